@@ -1,0 +1,41 @@
+# Shared build helpers.
+
+function(quorbel_find_dependencies)
+  find_package(PkgConfig REQUIRED)
+  find_package(SDL2 REQUIRED)
+  find_package(ZLIB REQUIRED)
+  find_package(JPEG REQUIRED)
+  find_package(PNG REQUIRED)
+  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET GLOBAL epoxy)
+  pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET GLOBAL minizip)
+  pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET GLOBAL vorbisfile)
+
+  # glslang (HLSL front end) and SPIRV-Cross, static, in link order.
+  add_library(quorbel_shader_toolchain INTERFACE)
+  target_include_directories(quorbel_shader_toolchain INTERFACE /usr/include/glslang /usr/include/spirv_cross)
+  target_link_libraries(quorbel_shader_toolchain INTERFACE
+    glslang SPIRV HLSL OSDependent OGLCompiler MachineIndependent GenericCodeGen
+    glslang-default-resource-limits SPIRV-Tools-opt SPIRV-Tools
+    spirv-cross-c spirv-cross-glsl spirv-cross-reflect spirv-cross-core pthread)
+
+  # Dear ImGui: Debian's static library carries the SDL backends.
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET GLOBAL imgui)
+endfunction()
+
+# quorbel_add_library(name folder...): a static library of every .cpp in the
+# folders; a folder that has no sources yet gets an empty unit.
+function(quorbel_add_library name)
+  set(_sources)
+  foreach(dir ${ARGN})
+    file(GLOB _found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND _sources ${_found})
+  endforeach()
+  if(NOT _sources)
+    set(_empty ${CMAKE_BINARY_DIR}/empty/${name}.cpp)
+    file(WRITE ${_empty} "// no sources yet\n")
+    set(_sources ${_empty})
+  endif()
+  add_library(${name} STATIC ${_sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/engine)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()

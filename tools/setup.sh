@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian machine lacks, then configures and builds.
+#   tools/setup.sh release   optimised build in build/release
+#   tools/setup.sh test      sanitizer build with tests in build/test
+set -euo pipefail
+
+PACKAGES=(
+  cmake g++ ninja-build pkg-config
+  libgtest-dev libgmock-dev
+  zlib1g-dev libminizip-dev libjpeg-dev libpng-dev
+  libsdl2-dev libimgui-dev libstb-dev
+  libepoxy-dev libegl-dev libgl-dev libegl1-mesa-dev libgl1-mesa-dri mesa-utils
+  glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev
+  libopenal1 libopenal-dev libvorbis-dev libogg-dev
+  xvfb xauth
+)
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-release}
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+case "$kind" in
+  release) dir="$root/build/release"; opts=(-DCMAKE_BUILD_TYPE=Release -DQUORBEL_TESTS=OFF) ;;
+  test)    dir="$root/build/test";    opts=(-DCMAKE_BUILD_TYPE=Debug -DQUORBEL_SANITIZE=ON -DQUORBEL_TESTS=ON) ;;
+  *) echo "usage: tools/setup.sh [release|test]" >&2; exit 2 ;;
+esac
+
+cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)"
