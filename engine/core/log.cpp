@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <string>
 
+#include "core/version.h"
+
 namespace quorbel {
 
 cLog g_Log;
@@ -64,8 +66,7 @@ bool cLog::Open(const char* fileName)
     std::fprintf(m_file, "<pre>\n");
     std::fprintf(m_file, "<h2><font color=\"#FF9900\" size=\"+2\" style=\"font-style:italic\">%s</font></h2>\n",
                  title.c_str());
-    std::fprintf(m_file, "<font color=\"#DDDDDD\">%s%s %s-%s %s %s</font>\n", "QuorbelEngine", "-release",
-                 "win32", "x86", __DATE__, __TIME__);
+    std::fprintf(m_file, "<font color=\"#DDDDDD\">%s</font>\n", g_EngineVersion);
     std::fprintf(m_file, "<font color=\"#CCCCCC\">----------------------------------------------------------</font>\n");
     std::fflush(m_file);
     return true;

@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "core/log.h"
+#include "core/version.h"
 #include "support/temp_dir.h"
 
 using namespace quorbel;
@@ -17,7 +18,7 @@ std::string Header(const std::string& name)
            "<body bgcolor=\"#565656\">\n"
            "<pre>\n"
            "<h2><font color=\"#FF9900\" size=\"+2\" style=\"font-style:italic\">" + name + "</font></h2>\n"
-           "<font color=\"#DDDDDD\">QuorbelEngine-release win32-x86 " __DATE__ " " __TIME__ "</font>\n"
+           "<font color=\"#DDDDDD\">" + std::string(g_EngineVersion) + "</font>\n"
            "<font color=\"#CCCCCC\">----------------------------------------------------------</font>\n";
 }
 
