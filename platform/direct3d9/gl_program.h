@@ -1,0 +1,129 @@
+#pragma once
+// Links a translated vertex program and pixel program (either may be absent:
+// fixed-function processing on that side) into one GL program, with what
+// Direct3D 9 does outside the programs:
+// - the vertex side ends in `d3d_posfixup`: gl_Position.y *= posfixup.z, then
+//   gl_Position.xy += posfixup.xy * gl_Position.w (y-flip and half pixel);
+//   it writes gl_ClipDistance[0..5] = dot(clip-space position, d3d_clipplanes[i])
+//   (enable GL_CLIP_DISTANCEi for the planes in use), clamps the colour
+//   outputs, and for fixed-function pixel processing feeds gl_FrontColor,
+//   gl_FrontSecondaryColor, gl_TexCoord[i] and gl_FogFragCoord (eye depth);
+// - the pixel side reads the fixed-function vertex outputs (gl_Color,
+//   gl_SecondaryColor, gl_TexCoord[i]) when there is no vertex program; an
+//   input the vertex program does not write, or writes with fewer
+//   components, is filled with 0 (w = 1);
+// - fog (variant) is applied after the pixel program from the pixel's depth;
+//   the alpha test (variant) is applied to its output.
+// The programs need the compatibility profile (GL 4.5 compat context).
+
+#include "shader_blob.h"
+#include "shader_constants.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace quorbel::d3d {
+
+struct sProgramVariant
+{
+    // D3DFOGMODE of the pixel fog: 0 none, 1 EXP, 2 EXP2, 3 LINEAR. Only used
+    // with a pixel program (fixed-function pixel processing uses GL fog).
+    uint32_t fogMode = 0;
+    // D3DCMPFUNC of the alpha test applied to the pixel program's output:
+    // 0 or 8 (ALWAYS) = off; 1 NEVER .. 7 GREATEREQUAL.
+    uint32_t alphaFunc = 0;
+
+    bool operator<(const sProgramVariant& o) const
+    {
+        return std::tie(fogMode, alphaFunc) < std::tie(o.fogMode, o.alphaFunc);
+    }
+};
+
+// Uniforms the device feeds (location -1 when the program lacks it):
+//   d3d_posfixup   vec4  (xy offset in clip units, z y-scale, w unused)
+//   d3d_clipplanes vec4[6] clip-space planes (vertex program only)
+//   d3d_fogcolor   vec4  rgb fog colour
+//   d3d_fogparams  vec4  (start, end, density, source: 0 eye depth = 1/gl_FragCoord.w, 1 depth buffer z)
+//   d3d_alpharef   float reference in 0..1 (ALPHAREF / 255)
+struct sProgramUniforms
+{
+    GLint vertexConstants = -1;
+    GLint pixelConstants = -1;
+    GLint posFixup = -1;
+    GLint clipPlanes = -1;
+    GLint fogColor = -1;
+    GLint fogParams = -1;
+    GLint alphaRef = -1;
+};
+
+class cGLProgram
+{
+public:
+    // Compiles and links; needs the GL context current. vertex and/or pixel
+    // may be null. Returns null and sets error on failure.
+    static std::unique_ptr<cGLProgram> Link(const sShaderBlob* vertex, const sShaderBlob* pixel,
+                                            const sProgramVariant& variant, std::string& error);
+    ~cGLProgram();
+    cGLProgram(const cGLProgram&) = delete;
+    cGLProgram& operator=(const cGLProgram&) = delete;
+
+    GLuint Id() const { return m_program; }
+    const sProgramUniforms& Uniforms() const { return m_uniforms; }
+
+    // Uploads the constant registers and sampler stages that changed since
+    // the last upload into this program. The program must be in use
+    // (glUseProgram). Either storage may be null.
+    void UploadConstants(const cShaderConstants* vertex, const cShaderConstants* pixel);
+
+    // Draws one small triangle with the program into a private 4x4 target so
+    // that the driver compiles its code now, not at the first real draw.
+    // Restores the framebuffer, program, viewport and vertex array bindings.
+    void WarmUp();
+
+private:
+    cGLProgram() = default;
+
+    struct sUploaded
+    {
+        const cShaderConstants* storage = nullptr;
+        uint64_t generation = 0;
+    };
+
+    GLuint m_program = 0;
+    sProgramUniforms m_uniforms;
+    std::vector<GLint> m_vertexSamplers; // location per vertex blob sampler
+    std::vector<GLint> m_pixelSamplers;  // location per pixel blob sampler
+    sUploaded m_vertexUploaded;
+    sUploaded m_pixelUploaded;
+    bool m_hasVertexProgram = false;
+};
+
+// Linked programs per (vertex program, pixel program, variant). Keyed by the
+// blobs' program ids (0 = fixed function on that side).
+class cGLProgramCache
+{
+public:
+    // The program for the pair, linking it on first use. Null (and error set)
+    // when linking fails; a failed pair is not retried.
+    cGLProgram* Get(const sShaderBlob* vertex, const sShaderBlob* pixel, const sProgramVariant& variant,
+                    std::string& error);
+    // Drops every program that uses the given program id (shader released).
+    void Forget(uint64_t programId);
+    void Clear() { m_programs.clear(); }
+    size_t Size() const { return m_programs.size(); }
+
+private:
+    using tKey = std::tuple<uint64_t, uint64_t, sProgramVariant>;
+    struct sKeyLess
+    {
+        bool operator()(const tKey& a, const tKey& b) const;
+    };
+    std::map<tKey, std::unique_ptr<cGLProgram>, sKeyLess> m_programs;
+};
+
+} // namespace quorbel::d3d
