@@ -1,0 +1,17 @@
+#pragma once
+
+// Helpers shared by the substitute's sources: errno to Windows error codes.
+
+#include "windows.h"
+
+namespace winsub {
+
+// The Windows error code closest to an errno value.
+DWORD ErrorFromErrno(int error);
+// Sets the last error from errno (or the given errno value) and returns FALSE.
+BOOL FailWithErrno();
+BOOL FailWithErrno(int error);
+// Sets the last error and returns FALSE.
+BOOL Fail(DWORD error);
+
+} // namespace winsub

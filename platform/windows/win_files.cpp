@@ -1,0 +1,308 @@
+// CreateFile and the functions on open files; copying, moving and deleting.
+
+#include "windows.h"
+
+#include "win_errors.h"
+#include "win_handles.h"
+#include "win_paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+class cFileObject : public winsub::cKernelObject
+{
+public:
+    explicit cFileObject(int fd) : m_fd(fd) {}
+    ~cFileObject() override { ::close(m_fd); }
+    cFileObject(const cFileObject&) = delete;
+    cFileObject& operator=(const cFileObject&) = delete;
+
+    int Descriptor() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool ParentExists(const std::string& path)
+{
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    return parent.empty() || std::filesystem::is_directory(parent, ec);
+}
+
+// open() flags for an access mask and a creation disposition; -1 when invalid.
+int OpenFlags(DWORD access, DWORD disposition)
+{
+    const bool read = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
+    const bool write = (access & (GENERIC_WRITE | GENERIC_ALL)) != 0;
+    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    switch (disposition)
+    {
+    case CREATE_NEW: return flags | O_CREAT | O_EXCL;
+    case CREATE_ALWAYS: return flags | O_CREAT | O_TRUNC;
+    case OPEN_EXISTING: return flags;
+    case OPEN_ALWAYS: return flags | O_CREAT;
+    case TRUNCATE_EXISTING: return write ? flags | O_TRUNC : -1;
+    default: return -1;
+    }
+}
+
+DWORD OpenError(int error, DWORD disposition, const std::string& path)
+{
+    if (error == EEXIST && disposition == CREATE_NEW)
+        return ERROR_FILE_EXISTS;
+    if (error == ENOENT && !ParentExists(path))
+        return ERROR_PATH_NOT_FOUND;
+    return winsub::ErrorFromErrno(error);
+}
+
+int DescriptorOf(HANDLE file)
+{
+    cFileObject* object = winsub::FindKernelObjectAs<cFileObject>(file);
+    return object ? object->Descriptor() : -1;
+}
+
+// Errors of read/write on a valid handle opened without that access.
+DWORD TransferError(int error) { return error == EBADF ? ERROR_ACCESS_DENIED : winsub::ErrorFromErrno(error); }
+
+} // namespace
+
+HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
+                  DWORD, HANDLE)
+{
+    if (!fileName || !*fileName)
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    const int flags = OpenFlags(desiredAccess, creationDisposition);
+    if (flags < 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string path = winsub::NativePath(fileName);
+    const bool existed =
+        (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS) && Exists(path);
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0)
+    {
+        SetLastError(OpenError(errno, creationDisposition, path));
+        return INVALID_HANDLE_VALUE;
+    }
+    auto object = std::make_unique<cFileObject>(fd);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE handle = winsub::AddKernelObject(std::move(object));
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED)
+{
+    if (bytesRead)
+        *bytesRead = 0;
+    const int fd = DescriptorOf(file);
+    if (fd < 0)
+        return FALSE;
+    if (!buffer && bytesToRead > 0)
+        return winsub::Fail(ERROR_INVALID_PARAMETER);
+    DWORD done = 0;
+    while (done < bytesToRead)
+    {
+        const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, bytesToRead - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return winsub::Fail(TransferError(errno));
+        if (n == 0)
+            break;
+        done += static_cast<DWORD>(n);
+    }
+    if (bytesRead)
+        *bytesRead = done;
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED)
+{
+    if (bytesWritten)
+        *bytesWritten = 0;
+    const int fd = DescriptorOf(file);
+    if (fd < 0)
+        return FALSE;
+    if (!buffer && bytesToWrite > 0)
+        return winsub::Fail(ERROR_INVALID_PARAMETER);
+    DWORD done = 0;
+    while (done < bytesToWrite)
+    {
+        const ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, bytesToWrite - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            if (bytesWritten)
+                *bytesWritten = done;
+            return winsub::Fail(TransferError(errno));
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (bytesWritten)
+        *bytesWritten = done;
+    return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod)
+{
+    const int fd = DescriptorOf(file);
+    if (fd < 0)
+        return INVALID_SET_FILE_POINTER;
+    if (moveMethod > FILE_END)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    const std::int64_t offset =
+        distanceHigh ? static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(*distanceHigh)) << 32) |
+                                                 static_cast<DWORD>(distance))
+                     : static_cast<std::int64_t>(distance);
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+    {
+        winsub::FailWithErrno();
+        return INVALID_SET_FILE_POINTER;
+    }
+    const std::int64_t base = moveMethod == FILE_BEGIN     ? 0
+                              : moveMethod == FILE_CURRENT ? ::lseek(fd, 0, SEEK_CUR)
+                                                           : info.st_size;
+    const std::int64_t target = base + offset;
+    if (target < 0)
+    {
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (!distanceHigh && target > 0xFFFFFFFEll)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (::lseek(fd, target, SEEK_SET) < 0)
+    {
+        winsub::FailWithErrno();
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distanceHigh)
+        *distanceHigh = static_cast<LONG>(static_cast<std::uint64_t>(target) >> 32);
+    SetLastError(NO_ERROR);
+    return static_cast<DWORD>(target);
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh)
+{
+    const int fd = DescriptorOf(file);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+    {
+        if (fd >= 0)
+            winsub::FailWithErrno();
+        return INVALID_FILE_SIZE;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    if (fileSizeHigh)
+        *fileSizeHigh = static_cast<DWORD>(size >> 32);
+    SetLastError(NO_ERROR);
+    return static_cast<DWORD>(size);
+}
+
+BOOL CloseHandle(HANDLE object)
+{
+    return winsub::CloseKernelObject(object) ? TRUE : FALSE;
+}
+
+BOOL CopyFile(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
+{
+    if (!existingFileName || !newFileName)
+        return winsub::Fail(ERROR_INVALID_PARAMETER);
+    const std::string from = winsub::NativePath(existingFileName);
+    const std::string to = winsub::NativePath(newFileName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(from, ec))
+        return winsub::Fail(Exists(from) ? ERROR_ACCESS_DENIED : ParentExists(from) ? ERROR_FILE_NOT_FOUND
+                                                                                    : ERROR_PATH_NOT_FOUND);
+    if (failIfExists && Exists(to))
+        return winsub::Fail(ERROR_FILE_EXISTS);
+    const auto options = failIfExists ? std::filesystem::copy_options::none
+                                      : std::filesystem::copy_options::overwrite_existing;
+    if (!std::filesystem::copy_file(from, to, options, ec))
+    {
+        if (ec.value() == ENOENT && !ParentExists(to))
+            return winsub::Fail(ERROR_PATH_NOT_FOUND);
+        return winsub::Fail(ec.value() == EEXIST ? ERROR_FILE_EXISTS : winsub::ErrorFromErrno(ec.value()));
+    }
+    return TRUE;
+}
+
+BOOL MoveFile(LPCSTR existingFileName, LPCSTR newFileName)
+{
+    if (!existingFileName || !newFileName)
+        return winsub::Fail(ERROR_INVALID_PARAMETER);
+    const std::string from = winsub::NativePath(existingFileName);
+    const std::string to = winsub::NativePath(newFileName);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return TRUE;
+    if (errno != EINVAL && errno != ENOSYS)
+        return winsub::FailWithErrno();
+    // The file system cannot refuse to replace: check first.
+    if (Exists(to))
+        return winsub::Fail(ERROR_ALREADY_EXISTS);
+    return ::rename(from.c_str(), to.c_str()) == 0 ? TRUE : winsub::FailWithErrno();
+}
+
+BOOL DeleteFile(LPCSTR fileName)
+{
+    if (!fileName)
+        return winsub::Fail(ERROR_INVALID_PARAMETER);
+    const std::string path = winsub::NativePath(fileName);
+    if (::unlink(path.c_str()) == 0)
+        return TRUE;
+    if (errno == ENOENT && !ParentExists(path))
+        return winsub::Fail(ERROR_PATH_NOT_FOUND);
+    return winsub::FailWithErrno();
+}
+
+DWORD GetFileAttributes(LPCSTR fileName)
+{
+    if (!fileName)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const std::string path = winsub::NativePath(fileName);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+    {
+        winsub::FailWithErrno();
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if (::access(path.c_str(), W_OK) != 0)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}

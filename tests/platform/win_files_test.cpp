@@ -1,0 +1,254 @@
+#include <windows.h>
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace {
+
+using testsupport::TempDir;
+
+HANDLE Open(const std::string& path, DWORD access, DWORD disposition)
+{
+    return CreateFile(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST(WinFiles, WriteSeekReadRoundTrip)
+{
+    TempDir dir;
+    const std::string path = dir.File("data.bin");
+    HANDLE file = Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "0123456789", 10, &written, nullptr));
+    EXPECT_EQ(written, 10u);
+    EXPECT_EQ(GetFileSize(file, nullptr), 10u);
+
+    EXPECT_EQ(SetFilePointer(file, -4, nullptr, FILE_END), 6u);
+    char buffer[8] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof(buffer), &read, nullptr));
+    EXPECT_EQ(read, 4u); // short read at the end is no error
+    EXPECT_EQ(std::string(buffer, read), "6789");
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof(buffer), &read, nullptr));
+    EXPECT_EQ(read, 0u);
+
+    EXPECT_EQ(SetFilePointer(file, 2, nullptr, FILE_BEGIN), 2u);
+    EXPECT_EQ(SetFilePointer(file, 3, nullptr, FILE_CURRENT), 5u);
+    EXPECT_EQ(SetFilePointer(file, -6, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+    EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 5u); // a failed seek does not move
+
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(ReadFile(file, buffer, 1, &read, nullptr));
+    EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
+}
+
+TEST(WinFiles, CreationDispositionsAndErrors)
+{
+    TempDir dir;
+    const std::string path = dir.File("a.txt");
+    testsupport::WriteFileBytes(path, "old");
+
+    struct sCase
+    {
+        std::string path;
+        DWORD access;
+        DWORD disposition;
+        bool opens;
+        DWORD error;
+    } cases[] = {
+        {path, GENERIC_READ, OPEN_EXISTING, true, ERROR_SUCCESS},
+        {path, GENERIC_WRITE, CREATE_NEW, false, ERROR_FILE_EXISTS},
+        {path, GENERIC_WRITE, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS},
+        {dir.File("missing"), GENERIC_READ, OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND},
+        {dir.File("no/such/file"), GENERIC_READ, OPEN_EXISTING, false, ERROR_PATH_NOT_FOUND},
+        {dir.File("no/such/file"), GENERIC_WRITE, CREATE_ALWAYS, false, ERROR_PATH_NOT_FOUND},
+        {dir.Path().string(), GENERIC_READ, OPEN_EXISTING, false, ERROR_ACCESS_DENIED},
+        {path, GENERIC_READ, TRUNCATE_EXISTING, false, ERROR_INVALID_PARAMETER},
+        {path, GENERIC_READ, 77, false, ERROR_INVALID_PARAMETER},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.path + " disposition " + std::to_string(c.disposition));
+        HANDLE file = Open(c.path, c.access, c.disposition);
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opens);
+        EXPECT_EQ(GetLastError(), c.error);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(path), "old");
+
+    HANDLE file = Open(path, GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    char byte;
+    DWORD read = 0;
+    EXPECT_FALSE(ReadFile(file, &byte, 1, &read, nullptr)); // opened for writing only
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(file);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), ""); // truncated
+}
+
+TEST(WinFiles, CopyMoveDelete)
+{
+    TempDir dir;
+    const std::string a = dir.File("a"), b = dir.File("b"), c = dir.File("c");
+    testsupport::WriteFileBytes(a, "alpha");
+    testsupport::WriteFileBytes(b, "beta");
+
+    EXPECT_FALSE(CopyFile(a.c_str(), b.c_str(), TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(testsupport::ReadFileBytes(b), "beta");
+    EXPECT_TRUE(CopyFile(a.c_str(), b.c_str(), FALSE));
+    EXPECT_EQ(testsupport::ReadFileBytes(b), "alpha");
+    EXPECT_FALSE(CopyFile(c.c_str(), b.c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    EXPECT_FALSE(MoveFile(a.c_str(), b.c_str())); // never replaces
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFile(a.c_str(), c.c_str()));
+    EXPECT_EQ(testsupport::ReadFileBytes(c), "alpha");
+    EXPECT_EQ(GetFileAttributes(a.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    EXPECT_TRUE(DeleteFile(c.c_str()));
+    EXPECT_FALSE(DeleteFile(c.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(DeleteFile(dir.Path().string().c_str())); // a folder is no file
+}
+
+TEST(WinFolders, CreateListAndRemove)
+{
+    TempDir dir;
+    const std::string sub = dir.File("Sub");
+    ASSERT_TRUE(CreateDirectory(sub.c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectory(sub.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectory(dir.File("x/y").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributes(sub.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+
+    testsupport::WriteFileBytes(dir.File("b.txt"), "12345");
+    testsupport::WriteFileBytes(dir.File("a.dat"), "1");
+    testsupport::WriteFileBytes(dir.File("noext"), "");
+
+    WIN32_FIND_DATA data;
+    HANDLE search = FindFirstFile((dir.Path().string() + "\\*.*").c_str(), &data); // '\\' as on Windows
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names;
+    std::set<std::string> folders;
+    do
+    {
+        names.push_back(data.cFileName);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            folders.insert(data.cFileName);
+        if (std::string(data.cFileName) == "b.txt")
+        {
+            EXPECT_EQ(data.nFileSizeLow, 5u);
+        }
+    } while (FindNextFile(search, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(search));
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a.dat", "b.txt", "noext", "Sub"}));
+    EXPECT_EQ(folders, (std::set<std::string>{".", "..", "Sub"}));
+
+    search = FindFirstFile((dir.Path().string() + "/*.TXT").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(data.cFileName, "b.txt");
+    EXPECT_FALSE(FindNextFile(search, &data));
+    FindClose(search);
+
+    EXPECT_EQ(FindFirstFile((dir.Path().string() + "/*.png").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FindFirstFile(dir.File("none/*.*").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+    testsupport::WriteFileBytes(dir.File("Sub/inner"), "");
+    EXPECT_FALSE(RemoveDirectory(sub.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_TRUE(DeleteFile(dir.File("Sub/inner").c_str()));
+    EXPECT_TRUE(RemoveDirectory(sub.c_str()));
+}
+
+TEST(WinFolders, CurrentDirectoryAndModulePath)
+{
+    char buffer[MAX_PATH];
+    const DWORD length = GetCurrentDirectory(MAX_PATH, buffer);
+    ASSERT_GT(length, 0u);
+    EXPECT_EQ(length, std::string(buffer).size());
+    EXPECT_EQ(GetCurrentDirectory(2, buffer), length + 1); // size needed, terminator included
+
+    const DWORD moduleLength = GetModuleFileName(nullptr, buffer, MAX_PATH);
+    ASSERT_GT(moduleLength, 0u);
+    EXPECT_EQ(buffer[0], '/');
+    EXPECT_NE(std::string(buffer).find("test_platform"), std::string::npos);
+    HANDLE self = CreateFile(buffer, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(self, INVALID_HANDLE_VALUE);
+    CloseHandle(self);
+
+    char small[5];
+    EXPECT_EQ(GetModuleFileName(nullptr, small, sizeof(small)), 5u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::string(small), std::string(buffer, 4));
+}
+
+// Sets an environment variable for the life of the object.
+class cScopedEnv
+{
+public:
+    cScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+        {
+            m_old = old;
+            m_had = true;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~cScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST(WinFolders, DocumentsFolderIsCreated)
+{
+    TempDir home;
+    cScopedEnv homeEnv("HOME", home.Path().string());
+    cScopedEnv configEnv("XDG_CONFIG_HOME", home.File("config"));
+    unsetenv("XDG_DOCUMENTS_DIR");
+    char path[MAX_PATH];
+
+    EXPECT_TRUE(FAILED(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path)));
+    ASSERT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(std::string(path), home.File("Documents"));
+    EXPECT_NE(GetFileAttributes(path) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+    // The XDG user-dirs entry wins over the default.
+    ASSERT_TRUE(CreateDirectory(home.File("config").c_str(), nullptr));
+    testsupport::WriteFileBytes(home.File("config/user-dirs.dirs"),
+                                "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    ASSERT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(std::string(path), home.File("Papers"));
+    EXPECT_NE(GetFileAttributes(path), INVALID_FILE_ATTRIBUTES);
+
+    EXPECT_EQ(SHGetFolderPath(nullptr, 0x1a, nullptr, SHGFP_TYPE_CURRENT, path), E_INVALIDARG);
+}
+
+} // namespace
