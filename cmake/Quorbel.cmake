@@ -10,13 +10,19 @@ function(quorbel_find_dependencies)
   pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET GLOBAL minizip)
   pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET GLOBAL vorbisfile)
 
-  # glslang (HLSL front end) and SPIRV-Cross, static, in link order.
+  # glslang (HLSL front end) and SPIRV-Cross (C++ API, GLSL back end), static,
+  # in link order. ENABLE_HLSL unhides the HLSL parts of glslang's headers.
   add_library(quorbel_shader_toolchain INTERFACE)
-  target_include_directories(quorbel_shader_toolchain INTERFACE /usr/include/glslang /usr/include/spirv_cross)
+  target_compile_definitions(quorbel_shader_toolchain INTERFACE ENABLE_HLSL)
+  target_include_directories(quorbel_shader_toolchain INTERFACE /usr/include/glslang)
   target_link_libraries(quorbel_shader_toolchain INTERFACE
-    glslang SPIRV HLSL OSDependent OGLCompiler MachineIndependent GenericCodeGen
-    glslang-default-resource-limits SPIRV-Tools-opt SPIRV-Tools
-    spirv-cross-c spirv-cross-glsl spirv-cross-reflect spirv-cross-core pthread)
+    SPIRV glslang-default-resource-limits glslang MachineIndependent HLSL OSDependent OGLCompiler
+    GenericCodeGen SPIRV-Tools-opt SPIRV-Tools
+    spirv-cross-glsl spirv-cross-core pthread)
+  # glslang is built without RTTI: the unit that uses its classes must be too
+  # (the sanitizer's vptr check would otherwise need their type information).
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/direct3d9/hlsl_front_end.cpp
+    PROPERTIES COMPILE_OPTIONS -fno-rtti)
 
   # Dear ImGui: Debian's static library carries the SDL backends.
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET GLOBAL imgui)

@@ -49,7 +49,8 @@ private:
 // none (registrations end with the last owner).
 std::shared_ptr<cShaderConstants> AcquireShaderConstants(const sShaderBlob& blob);
 
-// Creates and registers the storage of a freshly compiled blob.
-std::shared_ptr<cShaderConstants> RegisterShaderConstants(const sShaderBlob& blob);
+// Gives a freshly compiled blob a new program id and creates and registers
+// its storage.
+std::shared_ptr<cShaderConstants> RegisterShaderConstants(sShaderBlob& blob);
 
 } // namespace quorbel::d3d
