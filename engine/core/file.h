@@ -54,8 +54,8 @@ public:
     // The stream, archive handle or data pointer behind the file.
     virtual void* GetHandle() = 0;
 
-    // GetSize() bytes read from the current position, which is kept;
-    // null when the file is closed.
+    // The whole content (GetSize() bytes from the start); the position is
+    // kept. Null when the file is closed.
     virtual std::unique_ptr<u8[]> ReadAll() = 0;
 };
 

@@ -96,10 +96,12 @@ void cParser::ReadNextToken()
         Error("%s", e.GetMessage());
     }
     if (!got) {
+        // The end is reported on the line of the last token.
+        const u32 line = m_token.kind != TOKEN_UNDEFINED ? m_token.line : m_tokenizer.GetLine();
         m_end = true;
         m_token = sToken();
         m_token.text = kEndOfFile;
-        m_token.line = m_tokenizer.GetLine();
+        m_token.line = line;
         m_token.position = static_cast<u32>(m_tokenizer.GetText().size());
         return;
     }

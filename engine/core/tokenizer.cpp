@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/disk_path.h"
 #include "core/exception.h"
 
 namespace quorbel {
@@ -78,7 +79,7 @@ void cTokenizer::SetSeparators(const std::string& separators)
 
 void cTokenizer::LoadFile(const char* path)
 {
-    std::unique_ptr<std::FILE, sFileCloser> file(path ? std::fopen(path, "rb") : nullptr);
+    std::unique_ptr<std::FILE, sFileCloser> file(path ? std::fopen(ResolveDiskPath(path).c_str(), "rb") : nullptr);
     if (!file)
         ThrowException("failed to open '%s'", path ? path : "(null)");
 

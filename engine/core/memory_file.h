@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/common_file.h"
+
+namespace quorbel {
+
+// A file over a block of memory that the caller keeps. Reads and writes
+// never pass the end of the block.
+class cMemoryFile : public cCommonFile
+{
+public:
+    cMemoryFile() : cCommonFile("cMemoryFile") {}
+
+    // Throws cException for a null block.
+    void Open(void* data, u32 size);
+
+    const char* GetName() override { return ""; }
+    // Origins from the start, the position or the end; clamped to [0, size].
+    void Seek(s32 offset, s32 origin) override;
+    u32 Read(void* buffer, u32 size, u32 count) override;
+    u32 Write(const void* buffer, u32 size, u32 count) override;
+    // Writes the text and its terminator.
+    u32 Print(const char* text) override;
+    s32 Tell() override;
+    bool IsOpen() override { return m_data != nullptr; }
+    u32 GetSize() override { return m_data ? m_size : 0; }
+    void Flush() override {}
+    void* GetHandle() override { return m_data; }
+
+private:
+    u32 Copyable(u32 size, u32 count) const;
+
+    u8* m_data = nullptr;
+    u32 m_size = 0;
+    u32 m_position = 0;
+};
+
+} // namespace quorbel

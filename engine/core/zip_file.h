@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include <minizip/unzip.h>
+
+#include "core/common_file.h"
+
+namespace quorbel {
+
+// A member of a ZIP archive, read only. The archive may follow other data.
+// Member names are found without regard to letter case.
+class cZipFile : public cCommonFile
+{
+public:
+    cZipFile() : cCommonFile("cZipFile") {}
+    ~cZipFile() override;
+    cZipFile(const cZipFile&) = delete;
+    cZipFile& operator=(const cZipFile&) = delete;
+
+    // Throws cException when the archive or the member cannot be opened.
+    void Open(const char* archive, const char* member);
+    void Close();
+
+    // True when the archive opens and holds the member.
+    static bool Contains(const char* archive, const char* member);
+
+    const char* GetName() override { return m_name.c_str(); }
+    // From the start or forward from the position; anything else throws.
+    void Seek(s32 offset, s32 origin) override;
+    u32 Read(void* buffer, u32 size, u32 count) override;
+    u32 Write(const void* buffer, u32 size, u32 count) override;
+    bool WriteString(const std::string& text) override;
+    u32 Printf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    u32 Print(const char* text) override;
+    s32 Tell() override;
+    bool IsOpen() override { return m_archive != nullptr; }
+    u32 GetSize() override;
+    void Flush() override;
+    void* GetHandle() override { return m_archive; }
+
+private:
+    void Skip(u32 bytes);
+    void Reopen();
+
+    unzFile m_archive = nullptr;
+    bool m_memberOpen = false;
+    unz_file_info m_info{};
+    std::string m_name;
+};
+
+} // namespace quorbel
