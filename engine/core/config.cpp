@@ -1,0 +1,189 @@
+#include "core/config.h"
+
+#include <new>
+
+#include "core/exception.h"
+
+namespace quorbel {
+
+sConfigNode* sConfigNode::FindChild(const std::string& childName) const
+{
+    for (const auto& child : children)
+        if (child->name == childName)
+            return child.get();
+    return nullptr;
+}
+
+sConfigEntry* sConfigNode::FindEntry(const std::string& entryName) const
+{
+    for (const auto& entry : entries)
+        if (entry->name == entryName)
+            return entry.get();
+    return nullptr;
+}
+
+cConfig::cConfig()
+{
+    m_root.name = "root";
+    AddDelimiter("{ } ( ) , -");
+}
+
+void cConfig::Load(const char* fileName)
+{
+    if (!fileName)
+        ThrowException("bad file name");
+    m_name = fileName;
+    m_root.children.clear();
+    m_root.entries.clear();
+    m_open.assign(1, &m_root);
+
+    LoadFile(fileName);
+    ReadItems();
+    m_open.clear();
+}
+
+// Nodes are kept on m_open rather than the call stack, so deep nesting
+// cannot exhaust it.
+void cConfig::ReadItems()
+{
+    while (!IsEnd()) {
+        if (TokenIs("}") && m_open.size() > 1) {
+            m_open.pop_back();
+            NextToken();
+            continue;
+        }
+        if (GetCurrentToken().kind != TOKEN_WORD)
+            Error("identifier expected, found '%s'", GetCurrentToken().text.c_str());
+        const std::string name = GetCurrentToken().text;
+        NextToken();
+        if (TokenIs("{"))
+            ReadNode(name);
+        else
+            ReadEntry(name);
+    }
+    if (m_open.size() > 1)
+        Expect("}");
+}
+
+void cConfig::ReadNode(const std::string& name)
+{
+    sConfigNode* parent = m_open.back();
+    if (parent->FindChild(name))
+        Error("config node '%s::%s' has already been defined", parent->name.c_str(), name.c_str());
+    std::unique_ptr<sConfigNode> node(new (std::nothrow) sConfigNode);
+    if (!node)
+        Error("failed to alloate memory for node '%s::%s'", parent->name.c_str(), name.c_str());
+    node->name = name;
+    m_open.push_back(node.get());
+    parent->children.push_back(std::move(node));
+    NextToken();
+}
+
+void cConfig::ReadEntry(const std::string& name)
+{
+    sConfigNode* node = m_open.back();
+    if (m_open.size() == 1)
+        Error("entries are not allowed outside config nodes");
+    if (node->FindEntry(name))
+        Error("config entry '%s::%s' has already been defined", node->name.c_str(), name.c_str());
+    std::unique_ptr<sConfigEntry> entry(new (std::nothrow) sConfigEntry);
+    if (!entry)
+        Error("failed to allocate memory for config entry '%s::%s'", node->name.c_str(), name.c_str());
+    entry->name = name;
+    ReadEntryValue(*entry);
+    node->entries.push_back(std::move(entry));
+}
+
+void cConfig::ReadEntryValue(sConfigEntry& entry)
+{
+    if (TokenIs("(")) {
+        entry.type = CONFIG_ENTRY_VECTOR;
+        ReadVector(entry.vector, 4);
+        return;
+    }
+    if (!IsEnd() && GetCurrentToken().kind == TOKEN_STRING) {
+        entry.type = CONFIG_ENTRY_STRING;
+        ReadString(entry.stringValue);
+        return;
+    }
+
+    const bool negative = Accept("-");
+    if (IsEnd() || GetCurrentToken().kind != TOKEN_NUMBER)
+        Error("unexpected '%s'", GetCurrentToken().text.c_str());
+    if (GetCurrentToken().text.find('.') != std::string::npos) {
+        entry.type = CONFIG_ENTRY_FLOAT;
+        ReadFloat(entry.floatValue);
+        if (negative)
+            entry.floatValue = -entry.floatValue;
+    } else {
+        entry.type = CONFIG_ENTRY_INT;
+        ReadInt(entry.intValue);
+        if (negative)
+            entry.intValue = -entry.intValue;
+    }
+}
+
+const sConfigEntry* cConfig::FindEntry(const char* key, u32 type) const
+{
+    if (!key)
+        return nullptr;
+    const std::string path = key;
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t dot = path.find('.', start);
+        if (dot == std::string::npos)
+            dot = path.size();
+        if (dot > start)
+            pieces.push_back(path.substr(start, dot - start));
+        start = dot + 1;
+    }
+    if (pieces.empty())
+        return nullptr;
+
+    const sConfigNode* node = &m_root;
+    for (std::size_t i = 0; i + 1 < pieces.size() && node; ++i)
+        node = node->FindChild(pieces[i]);
+    if (!node)
+        return nullptr;
+    const sConfigEntry* entry = node->FindEntry(pieces.back());
+    return entry && entry->type == type ? entry : nullptr;
+}
+
+s32 cConfig::GetInt(const char* key, s32 defaultValue)
+{
+    const sConfigEntry* entry = FindEntry(key, CONFIG_ENTRY_INT);
+    return entry ? entry->intValue : defaultValue;
+}
+
+f32 cConfig::GetFloat(const char* key, f32 defaultValue)
+{
+    const sConfigEntry* entry = FindEntry(key, CONFIG_ENTRY_FLOAT);
+    return entry ? entry->floatValue : defaultValue;
+}
+
+std::string cConfig::GetString(const char* key, const std::string& defaultValue)
+{
+    const sConfigEntry* entry = FindEntry(key, CONFIG_ENTRY_STRING);
+    return entry ? entry->stringValue : defaultValue;
+}
+
+sVector2 cConfig::GetVector2(const char* key, const sVector2& defaultValue)
+{
+    const sConfigEntry* entry = FindEntry(key, CONFIG_ENTRY_VECTOR);
+    return entry ? sVector2(entry->vector[0], entry->vector[1]) : defaultValue;
+}
+
+sVector3 cConfig::GetVector3(const char* key, const sVector3& defaultValue)
+{
+    const sConfigEntry* entry = FindEntry(key, CONFIG_ENTRY_VECTOR);
+    return entry ? sVector3(entry->vector[0], entry->vector[1], entry->vector[2]) : defaultValue;
+}
+
+sVector4 cConfig::GetVector4(const char* key, const sVector4& defaultValue)
+{
+    const sConfigEntry* entry = FindEntry(key, CONFIG_ENTRY_VECTOR);
+    return entry ? sVector4(entry->vector[0], entry->vector[1], entry->vector[2], entry->vector[3]) : defaultValue;
+}
+
+} // namespace quorbel
