@@ -1,0 +1,255 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/exception.h"
+#include "sound/openal_test_fixture.h"
+
+namespace {
+
+using namespace quorbel::sound;
+using quorbel::cException;
+using quorbel::sVector3;
+using quorbel::u32;
+using soundtest::OpenALEngineTest;
+using soundtest::sWaveSpec;
+
+class SoundSourceTest : public OpenALEngineTest
+{
+protected:
+    // The message of the exception that loading the file throws.
+    std::string LoadError(const char* name, u32 mode = 0)
+    {
+        try
+        {
+            testing::internal::CaptureStdout();
+            m_engine->CreateSoundSource(name, mode);
+            testing::internal::GetCapturedStdout();
+        }
+        catch (const cException& e)
+        {
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(static_cast<cCommonSoundEngine*>(m_engine.get())->FindSource(name), nullptr);
+            return e.GetMessage();
+        }
+        return "(no exception)";
+    }
+
+    static ALint QueuedBytes(cOpenALSoundSource* source)
+    {
+        ALint total = 0;
+        for (ALuint buffer : source->GetALBuffers())
+            total += BufferInt(buffer, AL_SIZE);
+        return total;
+    }
+};
+
+TEST_F(SoundSourceTest, WaveFormatsMapToOpenALFormats)
+{
+    struct sCase
+    {
+        quorbel::u16 channels, bits;
+        ALenum format;
+    };
+    for (const sCase& c : {sCase{1, 8, 0x1100}, sCase{1, 16, 0x1101}, sCase{2, 8, 0x1102}, sCase{2, 16, 0x1103}})
+    {
+        sWaveSpec spec;
+        spec.channels = c.channels;
+        spec.bits = c.bits;
+        spec.sampleRate = 11025;
+        spec.frames = 1000;
+        const std::string name = "tone" + std::to_string(c.format) + ".wav";
+        m_fileSystem.Add(name, soundtest::MakeWave(spec));
+
+        cOpenALSoundSource* source = Load(name.c_str());
+        EXPECT_EQ(source->GetFormat(), c.format);
+        EXPECT_FALSE(source->IsStreamed());
+        ASSERT_EQ(source->GetALBuffers().size(), 1u);
+        const ALuint buffer = source->GetALBuffers()[0];
+        EXPECT_EQ(BufferInt(buffer, AL_SIZE), 1000 * c.channels * c.bits / 8);
+        EXPECT_EQ(BufferInt(buffer, AL_FREQUENCY), 11025);
+        EXPECT_EQ(BufferInt(buffer, AL_CHANNELS), c.channels);
+        EXPECT_EQ(BufferInt(buffer, AL_BITS), c.bits);
+        EXPECT_EQ(SourceInt(source, AL_BUFFER), static_cast<ALint>(buffer));
+    }
+}
+
+TEST_F(SoundSourceTest, WaveChunksAreWalkedAndDataClampedToTheFile)
+{
+    sWaveSpec spec;
+    spec.channels = 2;
+    spec.frames = 500;
+    spec.extraChunk = "INFOsome text";
+    std::string bytes = soundtest::MakeWave(spec);
+    bytes.resize(bytes.size() - 7); // the data chunk claims more than there is
+    m_fileSystem.Add("cut.wav", bytes);
+
+    cOpenALSoundSource* source = Load("cut.wav");
+    EXPECT_EQ(source->GetFormat(), AL_FORMAT_STEREO16);
+    EXPECT_EQ(QueuedBytes(source), (500 - 2) * 4); // whole frames only
+}
+
+TEST_F(SoundSourceTest, BadFilesThrowTheLoaderErrors)
+{
+    const std::string good = soundtest::MakeWave(sWaveSpec());
+    auto patched = [&](size_t offset, const std::string& bytes) {
+        std::string copy = good;
+        copy.replace(offset, bytes.size(), bytes);
+        return copy;
+    };
+    auto u16 = [](quorbel::u16 v) {
+        std::string s;
+        soundtest::PutU16(s, v);
+        return s;
+    };
+    std::string noData = good.substr(0, 36);
+    noData.replace(4, 4, std::string("\x1c\0\0\0", 4));
+    std::string noFormat = "RIFF";
+    soundtest::PutU32(noFormat, 12);
+    noFormat += "WAVEdata";
+    soundtest::PutU32(noFormat, 0);
+
+    struct sCase
+    {
+        std::string name, bytes, message;
+    };
+    const sCase cases[] = {
+        {"riff.wav", patched(0, "RIFX"), "cOpenALSoundSource::LoadWaveFile : 'riff.wav', not RIFF"},
+        {"short.wav", "RIF", "cOpenALSoundSource::LoadWaveFile : 'short.wav', not RIFF"},
+        {"wave.wav", patched(8, "AVI "), "cOpenALSoundSource::LoadWaveFile : 'wave.wav', not WAVE"},
+        {"float.wav", patched(20, u16(3)),
+         "cOpenALSoundSource::LoadWaveFile : 'float.wav', unsupported format( tag 3, 1 channels, 16 bits, 22050 Hz )"},
+        {"six.wav", patched(22, u16(6)),
+         "cOpenALSoundSource::LoadWaveFile : 'six.wav', unsupported format( tag 1, 6 channels, 16 bits, 22050 Hz )"},
+        {"bits.wav", patched(34, u16(24)),
+         "cOpenALSoundSource::LoadWaveFile : 'bits.wav', unsupported format( tag 1, 1 channels, 24 bits, 22050 Hz )"},
+        {"nodata.wav", noData, "cOpenALSoundSource::LoadWaveFile : 'nodata.wav', no data chunk"},
+        {"nofmt.wav", noFormat, "cOpenALSoundSource::LoadWaveFile : 'nofmt.wav', no format chunk"},
+        {"junk.ogg", "OggS but not really", "failed to load 'junk.ogg'; ov_open_callbacks failed"},
+        {"mono.ogg", good, "failed to load 'mono.ogg'; ov_open_callbacks failed"},
+    };
+    for (const sCase& c : cases)
+    {
+        m_fileSystem.Add(c.name, c.bytes);
+        EXPECT_EQ(LoadError(c.name.c_str()), c.message) << c.name;
+    }
+    EXPECT_EQ(LoadError("missing.wav"), "cOpenALSoundSource::LoadWaveFile : failed to oped wave file");
+    EXPECT_EQ(LoadError("missing.ogg"), "cOpenALSoundSource::LoadOggFile : failed to open file");
+    EXPECT_EQ(m_fileSystem.OpenMemoryFiles(), 0);
+}
+
+TEST_F(SoundSourceTest, OggDecodedWholeIntoOneBuffer)
+{
+    m_fileSystem.Add("mono.ogg", soundtest::EncodeOgg(1, 22050, 0.5f));
+    m_fileSystem.Add("stereo.ogg", soundtest::EncodeOgg(2, 44100, 0.25f));
+
+    cOpenALSoundSource* mono = Load("mono.ogg", SOUND_LOAD_WHOLE);
+    EXPECT_FALSE(mono->IsStreamed());
+    EXPECT_EQ(mono->GetFormat(), AL_FORMAT_MONO16);
+    ASSERT_EQ(mono->GetALBuffers().size(), 1u);
+    EXPECT_EQ(QueuedBytes(mono), 11025 * 2);
+    EXPECT_EQ(BufferInt(mono->GetALBuffers()[0], AL_FREQUENCY), 22050);
+
+    cOpenALSoundSource* stereo = Load("stereo.ogg", 7);
+    EXPECT_EQ(stereo->GetFormat(), AL_FORMAT_STEREO16);
+    EXPECT_EQ(QueuedBytes(stereo), 11025 * 4);
+    // Decoded whole: the decoder and its copy of the file are gone.
+    EXPECT_EQ(m_fileSystem.OpenMemoryFiles(), 0);
+}
+
+TEST_F(SoundSourceTest, OggStreamsThroughThreeQueuedBuffers)
+{
+    m_fileSystem.Add("long.ogg", soundtest::EncodeOgg(2, 44100, 1.0f));
+    m_fileSystem.Add("short.ogg", soundtest::EncodeOgg(1, 22050, 0.2f));
+    for (u32 mode : {0u, 1u})
+    {
+        cOpenALSoundSource* source = Load("long.ogg", mode);
+        EXPECT_TRUE(source->IsStreamed());
+        EXPECT_EQ(SourceInt(source, AL_BUFFERS_QUEUED), 3);
+        EXPECT_EQ(SourceInt(source, AL_LOOPING), AL_FALSE);
+        ASSERT_EQ(source->GetALBuffers().size(), 3u);
+        for (ALuint buffer : source->GetALBuffers())
+            EXPECT_EQ(BufferInt(buffer, AL_SIZE), 10024);
+        source->Release();
+    }
+
+    // Shorter than one buffer: only the buffer that got data is queued.
+    cOpenALSoundSource* shortSource = Load("short.ogg", 0);
+    EXPECT_EQ(SourceInt(shortSource, AL_BUFFERS_QUEUED), 1);
+    EXPECT_EQ(BufferInt(shortSource->GetALBuffers()[0], AL_SIZE), 4410 * 2);
+}
+
+TEST_F(SoundSourceTest, LoopedStreamKeepsPlaying)
+{
+    m_fileSystem.Add("loop.ogg", soundtest::EncodeOgg(2, 44100, 0.5f));
+    cOpenALSoundSource* source = Load("loop.ogg");
+    source->SetLooped(true);
+    EXPECT_EQ(SourceInt(source, AL_LOOPING), AL_FALSE);
+    source->Play();
+    PumpUntil([&] { return !source->IsPlaying(); }, 2.0);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(SourceInt(source, AL_BUFFERS_QUEUED), 3);
+}
+
+TEST_F(SoundSourceTest, StreamNotLoopedPlaysOutStopsAndPlaysAgain)
+{
+    m_fileSystem.Add("once.ogg", soundtest::EncodeOgg(1, 22050, 0.8f));
+    cOpenALSoundSource* source = Load("once.ogg");
+    source->Play();
+    const double played = PumpUntil([&] { return source->IsStopped(); }, 4.0);
+    EXPECT_TRUE(source->IsStopped());
+    // 0.8 s of audio: the queue played out rather than being cut short.
+    EXPECT_GT(played, 0.7);
+
+    source->Play();
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(SourceInt(source, AL_BUFFERS_QUEUED), 3);
+}
+
+TEST_F(SoundSourceTest, SettingsReachOpenAL)
+{
+    m_fileSystem.Add("tone.wav", soundtest::MakeWave(sWaveSpec()));
+    cOpenALSoundSource* source = Load("tone.wav");
+    const ALuint id = source->GetALSource();
+    auto position = [&] {
+        ALfloat v[3] = {};
+        g_OpenAL.alGetSourcefv(id, AL_POSITION, v);
+        return sVector3(v[0], v[1], v[2]);
+    };
+    auto sourceFloat = [&](ALenum name) {
+        ALfloat value = 0.0f;
+        g_OpenAL.alGetSourcef(id, name, &value);
+        return value;
+    };
+
+    source->SetPitch(2.5f);
+    EXPECT_FLOAT_EQ(source->GetPitch(), 2.0f);
+    source->SetVolume(0.5f);
+    EXPECT_FLOAT_EQ(sourceFloat(AL_GAIN), 0.5f);
+    source->SetMaxDistance(50.0f);
+    EXPECT_FLOAT_EQ(sourceFloat(AL_MAX_DISTANCE), 50.0f);
+    source->SetRolloffFactor(0.5f);
+    EXPECT_FLOAT_EQ(sourceFloat(AL_ROLLOFF_FACTOR), 0.5f);
+    source->SetLooped(true);
+    EXPECT_EQ(SourceInt(source, AL_LOOPING), AL_TRUE);
+
+    source->SetPosition(sVector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(position(), sVector3(1.0f, 2.0f, 3.0f));
+    source->SetRelative(true);
+    EXPECT_EQ(SourceInt(source, AL_SOURCE_RELATIVE), AL_TRUE);
+    EXPECT_EQ(position(), sVector3());
+    source->SetPosition(sVector3(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(position(), sVector3());
+    EXPECT_EQ(source->GetPosition(), sVector3(4.0f, 5.0f, 6.0f));
+    source->SetRelative(false);
+    EXPECT_EQ(SourceInt(source, AL_SOURCE_RELATIVE), AL_FALSE);
+    EXPECT_EQ(position(), sVector3(4.0f, 5.0f, 6.0f));
+
+    source->Play();
+    source->Pause();
+    EXPECT_TRUE(source->IsPaused());
+    source->Stop();
+    EXPECT_TRUE(source->IsStopped());
+}
+
+} // namespace
