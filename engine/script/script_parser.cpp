@@ -23,6 +23,8 @@ const char* const kReservedWords[] = {
     "public", "protected", "virtual", "typeof",
 };
 
+const char* const kClosers[] = {";", ")", "}", "]", ","};
+
 const char* const kPrefixOperators[] = {"-", "++", "--", "!", "::"};
 
 const char* const kInfixOperators[] = {
@@ -103,7 +105,8 @@ public:
         : m_parser(parser),
           m_previous(parser.m_previous),
           m_hasPrevious(parser.m_hasPrevious),
-          m_ended(parser.m_ended)
+          m_ended(parser.m_ended),
+          m_tokensRead(parser.m_tokensRead)
     {
         m_parser.m_parser.SaveState();
         ++m_parser.m_lookahead;
@@ -115,6 +118,7 @@ public:
         m_parser.m_previous = std::move(m_previous);
         m_parser.m_hasPrevious = m_hasPrevious;
         m_parser.m_ended = m_ended;
+        m_parser.m_tokensRead = m_tokensRead;
     }
     cLookahead(const cLookahead&) = delete;
     cLookahead& operator=(const cLookahead&) = delete;
@@ -124,6 +128,7 @@ private:
     sToken m_previous;
     bool m_hasPrevious;
     bool m_ended;
+    u64 m_tokensRead;
 };
 
 cScriptParser::cScriptParser()
@@ -173,8 +178,10 @@ std::unique_ptr<cSyntaxNode> cScriptParser::Parse(const std::string& text, const
     Begin(text, sourceName, messages);
     auto root = std::make_unique<cSyntaxNode>(SNT_SCRIPT, std::string(), 1);
     while (!AtEnd()) {
+        const u64 start = m_tokensRead;
         cSyntaxNode* item = root->AddChild(ParseItem());
         m_checker->CheckNode(item);
+        SkipIfStuck(start);
     }
     return root;
 }
@@ -191,6 +198,7 @@ void cScriptParser::Begin(const std::string& text, const std::string& sourceName
     m_readingType = false;
     m_lookahead = 0;
     m_depth = 0;
+    m_tokensRead = 0;
     try {
         m_parser.SetSource(text, sourceName.c_str());
     } catch (const cException& e) {
@@ -264,6 +272,7 @@ void cScriptParser::Next()
         return;
     m_previous = Token();
     m_hasPrevious = true;
+    ++m_tokensRead;
     try {
         m_parser.NextToken();
     } catch (const cException& e) {
@@ -317,6 +326,14 @@ void cScriptParser::ReportEnd(const char* expected)
         Error(GetCurrentLine(), "unexpected end of file, '%s' expected", expected);
     else
         Error(GetCurrentLine(), "unexpected end of file");
+}
+
+// A repetition whose round read nothing steps over the offending token
+// (already reported) so that it cannot loop.
+void cScriptParser::SkipIfStuck(u64 start)
+{
+    if (m_tokensRead == start)
+        Next();
 }
 
 bool cScriptParser::NextTokenIs(const char* text)
@@ -390,8 +407,11 @@ cScriptParser::tNode cScriptParser::ParseNamespace()
     Next();
     node->SetText(ReadName());
     Expect("{");
-    while (More("}"))
+    while (More("}")) {
+        const u64 start = m_tokensRead;
         node->AddChild(ParseItem());
+        SkipIfStuck(start);
+    }
     Expect("}");
     return node;
 }
@@ -409,8 +429,11 @@ cScriptParser::tNode cScriptParser::ParseClass()
         node->AddChild(nullptr);
     }
     Expect("{");
-    while (More("}"))
+    while (More("}")) {
+        const u64 start = m_tokensRead;
         node->AddChild(ParseDeclaration());
+        SkipIfStuck(start);
+    }
     Expect("}");
     if (TokenIs(";")) {
         Warning(GetCurrentLine(), "redundant semicolon");
@@ -541,9 +564,11 @@ cScriptParser::tNode cScriptParser::ParseBlock()
     auto node = std::make_unique<cSyntaxNode>(SNT_STATEMENT_BLOCK, Token());
     Expect("{");
     while (More("}")) {
+        const u64 start = m_tokensRead;
         tNode statement = ParseStatement();
         if (statement)
             node->AddChild(std::move(statement));
+        SkipIfStuck(start);
     }
     Expect("}");
     return node;
@@ -720,6 +745,10 @@ cScriptParser::tNode cScriptParser::ParsePrimary()
     }
     if (TokenIsWord() && NextTokenIs("("))
         return ParseFunctionCall();
+
+    // A closing token where an operand is due stays for its construct.
+    if (Token().kind == TOKEN_SEPARATOR && Contains(kClosers, Token().text))
+        return std::make_unique<cSyntaxNode>(SNT_TOKEN, Token());
 
     switch (Token().kind) {
     case TOKEN_NUMBER: return TakeToken(SNT_NUMBER);

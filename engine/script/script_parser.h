@@ -63,6 +63,7 @@ private:
     // False at the end of the text or at the closing token.
     bool More(const char* closer) const;
     void ReportEnd(const char* expected);
+    void SkipIfStuck(u64 start);
     bool NextTokenIs(const char* text);
     bool StartsDeclaration();
     bool EnterNesting();
@@ -104,6 +105,7 @@ private:
     bool m_readingType = false;  // "&" ends an expression
     int m_lookahead = 0;
     int m_depth = 0;
+    u64 m_tokensRead = 0;
 };
 
 } // namespace quorbel::script
