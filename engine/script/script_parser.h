@@ -33,7 +33,8 @@ public:
     // Line of the current token (of the end of the text once it is reached).
     u32 GetCurrentLine() const;
 
-    // Collected messages with the source name and the given line.
+    // Messages with the source name and the given line, added to the list
+    // of the last parse (which must still exist).
     void Error(u32 line, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void Warning(u32 line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 

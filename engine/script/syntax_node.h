@@ -53,7 +53,22 @@ enum eSyntaxNodeType : u32
 const char* GetSyntaxNodeTypeName(u32 type);
 
 // One node of the syntax tree. A node owns its children; a null child stands
-// for an optional part that is absent.
+// for an optional part that is absent. Children by kind:
+//   SNT_SCRIPT, SNT_NAMESPACE (text: name): the items
+//   SNT_CLASS (text: name): the bases as SNT_TYPE (or one null), the declarations
+//   SNT_ENUM (text: name): per value its SNT_IDENTIFIER and its expression or null
+//   SNT_DECLARATION: const token, type expression, then per declared name:
+//     & token, SNT_IDENTIFIER, SNT_FUNCTION_ARGUMENTS, body block or initializer
+//   SNT_FUNCTION_ARGUMENTS: per argument const token, SNT_TYPE, & token, SNT_IDENTIFIER
+//   SNT_STATEMENT_BLOCK: the statements (empty statements are left out)
+//   SNT_IF: condition, SNT_THEN, SNT_ELSE; SNT_THEN and SNT_ELSE: one statement
+//   SNT_WHILE: condition, statement; SNT_DO: statement, condition
+//   SNT_FOR: initializer (declaration or expression), condition, increment, statement
+//   SNT_RETURN: the value; SNT_BREAK, SNT_CONTINUE: none
+//   SNT_OPERATOR (text: operator): left, right; SNT_PRE_OPERATOR: the operand
+//   SNT_FUNCTION_CALL (text: name): the arguments
+//   SNT_TYPEOF (text: name), SNT_IDENTIFIER, SNT_NUMBER, SNT_STRING, SNT_LITERAL
+//   (characters, true and false), SNT_TOKEN (a token where an operand is due): none
 class cSyntaxNode
 {
 public:

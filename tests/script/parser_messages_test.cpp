@@ -67,6 +67,9 @@ TEST(ScriptParserMessages, ValidSourceHasNoMessages)
     EXPECT_TRUE(parsed.messages.empty()) << parsed.messages.front();
     EXPECT_FALSE(parsed.error);
     EXPECT_EQ(parsed.root->GetChildCount(), 2u);
+
+    // The text a script builds for one compiled function.
+    EXPECT_TRUE(Parse("namespace ui{ void OnClick(){ }}").messages.empty());
 }
 
 TEST(ScriptParserMessages, FileSourceNameAndMissingFile)
