@@ -179,6 +179,23 @@ TEST_F(SoundSourceTest, OggStreamsThroughThreeQueuedBuffers)
     EXPECT_EQ(BufferInt(shortSource->GetALBuffers()[0], AL_SIZE), 4410 * 2);
 }
 
+TEST_F(SoundSourceTest, DamagedOggDecodesWhatItCan)
+{
+    std::string bytes = soundtest::EncodeOgg(1, 22050, 3.0f, 3000.0f);
+    for (size_t i = bytes.size() - 1000; i < bytes.size() - 984; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    m_fileSystem.Add("damaged.ogg", bytes);
+
+    cOpenALSoundSource* whole = Load("damaged.ogg", SOUND_LOAD_WHOLE);
+    EXPECT_LE(QueuedBytes(whole), 66150 * 2);
+    whole->Release();
+
+    cOpenALSoundSource* streamed = Load("damaged.ogg", 0);
+    streamed->Play();
+    PumpUntil([&] { return streamed->IsStopped(); }, 4.0);
+    EXPECT_TRUE(streamed->IsStopped());
+}
+
 TEST_F(SoundSourceTest, LoopedStreamKeepsPlaying)
 {
     m_fileSystem.Add("loop.ogg", soundtest::EncodeOgg(2, 44100, 0.5f));
