@@ -45,4 +45,10 @@ public:
 // of its entry points is missing or the device or context cannot be made.
 ISoundEngine* CreateOpenALSoundEngine(IFileSystem* fileSystem);
 
+// What the engine object calls: the factory over the engine's file system
+// (g_pFileSystem), destruction and the frame update.
+ISoundEngine* CreateOpenALSoundEngine();
+void DestroySoundEngine(ISoundEngine* engine);
+void UpdateSoundEngine(ISoundEngine* engine);
+
 } // namespace quorbel::sound
