@@ -47,6 +47,7 @@ const sPriority kPriorities[] = {
 };
 
 constexpr int kAssignmentPriority = 0;
+constexpr int kScopePriority = 12;
 // Deeper nesting than this stops the parse instead of the stack.
 constexpr int kMaxDepth = 200;
 
@@ -64,20 +65,6 @@ int GetPrefixPriority(const std::string& op)
 {
     return cScriptParser::GetOperatorPriority(op == "-" ? "!" : op);
 }
-
-// Sets a flag for the life of the scope.
-class cFlagScope
-{
-public:
-    cFlagScope(bool& flag, bool value) : m_flag(flag), m_saved(flag) { m_flag = value; }
-    ~cFlagScope() { m_flag = m_saved; }
-    cFlagScope(const cFlagScope&) = delete;
-    cFlagScope& operator=(const cFlagScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_saved;
-};
 
 } // namespace
 
@@ -195,7 +182,6 @@ void cScriptParser::Begin(const std::string& text, const std::string& sourceName
     m_error = false;
     m_ended = false;
     m_endReported = false;
-    m_readingType = false;
     m_lookahead = 0;
     m_depth = 0;
     m_tokensRead = 0;
@@ -462,10 +448,8 @@ cScriptParser::tNode cScriptParser::ParseDeclaration()
 {
     auto node = std::make_unique<cSyntaxNode>(SNT_DECLARATION, Token());
     node->AddChild(TakeOptional("const"));
-    {
-        cFlagScope type(m_readingType, true);
-        node->AddChild(ParseExpression(0));
-    }
+    // Read at the priority of "::": a::b is a type, "&" and "=" end it.
+    node->AddChild(ParseExpression(kScopePriority));
     node->AddChild(TakeOptional("&"));
     node->AddChild(ParseName());
     if (ParseDeclarator(*node, true))
@@ -683,7 +667,6 @@ cScriptParser::tNode cScriptParser::ParseJump(u32 type)
 
 cScriptParser::tNode cScriptParser::ParseParenthesised()
 {
-    cFlagScope type(m_readingType, false);
     Expect("(");
     tNode expression = ParseExpression(0);
     Expect(")");
@@ -698,8 +681,6 @@ cScriptParser::tNode cScriptParser::ParseExpression(int minPriority)
     int chain = 0;
     while (TokenIsInfixOperator()) {
         const std::string op = Token().text;
-        if (m_readingType && op == "&")
-            break;
         const int priority = GetOperatorPriority(op);
         if (priority < minPriority)
             break;
@@ -763,7 +744,6 @@ cScriptParser::tNode cScriptParser::ParsePrimary()
 cScriptParser::tNode cScriptParser::ParseFunctionCall()
 {
     auto node = TakeToken(SNT_FUNCTION_CALL);
-    cFlagScope type(m_readingType, false);
     Expect("(");
     if (More(")")) {
         do

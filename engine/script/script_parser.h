@@ -103,7 +103,6 @@ private:
     bool m_error = false;
     bool m_ended = false;        // a tokenizer fault ended the text
     bool m_endReported = false;  // "unexpected end of file" is said once
-    bool m_readingType = false;  // "&" ends an expression
     int m_lookahead = 0;
     int m_depth = 0;
     u64 m_tokensRead = 0;

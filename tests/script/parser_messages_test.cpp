@@ -29,6 +29,7 @@ TEST(ScriptParserMessages, SyntaxErrorsAreCollected)
         {"void f() { f(1) g(2); }", {"memory( 1 ) error : expected ';' after ')' found 'g'"}},
         {"int a, b() { }", {"memory( 1 ) error : unexpected function definition"}},
         {"namespace { }", {"memory( 1 ) error : expected name after 'namespace' found '{'"}},
+        {"x = 5;", {"memory( 1 ) error : expected name after 'x' found '='"}},
         {"int x, y", {"memory( 1 ) error : unexpected end of file, ';' expected"}},
         {"void f() { while (", {"memory( 1 ) error : unexpected end of file",
                                 "memory( 1 ) error : 'while' statement has no conditional expression",

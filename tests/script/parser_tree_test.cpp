@@ -150,12 +150,12 @@ TEST(ScriptParserTree, DeclarationsAgainstExpressions)
         EXPECT_EQ(statement->GetType(), c.type) << c.statement;
     }
 
-    const sParsed reference = Parse("void f() { int& r = x; }");
+    const sParsed reference = Parse("void f() { int& r = x & y; }");
     const cSyntaxNode* declaration = FirstStatement(reference);
     ASSERT_NE(declaration->GetChild(2), nullptr);
     EXPECT_EQ(declaration->GetChild(2)->GetText(), "&");
     EXPECT_EQ(Show(declaration->GetChild(1)), "int");
-    EXPECT_EQ(Show(declaration->GetChild(5)), "x");
+    EXPECT_EQ(Show(declaration->GetChild(5)), "(& x y)");
 }
 
 TEST(ScriptParserTree, ForIfWhileDo)
