@@ -1,7 +1,6 @@
 #include "script/script_parser.h"
 
 #include <cstdarg>
-#include <cstring>
 #include <utility>
 
 #include "core/exception.h"
