@@ -1,0 +1,52 @@
+#include "script/func_def.h"
+
+#include "core/exception.h"
+#include "script/handle_table.h"
+#include "script/namespace.h"
+#include "script/native_method.h"
+#include "script/variable.h"
+
+namespace quorbel::script {
+
+cFuncDef::cFuncDef(const std::string& name, cNamespace* scope)
+    : m_name(name),
+      m_namespace(std::make_unique<cNamespace>(scope, name)),
+      m_handle(cHandleTable<cFuncDef>::Instance().Add(this))
+{
+}
+
+cFuncDef::~cFuncDef()
+{
+    cHandleTable<cFuncDef>::Instance().Remove(m_handle);
+}
+
+cFuncDef* cFuncDef::FromHandle(u32 handle)
+{
+    return cHandleTable<cFuncDef>::Instance().Get(handle);
+}
+
+void cFuncDef::SetReturnType(cTypeDef* type, bool reference)
+{
+    m_returnType = type;
+    m_returnsReference = reference;
+}
+
+void cFuncDef::SetNative(std::unique_ptr<cNativeMethod> native)
+{
+    m_native = std::move(native);
+}
+
+void cFuncDef::AddLocal(cVariable* variable)
+{
+    if (!variable)
+        ThrowException("cFuncDef::AddLocal : NULL pointer to variable");
+    const u32 size = variable->GetStorageSize();
+    if (variable->HasFlag(VAR_FLAG_ARGUMENT)) {
+        m_argumentBytes += size;
+        m_arguments.push_back(variable);
+    }
+    variable->SetOffset(m_frameBytes);
+    m_frameBytes += size;
+}
+
+} // namespace quorbel::script

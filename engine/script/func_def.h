@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+namespace quorbel::script {
+
+class cNamespace;
+class cTypeDef;
+class cVariable;
+class cNativeMethod;
+
+// A function or method: its arguments and locals, its code range and, for a
+// host function, the native call.
+class cFuncDef
+{
+public:
+    static constexpr u32 kNoIndex = 0xFFFFFFFFu;
+
+    // scope is the declaring namespace; the function's own namespace (named
+    // after it) is its child for lookups.
+    cFuncDef(const std::string& name, cNamespace* scope);
+    ~cFuncDef();
+    cFuncDef(const cFuncDef&) = delete;
+    cFuncDef& operator=(const cFuncDef&) = delete;
+
+    const std::string& GetName() const { return m_name; }
+    cTypeDef* GetReturnType() const { return m_returnType; }
+    bool ReturnsReference() const { return m_returnsReference; }
+    void SetReturnType(cTypeDef* type, bool reference);
+
+    cNamespace& GetNamespace() { return *m_namespace; }
+    const std::vector<cVariable*>& GetArguments() const { return m_arguments; }
+
+    // Arguments (flag 0x04) are appended to the argument list and counted in
+    // the argument bytes; every local takes the next frame offset.
+    void AddLocal(cVariable* variable);
+
+    u32 GetStartIndex() const { return m_start; }
+    void SetStartIndex(u32 index) { m_start = index; }
+    u32 GetEndIndex() const { return m_end; }
+    void SetEndIndex(u32 index) { m_end = index; }
+
+    const cNativeMethod* GetNative() const { return m_native.get(); }
+    void SetNative(std::unique_ptr<cNativeMethod> native);
+
+    u32 GetFrameBytes() const { return m_frameBytes; }
+    u32 GetArgumentBytes() const { return m_argumentBytes; }
+    u32 GetNativeOffset() const { return m_nativeOffset; }
+    void SetNativeOffset(u32 offset) { m_nativeOffset = offset; }
+
+    // The 32-bit handle that function slots hold.
+    u32 GetHandle() const { return m_handle; }
+    static cFuncDef* FromHandle(u32 handle);
+
+private:
+    std::string m_name;
+    cTypeDef* m_returnType = nullptr;
+    bool m_returnsReference = false;
+    std::unique_ptr<cNamespace> m_namespace;
+    std::vector<cVariable*> m_arguments;
+    u32 m_start = kNoIndex;
+    u32 m_end = kNoIndex;
+    std::unique_ptr<cNativeMethod> m_native;
+    u32 m_frameBytes = 0;
+    u32 m_argumentBytes = 0;
+    u32 m_nativeOffset = 0;
+    u32 m_handle;
+};
+
+} // namespace quorbel::script

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <cstdarg>
+#include <vector>
+
+#include "core/types.h"
+#include "script/instruction.h"
+#include "script/native_method.h"
+
+namespace quorbel::script {
+
+class cFuncDef;
+class cTypeDef;
+
+// A value handed to or returned from a script function by the host.
+struct sScriptValue
+{
+    enum class eKind : u8
+    {
+        Void,
+        Bool,
+        Int,
+        Float,
+    };
+
+    sScriptValue() = default;
+    sScriptValue(bool value) : kind(eKind::Bool), boolValue(value) {}
+    sScriptValue(s32 value) : kind(eKind::Int), intValue(value) {}
+    sScriptValue(f32 value) : kind(eKind::Float), floatValue(value) {}
+    sScriptValue(f64 value) : kind(eKind::Float), floatValue(static_cast<f32>(value)) {}
+
+    eKind kind = eKind::Void;
+    bool boolValue = false;
+    s32 intValue = 0;
+    f32 floatValue = 0.0f;
+};
+
+// The script machine: runs an instruction list with a data stack (arguments
+// and locals) and a control stack of 17-byte records (function bodies and
+// loops). Faults throw cException and leave the stacks empty.
+class cInterpreter
+{
+public:
+    static constexpr u32 kRecordSize = 17;
+    static constexpr u8 kLoopRecord = 0;
+    static constexpr u8 kFunctionRecord = 1;
+
+    cInterpreter(const std::vector<sInstruction>& code, u32 dataBytes, u32 controlBytes);
+    cInterpreter(const cInterpreter&) = delete;
+    cInterpreter& operator=(const cInterpreter&) = delete;
+
+    // Fixed cells that instructions name as operand bases.
+    void** GetDefaultCell() { return &m_defaultCell; }
+    void** GetValueCell(int index) { return &m_valueCells[index & 1]; }
+    void** GetReturnCell() { return &m_returnCell; }
+    void** GetFrameCell() { return &m_frameCell; }
+    void** GetObjectCell() { return &m_objectCell; }
+    // The only cells that "unref" writes.
+    void** GetReferenceCell(int index) { return &m_referenceCells[index & 1]; }
+    // Operands reached through cell must lie in [begin, begin + bytes).
+    void AddBoundedCell(void** cell, const void* begin, u32 bytes);
+
+    // Runs a script function with C variable arguments (bool and int as
+    // int, float as double), to its return.
+    void CallFunction(const cFuncDef* function, va_list arguments);
+    // The same with checked arguments; returns the function's result.
+    sScriptValue CallFunction(const cFuncDef* function, const std::vector<sScriptValue>& arguments);
+
+    // The return value cell's block after a call.
+    const u8* GetReturnValue() const { return m_returnBlock; }
+    sScriptValue GetReturnValue(const cTypeDef* type) const;
+    bool IsRunning() const { return m_running; }
+
+    u32 GetDataCapacity() const { return static_cast<u32>(m_data.size()); }
+    u32 GetControlCapacity() const { return static_cast<u32>(m_control.size()); }
+    u32 GetDataBase() const { return m_dataBase; }
+    u32 GetDataTop() const { return m_dataTop; }
+    u32 GetControlBase() const { return m_controlBase; }
+    u32 GetControlTop() const { return m_controlTop; }
+
+private:
+    struct sRecord
+    {
+        u32 start;
+        u32 end;
+        u32 condition;
+        u8 kind;
+        u32 resume;
+    };
+    struct sSavedFrame
+    {
+        u32 base;
+        u32 top;
+        u32 floor;
+        const cFuncDef* function;
+        void* object;
+    };
+    struct sSavedControl
+    {
+        u32 base;
+        u32 top;
+    };
+    struct sBoundedCell
+    {
+        void** cell;
+        const u8* begin;
+        u32 bytes;
+    };
+    class cRunGuard;
+
+    void Reset();
+    void Begin();
+    void PushHostArgument(const cTypeDef* type, bool reference, const sScriptValue& value);
+    void RunFromHost(const cFuncDef* function);
+
+    // Dispatch.
+    void Execute();
+    bool ExecuteInstruction(const sInstruction& in, u32& pc);
+    void ExecuteInteger(const sInstruction& in);
+    void ExecuteFloat(const sInstruction& in);
+    void ExecuteCompare(const sInstruction& in);
+    void ExecuteStack(const sInstruction& in);
+
+    // Operands.
+    u8* Address(void** cell, u32 offset, u32 size) const;
+    u8* OperandA(const sInstruction& in, u32 size) const { return Address(in.baseA, in.offA, size); }
+    u8* OperandB(const sInstruction& in, u32 size) const { return Address(in.baseB, in.offB, size); }
+    u8* Result(const sInstruction& in, u32 size) const { return Address(in.result, 0, size); }
+    u32 ReadLabel(void** cell) const;
+    const cFuncDef* ReadFunction(const sInstruction& in, bool fromB) const;
+
+    // Stacks.
+    void Push(const void* bytes, u32 size);
+    u8 PopByte();
+    sRecord LoadRecord() const;
+    void SetResume(u32 resume);
+    void PushRecord(const sRecord& record);
+    void PopControl();
+    void Enter(const cFuncDef* function, void* object);
+    bool Leave(const cFuncDef* function);
+    void CallNative(const cFuncDef* function, void* object);
+    void OpenLoop(const sInstruction& in, u32 pc);
+    void CloseLoop();
+    u32 Jump(const sInstruction& in, u32 pc);
+    void UpdateFrameCell();
+
+    const std::vector<sInstruction>& m_code;
+
+    std::vector<u8> m_data;
+    u32 m_dataBase = 0;
+    u32 m_dataTop = 0;
+    u32 m_dataFloor = 0;   // bytes of the running frame's arguments and locals
+    std::vector<sSavedFrame> m_savedFrames;
+
+    std::vector<u8> m_control;
+    u32 m_controlBase = 0;
+    u32 m_controlTop = 0;
+    std::vector<sSavedControl> m_savedControls;
+
+    alignas(8) u8 m_valueBlocks[2][kNativeResultSize] = {};
+    alignas(8) u8 m_returnBlock[kNativeResultSize] = {};
+    void* m_defaultCell = nullptr;
+    void* m_valueCells[2];
+    void* m_returnCell;
+    void* m_frameCell;
+    void* m_objectCell = nullptr;
+    void* m_referenceCells[2] = {};
+    std::vector<sBoundedCell> m_bounded;
+
+    const cFuncDef* m_function = nullptr;   // the running function
+    bool m_running = false;
+};
+
+} // namespace quorbel::script

@@ -1,0 +1,254 @@
+#pragma once
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/types.h"
+#include "script/type_def.h"
+
+namespace quorbel::script {
+
+// The script-side shape of a C++ parameter or result.
+enum class eNativeKind : u8
+{
+    Void,
+    Bool,
+    Int,
+    Float,
+    String,
+    Other, // a class or enum, reachable only by reference
+};
+
+struct sNativeParam
+{
+    eNativeKind kind;
+    bool reference;
+};
+
+// A host method (or function) callable from the machine. Invoke decodes the
+// arguments from the data stack by their script sizes (bool 1 byte, int and
+// float 4, references kReferenceSize) and writes a bool, int or float result
+// (or the address of a reference result) into result.
+class cNativeMethod
+{
+public:
+    virtual ~cNativeMethod() = default;
+
+    virtual void Invoke(void* object, const u8* arguments, u8* result) const = 0;
+    virtual bool IsMethod() const = 0;
+
+    const std::vector<sNativeParam>& GetParams() const { return m_params; }
+    sNativeParam GetResult() const { return m_result; }
+    // Bytes the arguments take on the data stack.
+    u32 GetArgumentBytes() const;
+
+protected:
+    std::vector<sNativeParam> m_params;
+    sNativeParam m_result{eNativeKind::Void, false};
+};
+
+// Size of a result written by a native call: enough for a reference.
+constexpr u32 kNativeResultSize = kReferenceSize;
+
+namespace native_detail {
+
+template <class T>
+constexpr eNativeKind KindOf()
+{
+    using U = std::remove_cvref_t<std::remove_pointer_t<std::remove_cvref_t<T>>>;
+    if constexpr (std::is_void_v<U>)
+        return eNativeKind::Void;
+    else if constexpr (std::is_same_v<U, bool>)
+        return eNativeKind::Bool;
+    else if constexpr (std::is_same_v<U, s32>)
+        return eNativeKind::Int;
+    else if constexpr (std::is_same_v<U, f32>)
+        return eNativeKind::Float;
+    else if constexpr (std::is_same_v<U, std::string>)
+        return eNativeKind::String;
+    else
+        return eNativeKind::Other;
+}
+
+template <class T>
+constexpr bool IsByReference()
+{
+    return std::is_reference_v<T> || std::is_pointer_v<T>;
+}
+
+template <class T>
+constexpr sNativeParam ParamOf()
+{
+    constexpr sNativeParam param{KindOf<T>(), IsByReference<T>()};
+    static_assert(param.reference || param.kind == eNativeKind::Bool || param.kind == eNativeKind::Int ||
+                      param.kind == eNativeKind::Float || param.kind == eNativeKind::Void,
+                  "script natives take and return bool, int, float or references");
+    return param;
+}
+
+template <class T>
+constexpr u32 StackSize()
+{
+    if constexpr (IsByReference<T>())
+        return kReferenceSize;
+    else if constexpr (std::is_same_v<std::remove_cv_t<T>, bool>)
+        return 1;
+    else
+        return 4;
+}
+
+template <class... A>
+constexpr std::array<u32, sizeof...(A)> StackOffsets()
+{
+    std::array<u32, sizeof...(A)> offsets{};
+    constexpr u32 sizes[] = {StackSize<A>()..., 0};
+    u32 offset = 0;
+    for (std::size_t i = 0; i < sizeof...(A); ++i) {
+        offsets[i] = offset;
+        offset += sizes[i];
+    }
+    return offsets;
+}
+
+template <class T>
+decltype(auto) Decode(const u8* at)
+{
+    if constexpr (std::is_pointer_v<T>) {
+        T pointer;
+        std::memcpy(&pointer, at, sizeof(pointer));
+        return pointer;
+    } else if constexpr (std::is_reference_v<T>) {
+        std::remove_reference_t<T>* pointer;
+        std::memcpy(&pointer, at, sizeof(pointer));
+        return static_cast<T>(*pointer);
+    } else if constexpr (std::is_same_v<std::remove_cv_t<T>, bool>) {
+        return *at != 0;
+    } else {
+        std::remove_cv_t<T> value;
+        std::memcpy(&value, at, sizeof(value));
+        return value;
+    }
+}
+
+template <class V>
+void Encode(u8* result, const V& value)
+{
+    if constexpr (std::is_same_v<V, bool>)
+        *result = value ? 1 : 0;
+    else
+        std::memcpy(result, &value, sizeof(value));
+}
+
+template <class R, class F>
+void CallAndStore(u8* result, F&& call)
+{
+    if constexpr (std::is_void_v<R>) {
+        call();
+    } else if constexpr (std::is_reference_v<R>) {
+        R value = call();
+        const void* address = &value;
+        std::memcpy(result, &address, sizeof(address));
+    } else {
+        Encode(result, call());
+    }
+}
+
+template <class R, class... A>
+void FillSignature(std::vector<sNativeParam>& params, sNativeParam& result)
+{
+    params = {ParamOf<A>()...};
+    result = ParamOf<R>();
+}
+
+} // namespace native_detail
+
+// A member function of C, called on the object the machine passes.
+template <class C, class F, class R, class... A>
+class cNativeMemberCall : public cNativeMethod
+{
+public:
+    explicit cNativeMemberCall(F function) : m_function(function)
+    {
+        native_detail::FillSignature<R, A...>(m_params, m_result);
+    }
+
+    bool IsMethod() const override { return true; }
+
+    void Invoke(void* object, const u8* arguments, u8* result) const override
+    {
+        InvokeWith(static_cast<C*>(object), arguments, result, std::index_sequence_for<A...>{});
+    }
+
+private:
+    template <std::size_t... I>
+    void InvokeWith(C* object, const u8* arguments, u8* result, std::index_sequence<I...>) const
+    {
+        [[maybe_unused]] constexpr auto offsets = native_detail::StackOffsets<A...>();
+        native_detail::CallAndStore<R>(result, [&]() -> R {
+            return (object->*m_function)(native_detail::Decode<A>(arguments + offsets[I])...);
+        });
+    }
+
+    F m_function;
+};
+
+// A free function.
+template <class R, class... A>
+class cNativeFreeCall : public cNativeMethod
+{
+public:
+    explicit cNativeFreeCall(R (*function)(A...)) : m_function(function)
+    {
+        native_detail::FillSignature<R, A...>(m_params, m_result);
+    }
+
+    bool IsMethod() const override { return false; }
+
+    void Invoke(void*, const u8* arguments, u8* result) const override
+    {
+        InvokeWith(arguments, result, std::index_sequence_for<A...>{});
+    }
+
+private:
+    template <std::size_t... I>
+    void InvokeWith(const u8* arguments, u8* result, std::index_sequence<I...>) const
+    {
+        [[maybe_unused]] constexpr auto offsets = native_detail::StackOffsets<A...>();
+        native_detail::CallAndStore<R>(result, [&]() -> R {
+            return m_function(native_detail::Decode<A>(arguments + offsets[I])...);
+        });
+    }
+
+    R (*m_function)(A...);
+};
+
+// Wraps a C++ member or free function for registration.
+template <class C, class R, class... A>
+std::unique_ptr<cNativeMethod> NativeMethod(R (C::*function)(A...))
+{
+    return std::make_unique<cNativeMemberCall<C, R (C::*)(A...), R, A...>>(function);
+}
+
+template <class C, class R, class... A>
+std::unique_ptr<cNativeMethod> NativeMethod(R (C::*function)(A...) const)
+{
+    return std::make_unique<cNativeMemberCall<const C, R (C::*)(A...) const, R, A...>>(function);
+}
+
+template <class R, class... A>
+std::unique_ptr<cNativeMethod> NativeFunction(R (*function)(A...))
+{
+    return std::make_unique<cNativeFreeCall<R, A...>>(function);
+}
+
+// True when a C++ parameter can take a script value of this type and mark.
+bool NativeParamMatches(const sNativeParam& param, const cTypeDef* type, bool reference);
+// A declared "void" result accepts any C++ result (it is dropped).
+bool NativeResultMatches(const sNativeParam& result, const cTypeDef* type, bool reference);
+
+} // namespace quorbel::script

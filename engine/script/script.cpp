@@ -1,0 +1,207 @@
+#include "script/script.h"
+
+#include <cstdarg>
+#include <new>
+
+#include "core/exception.h"
+#include "core/log.h"
+#include "script/func_def.h"
+#include "script/namespace.h"
+#include "script/operator.h"
+#include "script/script_env.h"
+#include "script/script_test_hooks.h"
+#include "script/type_def.h"
+#include "script/variable.h"
+
+namespace quorbel::script {
+
+namespace {
+
+bool g_failNextMemoryAllocation = false;
+
+u8* AllocateScriptMemory(u32 bytes)
+{
+    if (g_failNextMemoryAllocation) {
+        g_failNextMemoryAllocation = false;
+        return nullptr;
+    }
+    return new (std::nothrow) u8[bytes]();
+}
+
+// Ends a va_list also when an exception passes.
+class cArgumentsGuard
+{
+public:
+    explicit cArgumentsGuard(va_list& arguments) : m_arguments(arguments) {}
+    ~cArgumentsGuard() { va_end(m_arguments); }
+    cArgumentsGuard(const cArgumentsGuard&) = delete;
+    cArgumentsGuard& operator=(const cArgumentsGuard&) = delete;
+
+private:
+    va_list& m_arguments;
+};
+
+} // namespace
+
+void FailNextScriptMemoryAllocation()
+{
+    g_failNextMemoryAllocation = true;
+}
+
+cScript::cScript(cScriptEnv* environment, const std::string& name, u32 memoryBytes, u32 dataBytes,
+                 u32 controlBytes)
+    : m_environment(environment),
+      m_namespace(std::make_unique<cNamespace>(&environment->GetRootNamespace(), name))
+{
+    m_memoryBlock.reset(AllocateScriptMemory(memoryBytes));
+    if (!m_memoryBlock)
+        ThrowException("cScript::cScript : failed to allocate script memory, %d bytes needed",
+                       static_cast<int>(memoryBytes));
+    m_memory = {m_memoryBlock.get(), memoryBytes, 0};
+    m_memoryCell = m_memoryBlock.get();
+    m_interpreter = std::make_unique<cInterpreter>(m_code, dataBytes, controlBytes);
+    m_interpreter->AddBoundedCell(&m_memoryCell, m_memoryBlock.get(), memoryBytes);
+    sSlotBlock& table = environment->GetNativeTable();
+    m_interpreter->AddBoundedCell(environment->GetNativeTableCell(), table.data, table.capacity);
+    m_registrator = std::make_unique<cRegistrator>(m_namespace.get(), &m_memory, false);
+    AddBuiltinOperators(*m_namespace);
+}
+
+cScript::~cScript() = default;
+
+void cScript::Release()
+{
+    if (m_environment)
+        m_environment->RemoveScript(this);
+    delete this;
+}
+
+bool cScript::RegisterNamespace(const std::string& path)
+{
+    return m_registrator->RegisterNamespace(path);
+}
+
+bool cScript::RegisterVariable(const std::string& type, const std::string& name, void* address)
+{
+    return m_registrator->RegisterVariable(type, name, address);
+}
+
+bool cScript::RegisterFunction(const std::string& returnType, const std::string& name, const std::string& arguments,
+                               std::unique_ptr<cNativeMethod> function)
+{
+    return m_registrator->RegisterFunction(returnType, name, arguments, std::move(function));
+}
+
+cTypeDef* cScript::RegisterClass(const std::string& name, u32 size, std::unique_ptr<cNativeMethod> constructor,
+                                 const std::string& parent)
+{
+    return m_registrator->RegisterClass(name, size, std::move(constructor), parent);
+}
+
+bool cScript::RegisterClassField(cTypeDef* handle, const std::string& type, const std::string& name, u32 offset)
+{
+    return m_registrator->RegisterClassField(handle, type, name, offset);
+}
+
+bool cScript::RegisterClassMethod(cTypeDef* handle, const std::string& returnType, const std::string& name,
+                                  const std::string& arguments, std::unique_ptr<cNativeMethod> method)
+{
+    return m_registrator->RegisterClassMethod(handle, returnType, name, arguments, std::move(method));
+}
+
+cTypeDef* cScript::RegisterEnum(const std::string& name)
+{
+    return m_registrator->RegisterEnum(name);
+}
+
+bool cScript::RegisterEnumValue(cTypeDef* handle, const std::string& name, s32 value)
+{
+    return m_registrator->RegisterEnumValue(handle, name, value);
+}
+
+std::string cScript::BuildSource(const std::string& returnType, const std::string& name,
+                                 const std::string& arguments, const std::string& body)
+{
+    std::string source;
+    std::string rest = name;
+    int opened = 0;
+    for (std::size_t split = rest.find("::"); split != std::string::npos; split = rest.find("::")) {
+        source += "namespace " + rest.substr(0, split) + "{ ";
+        rest.erase(0, split + 2);
+        ++opened;
+    }
+    source += returnType + " " + rest + "(" + arguments + ")" + body;
+    source.append(static_cast<std::size_t>(opened), '}');
+    return source;
+}
+
+void cScript::Compile(const std::string& returnType, const std::string& name, const std::string& arguments,
+                      const std::string& body)
+{
+    const std::string source = BuildSource(returnType, name, arguments, body);
+    LogError("cScript::Compile : no compiler in this build, '%s' not compiled\n", source.c_str());
+}
+
+void cScript::Dump(const std::string& fileName)
+{
+    LogError("cScript::Dump : no compiler in this build, '%s' not compiled\n", fileName.c_str());
+    for (const sInstruction& in : m_code)
+        Log("%s : %d, %d\n", GetOpcodeName(in.opcode), static_cast<int>(in.offA), static_cast<int>(in.offB));
+    Log("'%s' : %d bytes used\n", fileName.c_str(), static_cast<int>(m_memory.used));
+}
+
+void* cScript::GetVariable(const std::string& name, u32)
+{
+    cVariable* variable = m_namespace->FindVariable(name, false);
+    return variable ? variable->GetData() : nullptr;
+}
+
+cFuncDef* cScript::FindVariable(const std::string& path)
+{
+    cStringParser parser(m_namespace.get());
+    std::string last;
+    cNamespace* scope = parser.ParseNamespace(path, last);
+    cVariable* variable = scope->FindVariable(last, true);
+    return variable ? variable->GetFunction() : nullptr;
+}
+
+void cScript::CallFunction(const cFuncDef* function, ...)
+{
+    if (!function)
+        ThrowException("cScript::CallFunction : NULL pointer to function");
+    va_list arguments;
+    va_start(arguments, function);
+    cArgumentsGuard guard(arguments);
+    m_interpreter->CallFunction(function, arguments);
+}
+
+void cScript::CallFunction(const char* name, ...)
+{
+    const std::string text = name ? name : "";
+    const cVariable* variable = m_namespace->FindVariable(text, true);
+    const cFuncDef* function = variable ? variable->GetFunction() : nullptr;
+    if (!function)
+        ThrowException("cScript::CallFunction : function '%s' not found", text.c_str());
+    va_list arguments;
+    va_start(arguments, name);
+    {
+        cArgumentsGuard guard(arguments);
+        m_interpreter->CallFunction(function, arguments);
+    }
+    LogVariables();
+}
+
+sScriptValue cScript::CallFunctionWith(const cFuncDef* function, const std::vector<sScriptValue>& arguments)
+{
+    return m_interpreter->CallFunction(function, arguments);
+}
+
+void cScript::LogVariables() const
+{
+    Log("+------------- Variables -------------+\n");
+    for (const auto& entry : m_namespace->GetVariables())
+        Log("%s", m_namespace->FormatVariableInfo(entry.second.get()).c_str());
+    Log("+-------------------------------------+\n");
+}
+
+} // namespace quorbel::script

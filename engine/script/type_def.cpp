@@ -1,0 +1,134 @@
+#include "script/type_def.h"
+
+#include <array>
+
+#include "core/exception.h"
+#include "script/func_def.h"
+#include "script/handle_table.h"
+#include "script/namespace.h"
+#include "script/variable.h"
+
+namespace quorbel::script {
+
+cTypeDef::cTypeDef(const std::string& name, u32 id, u32 size, u8 flags, cNamespace* scope)
+    : m_members(std::make_unique<cNamespace>(scope, name)),
+      m_name(name),
+      m_id(id),
+      m_size(size),
+      m_flags(flags),
+      m_handle(cHandleTable<cTypeDef>::Instance().Add(this))
+{
+}
+
+cTypeDef::~cTypeDef()
+{
+    cHandleTable<cTypeDef>::Instance().Remove(m_handle);
+}
+
+cTypeDef* cTypeDef::FromHandle(u32 handle)
+{
+    return cHandleTable<cTypeDef>::Instance().Get(handle);
+}
+
+bool cTypeDef::IsInheritedFrom(const cTypeDef* type) const
+{
+    if (!type)
+        ThrowException("cTypeDef::IsInheritedFrom : NULL-pointer to type\n");
+    for (const cTypeDef* base : m_bases)
+        if (base == type)
+            return true;
+    return false;
+}
+
+bool cTypeDef::AddBase(cTypeDef* base, bool growSize)
+{
+    if (!base)
+        ThrowException("cTypeDef::AddBase : NULL-pointer to type");
+    if (IsInheritedFrom(base))
+        return false;
+    if (growSize)
+        m_size += base->GetSize();
+    m_bases.push_back(base);
+    return true;
+}
+
+cVariable* cTypeDef::AddField(cTypeDef* type, const std::string& name, s32 offset, u16 flags)
+{
+    cVariable* field = type ? m_members->AllocateVariable(type, name, flags | VAR_FLAG_MEMBER) : nullptr;
+    if (!field)
+        ThrowException("cTypeDef::AddField : failed to add class field");
+    if (offset >= 0) {
+        field->SetOffset(static_cast<u32>(offset));
+        return field;
+    }
+    field->SetOffset(m_size);
+    m_size += field->GetStorageSize();
+    return field;
+}
+
+cVariable* cTypeDef::AddMethod(const std::string& name, cTypeDef* returnType, bool returnsReference)
+{
+    if (m_members->FindVariable(name, false))
+        ThrowException("cTypeDef::AddMethod : NULL pointer");
+    cFuncDef* function = m_members->AllocateFunctionDef(name, returnType, returnsReference);
+    if (!function)
+        ThrowException("cTypeDef::AddMethod : NULL pointer");
+    const u16 flags = VAR_FLAG_METHOD | VAR_FLAG_MEMBER | VAR_FLAG_CONST;
+    cVariable* method = m_members->AllocateVariable(GetBuiltinType(TYPE_FUNCTION), name, flags, function);
+    // The definition is no host storage.
+    method->SetFlags(flags);
+    return method;
+}
+
+cVariable* cTypeDef::FindMember(const std::string& name) const
+{
+    if (cVariable* member = m_members->FindVariable(name, false))
+        return member;
+    for (const cTypeDef* base : m_bases)
+        if (cVariable* member = base->FindMember(name))
+            return member;
+    return nullptr;
+}
+
+void cTypeDef::AddEnumValue(const std::string& name, s32 value)
+{
+    m_enumValues[name] = value;
+}
+
+bool cTypeDef::FindEnumValue(const std::string& name, s32& value) const
+{
+    auto it = m_enumValues.find(name);
+    if (it == m_enumValues.end())
+        return false;
+    value = it->second;
+    return true;
+}
+
+cTypeDef* GetBuiltinType(u32 id)
+{
+    struct sBuiltins
+    {
+        cTypeDef unknownType{"unknown", TYPE_UNKNOWN, 0, TYPE_FLAG_BUILTIN};
+        cTypeDef voidType{"void", TYPE_VOID, 0, TYPE_FLAG_BUILTIN};
+        cTypeDef boolType{"bool", TYPE_BOOL, 1, TYPE_FLAG_BUILTIN};
+        cTypeDef intType{"int", TYPE_INT, 4, TYPE_FLAG_BUILTIN};
+        cTypeDef floatType{"float", TYPE_FLOAT, 4, TYPE_FLAG_BUILTIN};
+        cTypeDef stringType{"string", TYPE_STRING, kStringSize, TYPE_FLAG_BUILTIN};
+        cTypeDef typeType{"type", TYPE_TYPE, kHandleSize, TYPE_FLAG_BUILTIN};
+        cTypeDef functionType{"function", TYPE_FUNCTION, kHandleSize, TYPE_FLAG_BUILTIN};
+    };
+    static sBuiltins builtins;
+    switch (id) {
+    case TYPE_UNKNOWN: return &builtins.unknownType;
+    case TYPE_VOID: return &builtins.voidType;
+    case TYPE_BOOL: return &builtins.boolType;
+    case TYPE_INT: return &builtins.intType;
+    case TYPE_FLOAT: return &builtins.floatType;
+    case TYPE_STRING: return &builtins.stringType;
+    case TYPE_TYPE: return &builtins.typeType;
+    case TYPE_FUNCTION: return &builtins.functionType;
+    default: return nullptr;
+    }
+}
+
+} // namespace quorbel::script

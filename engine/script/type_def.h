@@ -1,0 +1,105 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+
+namespace quorbel::script {
+
+class cNamespace;
+class cVariable;
+
+// Type ids of the built-in types; 3 is unused.
+enum eTypeId : u32
+{
+    TYPE_UNKNOWN = 0,
+    TYPE_VOID = 1,
+    TYPE_BOOL = 2,
+    TYPE_INT = 4,
+    TYPE_FLOAT = 5,
+    TYPE_STRING = 6,
+    TYPE_TYPE = 7,
+    TYPE_FUNCTION = 8,
+};
+
+// Ids of types created in a namespace: this plus the types it already holds.
+constexpr u32 kFirstUserTypeId = 11;
+
+enum eTypeFlags : u8
+{
+    TYPE_FLAG_BUILTIN = 0x02,
+    TYPE_FLAG_CLASS = 0x04,
+    TYPE_FLAG_ENUM = 0x08,
+};
+
+// A reference stores the address of its value.
+constexpr u32 kReferenceSize = sizeof(void*);
+// Function and type values are 32-bit handles.
+constexpr u32 kHandleSize = 4;
+constexpr u32 kStringSize = sizeof(std::string);
+// An object starts with its type handle and its "size" field.
+constexpr u32 kObjectSize = 8;
+
+// A type: built-in, class (with bases and members) or enum (with values).
+class cTypeDef
+{
+public:
+    // scope is where the type is declared; its member namespace (named after
+    // the type) looks up names there.
+    cTypeDef(const std::string& name, u32 id, u32 size, u8 flags, cNamespace* scope = nullptr);
+    ~cTypeDef();
+    cTypeDef(const cTypeDef&) = delete;
+    cTypeDef& operator=(const cTypeDef&) = delete;
+
+    const std::string& GetName() const { return m_name; }
+    u32 GetId() const { return m_id; }
+    u32 GetSize() const { return m_size; }
+    void SetSize(u32 size) { m_size = size; }
+    u8 GetFlags() const { return m_flags; }
+    bool IsBuiltin() const { return (m_flags & TYPE_FLAG_BUILTIN) != 0; }
+    bool IsClass() const { return (m_flags & TYPE_FLAG_CLASS) != 0; }
+    bool IsEnum() const { return (m_flags & TYPE_FLAG_ENUM) != 0; }
+    // The 32-bit handle that objects and "type" values hold.
+    u32 GetHandle() const { return m_handle; }
+    static cTypeDef* FromHandle(u32 handle);
+
+    const std::vector<cTypeDef*>& GetBases() const { return m_bases; }
+    // True when type is a direct base. Throws on null.
+    bool IsInheritedFrom(const cTypeDef* type) const;
+    // Appends a direct base; false if it already is one. With growSize the
+    // class grows by the base's size (a script class), else its size stays
+    // (a host class whose given size already holds its base).
+    bool AddBase(cTypeDef* base, bool growSize = true);
+
+    cNamespace& GetMembers() { return *m_members; }
+    const cNamespace& GetMembers() const { return *m_members; }
+    // Adds a field; offset -1 places it at the end of the class and grows it.
+    cVariable* AddField(cTypeDef* type, const std::string& name, s32 offset, u16 flags);
+    // Adds a method: a function definition and a "function" member variable.
+    cVariable* AddMethod(const std::string& name, cTypeDef* returnType, bool returnsReference);
+    // A member of this class or, depth first, of its bases; null if none.
+    cVariable* FindMember(const std::string& name) const;
+
+    void AddEnumValue(const std::string& name, s32 value);
+    bool FindEnumValue(const std::string& name, s32& value) const;
+    const std::map<std::string, s32>& GetEnumValues() const { return m_enumValues; }
+
+private:
+    std::vector<cTypeDef*> m_bases;
+    std::unique_ptr<cNamespace> m_members;
+    std::map<std::string, s32> m_enumValues;
+    std::string m_name;
+    u32 m_id;
+    u32 m_size;
+    u8 m_flags;
+    u32 m_handle;
+};
+
+// The process-wide built-in types by id (TYPE_VOID ... TYPE_FUNCTION,
+// TYPE_UNKNOWN); null for an id that is no built-in type.
+cTypeDef* GetBuiltinType(u32 id);
+
+} // namespace quorbel::script
