@@ -11,3 +11,30 @@ void WinTestSetManualClock(bool manual);
 void WinTestAdvanceClock(double milliseconds);
 // A fixed local time for GetLocalTime; null returns to the real time.
 void WinTestSetLocalTime(const SYSTEMTIME* time);
+
+// Everything back to the start: windows and classes destroyed, queue emptied,
+// input, display mode, gamma ramp, screensaver flag, frame count and clock reset.
+void WinTestReset();
+
+// Input as if from the window system, for a window (NULL: the focus window);
+// coordinates are client pixels. Keys and buttons update the keyboard state.
+void WinTestInjectKey(HWND window, BYTE virtualKey, bool down);
+void WinTestInjectMouseButton(HWND window, BYTE buttonKey, bool down, int x, int y);
+void WinTestInjectMouseMove(HWND window, int x, int y);
+
+// Failures: the next registrations or creations fail with this error code
+// until called again with 0.
+void WinTestFailClassRegistration(DWORD error);
+void WinTestFailWindowCreation(DWORD error);
+
+// What the engine did to the display.
+void WinTestGetGammaRamp(WORD ramp[3][256]);
+void WinTestGetDisplayMode(int* width, int* height, int* bits);
+bool WinTestDisplayModeChanged();
+bool WinTestScreensaverRunning();
+int WinTestCursorShowCount();
+bool WinTestCursorVisible();
+
+// Frames counted by WinInternalFramePresented.
+long WinTestFramesPresented();
+void WinTestResetFrames();

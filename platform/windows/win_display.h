@@ -1,0 +1,9 @@
+#pragma once
+
+// Display mode, gamma ramp and the screensaver-running flag.
+
+namespace winsub {
+
+void ResetDisplay();
+
+} // namespace winsub

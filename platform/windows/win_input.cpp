@@ -1,0 +1,167 @@
+#include "win_input.h"
+
+#include "win_errors.h"
+#include "win_test_hooks.h"
+#include "win_video.h"
+#include "win_windows.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace winsub {
+namespace {
+
+struct sInputState
+{
+    BYTE keys[256] = {};      // message state
+    BYTE asyncKeys[256] = {}; // as reported by the window system
+    POINT cursor{0, 0};
+    int showCount = 0;
+};
+
+sInputState& Input()
+{
+    static sInputState state;
+    return state;
+}
+
+// Left/right variants follow the generic modifier key.
+void SetSideKeys(BYTE* keys, BYTE virtualKey, bool down)
+{
+    BYTE left = 0;
+    if (virtualKey == VK_SHIFT)
+        left = VK_LSHIFT;
+    else if (virtualKey == VK_CONTROL)
+        left = VK_LCONTROL;
+    else if (virtualKey == VK_MENU)
+        left = VK_LMENU;
+    if (left)
+        keys[left] = static_cast<BYTE>((keys[left] & 0x01) | (down ? 0x80 : 0));
+}
+
+void SetKeyIn(BYTE* keys, BYTE virtualKey, bool down)
+{
+    BYTE& state = keys[virtualKey];
+    const bool wasDown = state & 0x80;
+    BYTE toggle = state & 0x01;
+    if (down && !wasDown)
+        toggle ^= 0x01;
+    state = static_cast<BYTE>(toggle | (down ? 0x80 : 0));
+    SetSideKeys(keys, virtualKey, down);
+}
+
+bool IsAsyncDown(BYTE virtualKey) { return Input().asyncKeys[virtualKey] & 0x80; }
+
+} // namespace
+
+void SetAsyncKeyState(BYTE virtualKey, bool down) { SetKeyIn(Input().asyncKeys, virtualKey, down); }
+
+void SetMessageKeyState(BYTE virtualKey, bool down) { SetKeyIn(Input().keys, virtualKey, down); }
+
+bool IsKeyDown(BYTE virtualKey) { return Input().keys[virtualKey] & 0x80; }
+
+bool IsCapsLockOn() { return Input().keys[VK_CAPITAL] & 0x01; }
+
+WPARAM MouseKeyFlags()
+{
+    WPARAM flags = 0;
+    if (IsAsyncDown(VK_LBUTTON))
+        flags |= MK_LBUTTON;
+    if (IsAsyncDown(VK_RBUTTON))
+        flags |= MK_RBUTTON;
+    if (IsAsyncDown(VK_MBUTTON))
+        flags |= MK_MBUTTON;
+    if (IsAsyncDown(VK_SHIFT))
+        flags |= MK_SHIFT;
+    if (IsAsyncDown(VK_CONTROL))
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+void SetCursorScreenPosition(POINT point) { Input().cursor = point; }
+
+void ResetInput()
+{
+    Input() = sInputState{};
+    if (VideoStarted())
+        SDL_ShowCursor(SDL_ENABLE);
+}
+
+} // namespace winsub
+
+BOOL GetKeyboardState(PBYTE keyState)
+{
+    if (!keyState)
+        return winsub::Fail(ERROR_INVALID_PARAMETER);
+    std::memcpy(keyState, winsub::Input().keys, 256);
+    return TRUE;
+}
+
+SHORT GetKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
+    const BYTE state = winsub::Input().keys[virtualKey];
+    return static_cast<SHORT>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
+}
+
+SHORT GetAsyncKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
+    return static_cast<SHORT>((winsub::Input().asyncKeys[virtualKey] & 0x80) ? 0x8000 : 0);
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point)
+        return winsub::Fail(ERROR_INVALID_PARAMETER);
+    *point = winsub::Input().cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    winsub::Input().cursor = POINT{x, y};
+    if (winsub::VideoStarted() && !winsub::IsHeadless())
+        SDL_WarpMouseGlobal(x, y);
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, LPPOINT point)
+{
+    winsub::sWindow* record = winsub::FindWindowRecord(window);
+    if (!record || !point)
+        return FALSE;
+    const POINT origin = winsub::ClientOrigin(*record);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, LPPOINT point)
+{
+    winsub::sWindow* record = winsub::FindWindowRecord(window);
+    if (!record || !point)
+        return FALSE;
+    const POINT origin = winsub::ClientOrigin(*record);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+}
+
+int ShowCursor(BOOL show)
+{
+    int& count = winsub::Input().showCount;
+    count += show ? 1 : -1;
+    if (winsub::VideoStarted())
+        SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return count;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) { return cursor; }
+
+int WinTestCursorShowCount() { return winsub::Input().showCount; }
+
+bool WinTestCursorVisible() { return winsub::Input().showCount >= 0; }

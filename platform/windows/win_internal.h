@@ -1,0 +1,18 @@
+#pragma once
+
+// Accessors for the Direct3D 9 substitute; not part of windows.h.
+
+#include "windows.h"
+
+struct SDL_Window;
+
+// The SDL window behind a window handle (created with SDL_WINDOW_OPENGL, so a
+// GL context can be made on it); null for an invalid handle or a child control.
+SDL_Window* WinInternalGetSDLWindow(HWND hwnd);
+
+// Called once per presented frame; with QUORBEL_FRAMES=N in the environment,
+// posts WM_QUIT after the N-th frame.
+void WinInternalFramePresented();
+
+// True when SDL runs its offscreen driver.
+bool WinInternalIsHeadless();

@@ -1,0 +1,17 @@
+#pragma once
+
+// The message queue and the translation of window-system events into it.
+
+#include "windows.h"
+
+namespace winsub {
+
+// Input as it comes from the window system; coordinates are client pixels.
+void DeliverKey(HWND window, BYTE virtualKey, bool down, bool repeat, int scancode);
+void DeliverMouseButton(HWND window, BYTE buttonKey, bool down, int x, int y);
+void DeliverMouseMove(HWND window, int x, int y);
+// Moves pending SDL events and caught signals into the queue.
+void PumpWindowSystem();
+void ResetMessages();
+
+} // namespace winsub
