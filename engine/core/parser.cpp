@@ -265,24 +265,30 @@ void cParser::RestoreState()
     m_parenthesisDepth = state.parenthesisDepth;
 }
 
-void cParser::Error(const char* format, ...)
+// "<source>( <line> ) <kind> : <message>" on the current token's line.
+std::string cParser::Located(const char* kind, const char* format, va_list args) const
 {
     char message[kMaxMessage];
+    std::vsnprintf(message, sizeof(message), format, args);
+    return m_sourceName + "( " + std::to_string(m_token.line) + " ) " + kind + " : " + message;
+}
+
+void cParser::Error(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof(message), format, args);
+    const std::string text = Located("error", format, args);
     va_end(args);
-    ThrowException("%s( %d ) error : %s", m_sourceName.c_str(), static_cast<int>(m_token.line), message);
+    ThrowException("%s", text.c_str());
 }
 
 void cParser::Warning(const char* format, ...)
 {
-    char message[kMaxMessage];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof(message), format, args);
+    const std::string text = Located("warning", format, args);
     va_end(args);
-    LogError("%s( %d ) warning : %s\n", m_sourceName.c_str(), static_cast<int>(m_token.line), message);
+    LogError("%s\n", text.c_str());
 }
 
 } // namespace quorbel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ private:
         u32 line;
     };
 
+    std::string Located(const char* kind, const char* format, va_list args) const;
     void ReadNextToken();
     void ApplyDepth(const sToken& token, int direction);
     int ReadSign();

@@ -60,7 +60,9 @@ TEST_F(Config, TypedGettersByDottedKey)
 {
     const std::string path = Write(kConfig);
     cConfig config;
+    testing::internal::CaptureStdout();
     config.Load(path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), path + "( 6 ) warning : vector is missing 2 components\n");
     EXPECT_STREQ(config.GetName(), path.c_str());
 
     EXPECT_EQ(config.GetInt("video.mode.width", 1), 800);
@@ -82,7 +84,9 @@ TEST_F(Config, DefaultsForMissingOrMistypedEntries)
 {
     const std::string path = Write(kConfig);
     cConfig config;
+    testing::internal::CaptureStdout();
     config.Load(path.c_str());
+    testing::internal::GetCapturedStdout();
 
     // width is an integer, gamma a float: neither answers the other getter.
     EXPECT_FLOAT_EQ(config.GetFloat("video.mode.width", 9.0f), 9.0f);

@@ -7,23 +7,11 @@
 #include "core/disk_path.h"
 #include "core/exception.h"
 #include "core/hdd_file.h"
+#include "error_text.h"
 #include "support/temp_dir.h"
 
 using namespace quorbel;
-
-namespace {
-
-std::string ErrorOf(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const cException& e) {
-        return e.GetMessage();
-    }
-    return "(nothing thrown)";
-}
-
-} // namespace
+using testcore::ErrorOf;
 
 TEST(HDDFile, WritesAndReadsBack)
 {

@@ -6,9 +6,11 @@
 
 #include "core/exception.h"
 #include "core/parser.h"
+#include "error_text.h"
 #include "support/temp_dir.h"
 
 using namespace quorbel;
+using testcore::ErrorOf;
 
 namespace {
 
@@ -22,16 +24,6 @@ struct cVectorParser : cParser
     }
 };
 
-template <typename F>
-std::string ErrorOf(F&& body)
-{
-    try {
-        body();
-    } catch (const cException& e) {
-        return e.GetMessage();
-    }
-    return "(nothing thrown)";
-}
 
 } // namespace
 

@@ -6,10 +6,12 @@
 
 #include "core/exception.h"
 #include "core/zip_file.h"
+#include "error_text.h"
 #include "support/temp_dir.h"
 #include "zip_fixture.h"
 
 using namespace quorbel;
+using testcore::ErrorOf;
 
 namespace {
 
@@ -19,15 +21,6 @@ std::string ReadWhole(IFile& file)
     return all ? std::string(reinterpret_cast<char*>(all.get()), file.GetSize()) : std::string();
 }
 
-std::string ErrorOf(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const cException& e) {
-        return e.GetMessage();
-    }
-    return "(nothing thrown)";
-}
 
 class ZipFile : public testing::Test
 {
