@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -568,4 +569,11 @@ TEST_F(EngineTest, ConfigLogFilesAndScenes)
     EXPECT_EQ(log, "Creating scene... succeeded\n");
     EXPECT_NE(scene, nullptr);
     ReleaseFake(scene);
+}
+
+TEST(EngineVersion, NamesTheBuild)
+{
+    EXPECT_THAT(std::string(g_EngineVersion),
+                ::testing::MatchesRegex("QuorbelEngine-release win32-x86 [A-Z][a-z][a-z] [ 0-9][0-9] [0-9]+ "
+                                        "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"));
 }
