@@ -38,3 +38,7 @@ bool WinTestCursorVisible();
 // Frames counted by WinInternalFramePresented.
 long WinTestFramesPresented();
 void WinTestResetFrames();
+
+// Registry writes stop after this many bytes of the temporary file, as if the
+// program died there (-1: no failure).
+void WinTestFailRegistryWriteAfter(long bytes);

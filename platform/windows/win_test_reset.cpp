@@ -16,4 +16,5 @@ void WinTestReset()
     WinTestResetFrames();
     WinTestSetManualClock(false);
     WinTestSetLocalTime(nullptr);
+    WinTestFailRegistryWriteAfter(-1);
 }

@@ -931,3 +931,93 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, i
 // NULL: the program itself.
 HMODULE GetModuleHandle(LPCSTR moduleName);
 inline HMODULE GetModuleHandleA(LPCSTR moduleName) { return GetModuleHandle(moduleName); }
+
+// ---------------------------------------------------------------------------
+// Registry (HKEY_CURRENT_USER only)
+// ---------------------------------------------------------------------------
+
+// Keys are folders below $QUORBEL_REGISTRY, else below the configuration
+// folder ($XDG_CONFIG_HOME or ~/.config) in "quorbel-registry"; values are
+// files that keep their type. Every write goes to a temporary file that is
+// then renamed over the value, so a value holds either its old or its new
+// bytes. Key and value names are compared without regard to case.
+
+#define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)((LONG)0x80000000))
+#define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
+#define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)((LONG)0x80000002))
+#define HKEY_USERS ((HKEY)(ULONG_PTR)((LONG)0x80000003))
+
+#define KEY_QUERY_VALUE 0x0001
+#define KEY_SET_VALUE 0x0002
+#define KEY_CREATE_SUB_KEY 0x0004
+#define KEY_ENUMERATE_SUB_KEYS 0x0008
+#define KEY_READ 0x20019
+#define KEY_WRITE 0x20006
+#define KEY_ALL_ACCESS 0xF003F
+
+#define REG_OPTION_NON_VOLATILE 0x00000000L
+#define REG_CREATED_NEW_KEY 0x00000001L
+#define REG_OPENED_EXISTING_KEY 0x00000002L
+
+#define REG_NONE 0
+#define REG_SZ 1
+#define REG_EXPAND_SZ 2
+#define REG_BINARY 3
+#define REG_DWORD 4
+
+typedef DWORD REGSAM;
+
+LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result);
+LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM desired,
+                    LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
+// ERROR_FILE_NOT_FOUND for a missing value; ERROR_MORE_DATA (with the size
+// needed in *dataSize) when the buffer is short; a null buffer asks the size.
+LONG RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
+// A REG_SZ value without its terminator gets one.
+LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
+LONG RegDeleteValue(HKEY key, LPCSTR valueName);
+LONG RegCloseKey(HKEY key);
+
+inline LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result)
+{
+    return RegOpenKeyEx(key, subKey, options, desired, result);
+}
+inline LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM desired,
+                            LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition)
+{
+    return RegCreateKeyEx(key, subKey, reserved, keyClass, options, desired, security, result, disposition);
+}
+inline LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                             LPDWORD dataSize)
+{
+    return RegQueryValueEx(key, valueName, reserved, type, data, dataSize);
+}
+inline LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize)
+{
+    return RegSetValueEx(key, valueName, reserved, type, data, dataSize);
+}
+inline LONG RegDeleteValueA(HKEY key, LPCSTR valueName) { return RegDeleteValue(key, valueName); }
+
+// ---------------------------------------------------------------------------
+// String resources
+// ---------------------------------------------------------------------------
+
+// One entry of the application's string table.
+typedef struct tagWIN_STRING_RESOURCE
+{
+    UINT id;
+    LPCSTR text;
+} WIN_STRING_RESOURCE;
+
+// The application's string table, ended by an entry whose text is NULL. The
+// application defines this function (best in the unit that defines WinMain,
+// so the linker always sees it); without it LoadString finds nothing.
+const WIN_STRING_RESOURCE* WinApplicationStringTable();
+
+// Copies string id (cut to bufferMax - 1 characters) and returns its length;
+// 0 with ERROR_RESOURCE_NAME_NOT_FOUND when the table has no such string.
+int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
+inline int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax)
+{
+    return LoadString(instance, id, buffer, bufferMax);
+}
