@@ -279,7 +279,7 @@ void cInterpreter::Push(const void* bytes, u32 size)
 {
     if (size > m_data.size() - m_dataBase - m_dataTop)
         ThrowException("cScript::Execute : data stack overflow");
-    std::memcpy(m_data.data() + m_dataBase + m_dataTop, bytes, size);
+    std::memmove(m_data.data() + m_dataBase + m_dataTop, bytes, size);
     m_dataTop += size;
 }
 
@@ -465,7 +465,7 @@ bool cInterpreter::ExecuteInstruction(const sInstruction& in, u32& pc)
 {
     switch (in.opcode) {
     case OP_MOV: case OP_MOVF:
-        std::memcpy(OperandA(in, 4), OperandB(in, 4), 4);
+        std::memmove(OperandA(in, 4), OperandB(in, 4), 4);
         return false;
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MADD: case OP_MSUB: case OP_MMUL:
     case OP_MDIV: case OP_NEG: case OP_BITAND: case OP_BITXOR: case OP_BITOR:
@@ -498,7 +498,7 @@ bool cInterpreter::ExecuteInstruction(const sInstruction& in, u32& pc)
         const u32 size = PushSize(in.extra);
         if (size > kNativeResultSize)
             ThrowException("cScript::Execute : return value too large");
-        std::memcpy(m_returnBlock, OperandA(in, size), size);
+        std::memmove(m_returnBlock, OperandA(in, size), size);
         Leave(ReadFunction(in, true));
         return true;
     }

@@ -119,17 +119,17 @@ template <class T>
 decltype(auto) Decode(const u8* at)
 {
     if constexpr (std::is_pointer_v<T>) {
-        T pointer;
+        T pointer = nullptr;
         std::memcpy(&pointer, at, sizeof(pointer));
         return pointer;
     } else if constexpr (std::is_reference_v<T>) {
-        std::remove_reference_t<T>* pointer;
+        std::remove_reference_t<T>* pointer = nullptr;
         std::memcpy(&pointer, at, sizeof(pointer));
         return static_cast<T>(*pointer);
     } else if constexpr (std::is_same_v<std::remove_cv_t<T>, bool>) {
         return *at != 0;
     } else {
-        std::remove_cv_t<T> value;
+        std::remove_cv_t<T> value{};
         std::memcpy(&value, at, sizeof(value));
         return value;
     }
@@ -189,8 +189,9 @@ private:
     void InvokeWith(C* object, const u8* arguments, u8* result, std::index_sequence<I...>) const
     {
         [[maybe_unused]] constexpr auto offsets = native_detail::StackOffsets<A...>();
+        const F function = m_function;
         native_detail::CallAndStore<R>(result, [&]() -> R {
-            return (object->*m_function)(native_detail::Decode<A>(arguments + offsets[I])...);
+            return (object->*function)(native_detail::Decode<A>(arguments + offsets[I])...);
         });
     }
 
