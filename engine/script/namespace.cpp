@@ -102,36 +102,33 @@ std::string cNamespace::GetPath() const
     return parentPath.empty() ? m_name : parentPath + "::" + m_name;
 }
 
-cVariable* cNamespace::FindVariable(const std::string& name, bool searchParents) const
+template <class Map>
+auto cNamespace::FindInChain(Map cNamespace::*map, const std::string& name, bool searchParents) const
 {
     for (const cNamespace* scope = this; scope; scope = searchParents ? scope->m_parent : nullptr)
-        if (cVariable* found = FindIn(scope->m_variables, name))
+        if (auto* found = FindIn(scope->*map, name))
             return found;
-    return nullptr;
+    return decltype(FindIn(this->*map, name)){nullptr};
+}
+
+cVariable* cNamespace::FindVariable(const std::string& name, bool searchParents) const
+{
+    return FindInChain(&cNamespace::m_variables, name, searchParents);
 }
 
 cTypeDef* cNamespace::FindType(const std::string& name, bool searchParents) const
 {
-    for (const cNamespace* scope = this; scope; scope = searchParents ? scope->m_parent : nullptr)
-        if (cTypeDef* found = FindIn(scope->m_types, name))
-            return found;
-    return nullptr;
+    return FindInChain(&cNamespace::m_types, name, searchParents);
 }
 
 cNamespace* cNamespace::FindNamespace(const std::string& name, bool searchParents) const
 {
-    for (const cNamespace* scope = this; scope; scope = searchParents ? scope->m_parent : nullptr)
-        if (cNamespace* found = FindIn(scope->m_namespaces, name))
-            return found;
-    return nullptr;
+    return FindInChain(&cNamespace::m_namespaces, name, searchParents);
 }
 
 cFuncDef* cNamespace::FindFunctionDef(const std::string& name, bool searchParents) const
 {
-    for (const cNamespace* scope = this; scope; scope = searchParents ? scope->m_parent : nullptr)
-        if (cFuncDef* found = FindIn(scope->m_functions, name))
-            return found;
-    return nullptr;
+    return FindInChain(&cNamespace::m_functions, name, searchParents);
 }
 
 bool cNamespace::AddType(cTypeDef* type)

@@ -70,6 +70,10 @@ public:
     std::string FormatVariableInfo(const cVariable* variable) const;
 
 private:
+    // The entry of that name in one of the maps, here or up the parents.
+    template <class Map>
+    auto FindInChain(Map cNamespace::*map, const std::string& name, bool searchParents) const;
+
     cNamespace* m_parent;
     std::string m_name;
     std::vector<std::unique_ptr<cOperator>> m_operators;

@@ -76,49 +76,6 @@ void cScript::Release()
     delete this;
 }
 
-bool cScript::RegisterNamespace(const std::string& path)
-{
-    return m_registrator->RegisterNamespace(path);
-}
-
-bool cScript::RegisterVariable(const std::string& type, const std::string& name, void* address)
-{
-    return m_registrator->RegisterVariable(type, name, address);
-}
-
-bool cScript::RegisterFunction(const std::string& returnType, const std::string& name, const std::string& arguments,
-                               std::unique_ptr<cNativeMethod> function)
-{
-    return m_registrator->RegisterFunction(returnType, name, arguments, std::move(function));
-}
-
-cTypeDef* cScript::RegisterClass(const std::string& name, u32 size, std::unique_ptr<cNativeMethod> constructor,
-                                 const std::string& parent)
-{
-    return m_registrator->RegisterClass(name, size, std::move(constructor), parent);
-}
-
-bool cScript::RegisterClassField(cTypeDef* handle, const std::string& type, const std::string& name, u32 offset)
-{
-    return m_registrator->RegisterClassField(handle, type, name, offset);
-}
-
-bool cScript::RegisterClassMethod(cTypeDef* handle, const std::string& returnType, const std::string& name,
-                                  const std::string& arguments, std::unique_ptr<cNativeMethod> method)
-{
-    return m_registrator->RegisterClassMethod(handle, returnType, name, arguments, std::move(method));
-}
-
-cTypeDef* cScript::RegisterEnum(const std::string& name)
-{
-    return m_registrator->RegisterEnum(name);
-}
-
-bool cScript::RegisterEnumValue(cTypeDef* handle, const std::string& name, s32 value)
-{
-    return m_registrator->RegisterEnumValue(handle, name, value);
-}
-
 std::string cScript::BuildSource(const std::string& returnType, const std::string& name,
                                  const std::string& arguments, const std::string& body)
 {

@@ -19,25 +19,12 @@ class cTypeDef;
 
 // One script: its namespace (below the environment's root), its memory, its
 // instructions and its machine.
-class IScript
+class IScript : public IScriptRegistration
 {
 public:
-    virtual ~IScript() = default;
     virtual void Release() = 0;
-    virtual bool RegisterNamespace(const std::string& path) = 0;
-    virtual bool RegisterVariable(const std::string& type, const std::string& name, void* address) = 0;
-    virtual bool RegisterFunction(const std::string& returnType, const std::string& name,
-                                  const std::string& arguments, std::unique_ptr<cNativeMethod> function) = 0;
     virtual void Compile(const std::string& returnType, const std::string& name, const std::string& arguments,
                          const std::string& body) = 0;
-    virtual cTypeDef* RegisterClass(const std::string& name, u32 size, std::unique_ptr<cNativeMethod> constructor,
-                                    const std::string& parent) = 0;
-    virtual bool RegisterClassField(cTypeDef* handle, const std::string& type, const std::string& name,
-                                    u32 offset) = 0;
-    virtual bool RegisterClassMethod(cTypeDef* handle, const std::string& returnType, const std::string& name,
-                                     const std::string& arguments, std::unique_ptr<cNativeMethod> method) = 0;
-    virtual cTypeDef* RegisterEnum(const std::string& name) = 0;
-    virtual bool RegisterEnumValue(cTypeDef* handle, const std::string& name, s32 value) = 0;
     // Data of a variable of the script's own namespace, or null.
     virtual void* GetVariable(const std::string& name, u32 unused = 0) = 0;
     // The function a path names, or null when it names no "function".
@@ -53,7 +40,7 @@ public:
     virtual const u8* GetReturnValue() const = 0;
 };
 
-class cScript : public IScript
+class cScript : public cRegistrationForwarder<IScript>
 {
 public:
     cScript(cScriptEnv* environment, const std::string& name, u32 memoryBytes, u32 dataBytes, u32 controlBytes);
@@ -62,20 +49,8 @@ public:
     cScript& operator=(const cScript&) = delete;
 
     void Release() override;
-    bool RegisterNamespace(const std::string& path) override;
-    bool RegisterVariable(const std::string& type, const std::string& name, void* address) override;
-    bool RegisterFunction(const std::string& returnType, const std::string& name, const std::string& arguments,
-                          std::unique_ptr<cNativeMethod> function) override;
     void Compile(const std::string& returnType, const std::string& name, const std::string& arguments,
                  const std::string& body) override;
-    cTypeDef* RegisterClass(const std::string& name, u32 size, std::unique_ptr<cNativeMethod> constructor,
-                            const std::string& parent) override;
-    bool RegisterClassField(cTypeDef* handle, const std::string& type, const std::string& name,
-                            u32 offset) override;
-    bool RegisterClassMethod(cTypeDef* handle, const std::string& returnType, const std::string& name,
-                             const std::string& arguments, std::unique_ptr<cNativeMethod> method) override;
-    cTypeDef* RegisterEnum(const std::string& name) override;
-    bool RegisterEnumValue(cTypeDef* handle, const std::string& name, s32 value) override;
     void* GetVariable(const std::string& name, u32 unused = 0) override;
     cFuncDef* FindVariable(const std::string& path) override;
     void Dump(const std::string& fileName) override;
@@ -99,6 +74,9 @@ public:
     void** GetMemoryCell() { return &m_memoryCell; }
     // Forgets the environment (it is releasing its scripts).
     void DetachEnvironment() { m_environment = nullptr; }
+
+protected:
+    cRegistrator& Registrator() override { return *m_registrator; }
 
 private:
     void LogVariables() const;

@@ -59,49 +59,6 @@ void cScriptEnv::RemoveScript(cScript* script)
     m_scripts.erase(std::remove(m_scripts.begin(), m_scripts.end(), script), m_scripts.end());
 }
 
-bool cScriptEnv::RegisterNamespace(const std::string& path)
-{
-    return m_registrator->RegisterNamespace(path);
-}
-
-bool cScriptEnv::RegisterVariable(const std::string& type, const std::string& name, void* address)
-{
-    return m_registrator->RegisterVariable(type, name, address);
-}
-
-bool cScriptEnv::RegisterFunction(const std::string& returnType, const std::string& name,
-                                  const std::string& arguments, std::unique_ptr<cNativeMethod> function)
-{
-    return m_registrator->RegisterFunction(returnType, name, arguments, std::move(function));
-}
-
-cTypeDef* cScriptEnv::RegisterClass(const std::string& name, u32 size, std::unique_ptr<cNativeMethod> constructor,
-                                    const std::string& parent)
-{
-    return m_registrator->RegisterClass(name, size, std::move(constructor), parent);
-}
-
-bool cScriptEnv::RegisterClassField(cTypeDef* handle, const std::string& type, const std::string& name, u32 offset)
-{
-    return m_registrator->RegisterClassField(handle, type, name, offset);
-}
-
-bool cScriptEnv::RegisterClassMethod(cTypeDef* handle, const std::string& returnType, const std::string& name,
-                                     const std::string& arguments, std::unique_ptr<cNativeMethod> method)
-{
-    return m_registrator->RegisterClassMethod(handle, returnType, name, arguments, std::move(method));
-}
-
-cTypeDef* cScriptEnv::RegisterEnum(const std::string& name)
-{
-    return m_registrator->RegisterEnum(name);
-}
-
-bool cScriptEnv::RegisterEnumValue(cTypeDef* handle, const std::string& name, s32 value)
-{
-    return m_registrator->RegisterEnumValue(handle, name, value);
-}
-
 IScript* cScriptEnv::CreateScript(const std::string& name, u32 memoryBytes, u32 dataBytes, u32 controlBytes)
 {
     Log("Creating script '%s'... ", name.c_str());

@@ -17,31 +17,19 @@ class cTypeDef;
 
 // The host's door into the script language: registrations visible to every
 // script, and the scripts themselves.
-class IScriptEnv
+class IScriptEnv : public IScriptRegistration
 {
 public:
-    virtual ~IScriptEnv() = default;
     virtual void Release() = 0;
+    // Releases every script the environment made.
     virtual void ReleaseScripts() = 0;
-    virtual bool RegisterNamespace(const std::string& path) = 0;
-    virtual bool RegisterVariable(const std::string& type, const std::string& name, void* address) = 0;
-    virtual bool RegisterFunction(const std::string& returnType, const std::string& name,
-                                  const std::string& arguments, std::unique_ptr<cNativeMethod> function) = 0;
-    virtual cTypeDef* RegisterClass(const std::string& name, u32 size, std::unique_ptr<cNativeMethod> constructor,
-                                    const std::string& parent) = 0;
-    virtual bool RegisterClassField(cTypeDef* handle, const std::string& type, const std::string& name,
-                                    u32 offset) = 0;
-    virtual bool RegisterClassMethod(cTypeDef* handle, const std::string& returnType, const std::string& name,
-                                     const std::string& arguments, std::unique_ptr<cNativeMethod> method) = 0;
-    virtual cTypeDef* RegisterEnum(const std::string& name) = 0;
-    virtual bool RegisterEnumValue(cTypeDef* handle, const std::string& name, s32 value) = 0;
     // A new script (memory, data stack and control stack in bytes), or null
     // when it cannot be allocated. The environment keeps it until it is
     // released.
     virtual IScript* CreateScript(const std::string& name, u32 memoryBytes, u32 dataBytes, u32 controlBytes) = 0;
 };
 
-class cScriptEnv : public IScriptEnv
+class cScriptEnv : public cRegistrationForwarder<IScriptEnv>
 {
 public:
     static constexpr u32 kNativeTableBytes = 512;
@@ -53,18 +41,6 @@ public:
 
     void Release() override;
     void ReleaseScripts() override;
-    bool RegisterNamespace(const std::string& path) override;
-    bool RegisterVariable(const std::string& type, const std::string& name, void* address) override;
-    bool RegisterFunction(const std::string& returnType, const std::string& name, const std::string& arguments,
-                          std::unique_ptr<cNativeMethod> function) override;
-    cTypeDef* RegisterClass(const std::string& name, u32 size, std::unique_ptr<cNativeMethod> constructor,
-                            const std::string& parent) override;
-    bool RegisterClassField(cTypeDef* handle, const std::string& type, const std::string& name,
-                            u32 offset) override;
-    bool RegisterClassMethod(cTypeDef* handle, const std::string& returnType, const std::string& name,
-                             const std::string& arguments, std::unique_ptr<cNativeMethod> method) override;
-    cTypeDef* RegisterEnum(const std::string& name) override;
-    bool RegisterEnumValue(cTypeDef* handle, const std::string& name, s32 value) override;
     IScript* CreateScript(const std::string& name, u32 memoryBytes, u32 dataBytes, u32 controlBytes) override;
 
     cNamespace& GetRootNamespace() { return *m_root; }
@@ -75,6 +51,9 @@ public:
     const std::vector<cScript*>& GetScripts() const { return m_scripts; }
     // Called by a script that its owner releases.
     void RemoveScript(cScript* script);
+
+protected:
+    cRegistrator& Registrator() override { return *m_registrator; }
 
 private:
     void RegisterObjectClass();
