@@ -42,6 +42,9 @@ void InstallSignalHandlers()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+tEventFilter g_eventFilter = nullptr;
+void* g_eventFilterUser = nullptr;
+
 struct sQueue
 {
     std::deque<MSG> messages;
@@ -204,7 +207,14 @@ void PumpWindowSystem()
         return;
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        TranslateEvent(event);
+        if (!g_eventFilter || !g_eventFilter(&event, g_eventFilterUser))
+            TranslateEvent(event);
+}
+
+void SetEventFilter(tEventFilter filter, void* user)
+{
+    g_eventFilter = filter;
+    g_eventFilterUser = user;
 }
 
 void ResetMessages()

@@ -12,6 +12,9 @@ void DeliverMouseButton(HWND window, BYTE buttonKey, bool down, int x, int y);
 void DeliverMouseMove(HWND window, int x, int y);
 // Moves pending SDL events and caught signals into the queue.
 void PumpWindowSystem();
+// While set, every SDL event goes to the filter first; true consumes it.
+typedef bool (*tEventFilter)(const void* sdlEvent, void* user);
+void SetEventFilter(tEventFilter filter, void* user);
 void ResetMessages();
 
 } // namespace winsub

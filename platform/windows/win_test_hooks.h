@@ -42,3 +42,14 @@ void WinTestResetFrames();
 // Registry writes stop after this many bytes of the temporary file, as if the
 // program died there (-1: no failure).
 void WinTestFailRegistryWriteAfter(long bytes);
+
+// Dialogs: called once per pass of a modal dialog's loop, before drawing.
+typedef void (*WinTestDialogCallback)(HWND dialog, void* user);
+void WinTestSetDialogCallback(WinTestDialogCallback callback, void* user);
+// A person using a control, with the notifications that follow: a click on a
+// button or check box, a choice in a combo box, a trackbar moved to pos.
+void WinTestDialogClick(HWND control);
+void WinTestDialogSelect(HWND combo, int index);
+void WinTestDialogSlide(HWND trackbar, int pos);
+// Frames the modal loop has drawn since the last reset.
+long WinTestDialogFramesDrawn();

@@ -272,6 +272,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     window->title = windowName ? windowName : "";
     window->style = style;
     window->exStyle = exStyle;
+    window->enabled = !(style & WS_DISABLED);
     window->parent = parent;
     window->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<UINT_PTR>(menu)) : 0;
     if (x == CW_USEDEFAULT)

@@ -227,6 +227,7 @@ typedef struct tagSIZE
 #define ERROR_CANTWRITE 1013L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
 #define ERROR_CLASS_DOES_NOT_EXIST 1411L
@@ -1020,4 +1021,135 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
 inline int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax)
 {
     return LoadString(instance, id, buffer, bufferMax);
+}
+
+// ---------------------------------------------------------------------------
+// Dialog boxes and their controls
+// ---------------------------------------------------------------------------
+
+typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+
+#define IDC_STATIC (-1)
+#define DWLP_MSGRESULT 0
+
+#define WC_BUTTON "Button"
+#define WC_STATIC "Static"
+#define WC_COMBOBOX "ComboBox"
+#define TRACKBAR_CLASS "msctls_trackbar32"
+
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
+#define BS_GROUPBOX 0x00000007L
+#define BS_TYPEMASK 0x0000000FL
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+#define CBS_DROPDOWNLIST 0x0003L
+#define TBS_HORZ 0x0000
+#define TBS_AUTOTICKS 0x0001
+#define TBS_BOTH 0x0008
+#define TBS_NOTICKS 0x0010
+
+#define BN_CLICKED 0
+#define CBN_SELCHANGE 1
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+
+#define CB_ERR (-1)
+#define CB_ADDSTRING 0x0143
+#define CB_DELETESTRING 0x0144
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A
+#define CB_RESETCONTENT 0x014B
+#define CB_SETCURSEL 0x014E
+
+#define TBM_GETPOS (WM_USER)
+#define TBM_GETRANGEMIN (WM_USER + 1)
+#define TBM_GETRANGEMAX (WM_USER + 2)
+#define TBM_SETPOS (WM_USER + 5)
+#define TBM_SETRANGE (WM_USER + 6)
+#define TBM_SETRANGEMIN (WM_USER + 7)
+#define TBM_SETRANGEMAX (WM_USER + 8)
+#define TBM_SETTICFREQ (WM_USER + 20)
+#define TBM_SETPAGESIZE (WM_USER + 21)
+#define TBM_SETLINESIZE (WM_USER + 23)
+#define TB_THUMBPOSITION 4
+#define TB_THUMBTRACK 5
+#define TB_ENDTRACK 8
+
+#define ICC_BAR_CLASSES 0x00000004
+
+typedef struct tagINITCOMMONCONTROLSEX
+{
+    DWORD dwSize;
+    DWORD dwICC;
+} INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
+
+// One control of a dialog template; positions and sizes in dialog units.
+typedef struct tagWIN_DIALOG_ITEM
+{
+    int id;           // IDC_STATIC for labels and frames
+    LPCSTR className; // WC_BUTTON, WC_STATIC, WC_COMBOBOX or TRACKBAR_CLASS
+    LPCSTR text;
+    DWORD style;      // BS_*, SS_*, CBS_*, TBS_*, WS_DISABLED
+    short x, y, cx, cy;
+} WIN_DIALOG_ITEM;
+
+// One dialog of the application; sizes in dialog units.
+typedef struct tagWIN_DIALOG_TEMPLATE
+{
+    UINT id;
+    LPCSTR title;
+    LPCSTR fontName;
+    WORD fontSize;
+    short cx, cy;
+    const WIN_DIALOG_ITEM* items;
+    UINT itemCount;
+} WIN_DIALOG_TEMPLATE;
+
+// The application's dialog templates, ended by an entry whose items are
+// NULL; defined by the application like WinApplicationStringTable.
+const WIN_DIALOG_TEMPLATE* WinApplicationDialogTable();
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+void InitCommonControls();
+
+// Runs the dialog modally (drawn with Dear ImGui in its own window) until
+// EndDialog; returns EndDialog's result, or -1 when the template is missing
+// or the window cannot be made. A WM_QUIT ends the dialog with 0 and is
+// posted again.
+INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC dialogProc, LPARAM initParam);
+inline INT_PTR DialogBox(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC dialogProc)
+{
+    return DialogBoxParam(instance, templateName, parent, dialogProc, 0);
+}
+inline INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC dialogProc,
+                               LPARAM initParam)
+{
+    return DialogBoxParam(instance, templateName, parent, dialogProc, initParam);
+}
+BOOL EndDialog(HWND dialog, INT_PTR result);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND control);
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
+UINT GetDlgItemText(HWND dialog, int id, LPSTR text, int maxCount);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+
+inline LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendDlgItemMessage(dialog, id, message, wParam, lParam);
+}
+inline BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) { return SetDlgItemText(dialog, id, text); }
+inline UINT GetDlgItemTextA(HWND dialog, int id, LPSTR text, int maxCount)
+{
+    return GetDlgItemText(dialog, id, text, maxCount);
 }

@@ -1,0 +1,226 @@
+#include "win_dialog_view.h"
+
+#include "win_controls.h"
+#include "win_internal.h"
+#include "win_windows.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <string>
+
+namespace winsub {
+namespace {
+
+// An ImGui label that shows text and is told apart by the control handle.
+std::string Label(const std::string& text, HWND control)
+{
+    return text + "##" + std::to_string(reinterpret_cast<UINT_PTR>(control));
+}
+
+Uint32 EventWindowId(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_TEXTINPUT: return event.text.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
+    case SDL_WINDOWEVENT: return event.window.windowID;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+cDialogView::cDialogView(HWND dialog) : m_dialog(dialog), m_window(WinInternalGetSDLWindow(dialog))
+{
+    if (!m_window)
+        return;
+    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (!m_renderer)
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer)
+    {
+        SDL_Log("dialog: no renderer: %s", SDL_GetError());
+        return;
+    }
+    m_context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(m_context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsLight();
+    ImGui_ImplSDL2_InitForSDLRenderer(m_window);
+
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    m_fontTexture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (m_fontTexture)
+    {
+        SDL_UpdateTexture(m_fontTexture, nullptr, pixels, width * 4);
+        SDL_SetTextureBlendMode(m_fontTexture, SDL_BLENDMODE_BLEND);
+    }
+    io.Fonts->SetTexID(m_fontTexture);
+}
+
+cDialogView::~cDialogView()
+{
+    if (m_context)
+    {
+        ImGui::SetCurrentContext(m_context);
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(m_context);
+    }
+    if (m_fontTexture)
+        SDL_DestroyTexture(m_fontTexture);
+    if (m_renderer)
+        SDL_DestroyRenderer(m_renderer);
+}
+
+bool cDialogView::HandleEvent(const SDL_Event& event)
+{
+    if (!m_window || EventWindowId(event) != SDL_GetWindowID(m_window))
+        return false;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+    {
+        PostMessage(m_dialog, WM_CLOSE, 0, 0);
+        return true;
+    }
+    if (m_context)
+    {
+        ImGui::SetCurrentContext(m_context);
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+            PostMessage(m_dialog, WM_CLOSE, 0, 0);
+    }
+    return true;
+}
+
+void cDialogView::Draw()
+{
+    if (!m_context)
+        return;
+    ImGui::SetCurrentContext(m_context);
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    ImGui::Begin("##dialog", nullptr, flags);
+    for (HWND control : ChildWindows(m_dialog))
+        DrawControl(control);
+    ImGui::End();
+    ImGui::Render();
+    SDL_SetRenderDrawColor(m_renderer, 240, 240, 240, 255);
+    SDL_RenderClear(m_renderer);
+    RenderDrawData();
+    SDL_RenderPresent(m_renderer);
+}
+
+void cDialogView::DrawControl(HWND control)
+{
+    const sWindow* window = FindWindowRecord(control);
+    const sControl* state = FindControl(control);
+    if (!window || !state || !window->visible)
+        return;
+    const ImVec2 position(static_cast<float>(window->rect.left), static_cast<float>(window->rect.top));
+    const ImVec2 size(static_cast<float>(window->rect.right - window->rect.left),
+                      static_cast<float>(window->rect.bottom - window->rect.top));
+    ImGui::SetCursorPos(position);
+    ImGui::BeginDisabled(!window->enabled);
+    switch (state->kind)
+    {
+    case eControlKind::Label:
+        ImGui::TextUnformatted(window->title.c_str());
+        break;
+    case eControlKind::GroupBox:
+    {
+        const ImVec2 origin = ImGui::GetWindowPos();
+        const ImVec2 topLeft(origin.x + position.x, origin.y + position.y + 6.0f);
+        const ImVec2 bottomRight(origin.x + position.x + size.x, origin.y + position.y + size.y);
+        ImGui::GetWindowDrawList()->AddRect(topLeft, bottomRight, ImGui::GetColorU32(ImGuiCol_Border));
+        ImGui::SetCursorPos(ImVec2(position.x + 8.0f, position.y));
+        ImGui::TextUnformatted(window->title.c_str());
+        break;
+    }
+    case eControlKind::PushButton:
+        if (ImGui::Button(Label(window->title, control).c_str(), size))
+            ClickControl(control);
+        break;
+    case eControlKind::CheckBox:
+    {
+        bool checked = state->check == BST_CHECKED;
+        if (ImGui::Checkbox(Label(window->title, control).c_str(), &checked))
+            ClickControl(control);
+        break;
+    }
+    case eControlKind::ComboBox:
+    {
+        const int selection = state->selection;
+        const char* preview = selection >= 0 ? state->items[selection].c_str() : "";
+        ImGui::SetNextItemWidth(size.x);
+        if (ImGui::BeginCombo(Label("", control).c_str(), preview))
+        {
+            const std::vector<std::string> items = state->items;
+            for (int i = 0; i < static_cast<int>(items.size()); ++i)
+                if (ImGui::Selectable(Label(items[i], control).c_str(), i == selection))
+                    SelectInCombo(control, i);
+            ImGui::EndCombo();
+        }
+        break;
+    }
+    case eControlKind::Trackbar:
+    {
+        int value = state->position;
+        ImGui::SetNextItemWidth(size.x);
+        if (ImGui::SliderInt(Label("", control).c_str(), &value, state->rangeMin, state->rangeMax, ""))
+            MoveTrackbar(control, value);
+        if (ImGui::IsItemDeactivatedAfterEdit())
+            ReleaseTrackbar(control);
+        break;
+    }
+    }
+    ImGui::EndDisabled();
+}
+
+void cDialogView::RenderDrawData()
+{
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data)
+        return;
+    for (int n = 0; n < data->CmdListsCount; ++n)
+    {
+        const ImDrawList* list = data->CmdLists[n];
+        const ImDrawVert* vertices = list->VtxBuffer.Data;
+        for (const ImDrawCmd& command : list->CmdBuffer)
+        {
+            if (command.UserCallback)
+                continue;
+            const SDL_Rect clip{static_cast<int>(command.ClipRect.x - data->DisplayPos.x),
+                                static_cast<int>(command.ClipRect.y - data->DisplayPos.y),
+                                static_cast<int>(command.ClipRect.z - command.ClipRect.x),
+                                static_cast<int>(command.ClipRect.w - command.ClipRect.y)};
+            if (clip.w <= 0 || clip.h <= 0)
+                continue;
+            SDL_RenderSetClipRect(m_renderer, &clip);
+            const ImDrawVert* base = vertices + command.VtxOffset;
+            SDL_RenderGeometryRaw(m_renderer, static_cast<SDL_Texture*>(command.GetTexID()),
+                                  reinterpret_cast<const float*>(&base->pos), sizeof(ImDrawVert),
+                                  reinterpret_cast<const SDL_Color*>(&base->col), sizeof(ImDrawVert),
+                                  reinterpret_cast<const float*>(&base->uv), sizeof(ImDrawVert),
+                                  list->VtxBuffer.Size - static_cast<int>(command.VtxOffset),
+                                  list->IdxBuffer.Data + command.IdxOffset, static_cast<int>(command.ElemCount),
+                                  sizeof(ImDrawIdx));
+        }
+    }
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+} // namespace winsub

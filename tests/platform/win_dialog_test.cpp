@@ -1,0 +1,232 @@
+#include <windows.h>
+#include <win_test_hooks.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum
+{
+    kMode = 1005,
+    kGamma = 1016,
+    kGammaLabel = 1017,
+    kSound = 1014,
+    kVolume = 1010,
+    kOk = 1011,
+    kCancel = 1012,
+};
+
+const WIN_DIALOG_ITEM kItems[] = {
+    {IDC_STATIC, WC_BUTTON, "Rendering:", BS_GROUPBOX, 4, 4, 180, 60},
+    {IDC_STATIC, WC_STATIC, "Video mode:", SS_LEFT, 10, 16, 50, 8},
+    {kMode, WC_COMBOBOX, "", CBS_DROPDOWNLIST, 70, 14, 100, 80},
+    {kGamma, TRACKBAR_CLASS, "", TBS_HORZ | TBS_NOTICKS, 10, 30, 120, 14},
+    {kGammaLabel, WC_STATIC, "1.00", SS_LEFT, 140, 32, 30, 8},
+    {kSound, WC_BUTTON, "Enable sound", BS_AUTOCHECKBOX, 10, 48, 80, 10},
+    {kVolume, TRACKBAR_CLASS, "", TBS_HORZ, 10, 70, 120, 14},
+    {kOk, WC_BUTTON, "OK", BS_DEFPUSHBUTTON, 60, 90, 50, 14},
+    {kCancel, WC_BUTTON, "Cancel", BS_PUSHBUTTON, 120, 90, 50, 14},
+};
+
+const WIN_DIALOG_ITEM kBadItems[] = {{1, "NoSuchClass", "", 0, 0, 0, 10, 10}};
+
+} // namespace
+
+const WIN_DIALOG_TEMPLATE* WinApplicationDialogTable()
+{
+    static const WIN_DIALOG_TEMPLATE kDialogs[] = {
+        {104, "Configuration dialog", "MS Shell Dlg", 8, 190, 110, kItems, sizeof(kItems) / sizeof(kItems[0])},
+        {105, "Broken", "MS Shell Dlg", 8, 50, 50, kBadItems, 1},
+        {0, nullptr, nullptr, 0, 0, 0, nullptr, 0},
+    };
+    return kDialogs;
+}
+
+namespace {
+
+struct sDialogRun
+{
+    std::vector<std::string> events;
+    float gamma = 0.0f;
+    bool sound = true;
+    int mode = -1;
+    int passes = 0;
+    std::vector<void (*)(HWND)> script; // one user action per pass
+};
+
+sDialogRun* g_run = nullptr;
+
+INT_PTR ConfigProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_INITDIALOG:
+        g_run->events.push_back("init " + std::to_string(lParam));
+        for (const char* text : {"Same as desktop", "640 x 480 x 16", "640 x 480 x 32"})
+            SendDlgItemMessage(dialog, kMode, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessage(dialog, kMode, CB_SETCURSEL, 0, 0);
+        SendDlgItemMessage(dialog, kGamma, TBM_SETRANGE, TRUE, MAKELONG(-100, 100));
+        SendDlgItemMessage(dialog, kGamma, TBM_SETPOS, TRUE, 25);
+        SendDlgItemMessage(dialog, kVolume, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+        CheckDlgButton(dialog, kSound, BST_CHECKED);
+        return TRUE;
+    case WM_HSCROLL:
+        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kGamma) && LOWORD(wParam) == TB_THUMBTRACK)
+        {
+            g_run->gamma = static_cast<int>(SendMessage(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)) * 0.01f;
+            char text[16];
+            std::snprintf(text, sizeof(text), "%1.2f", g_run->gamma);
+            SetDlgItemText(dialog, kGammaLabel, text);
+            g_run->events.push_back(std::string("gamma ") + text);
+        }
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam))
+        {
+        case kMode:
+            if (HIWORD(wParam) == CBN_SELCHANGE)
+            {
+                g_run->mode = static_cast<int>(SendDlgItemMessage(dialog, kMode, CB_GETCURSEL, 0, 0));
+                g_run->events.push_back("mode " + std::to_string(g_run->mode));
+            }
+            return TRUE;
+        case kSound:
+            g_run->sound = IsDlgButtonChecked(dialog, kSound) == BST_CHECKED;
+            EnableWindow(GetDlgItem(dialog, kVolume), g_run->sound);
+            g_run->events.push_back(g_run->sound ? "sound on" : "sound off");
+            return TRUE;
+        case kOk:
+            EndDialog(dialog, kOk);
+            return TRUE;
+        case kCancel:
+        case IDCANCEL:
+            EndDialog(dialog, kCancel);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}
+
+void RunScript(HWND dialog, void*)
+{
+    const int pass = g_run->passes++;
+    if (pass < static_cast<int>(g_run->script.size()))
+        g_run->script[pass](dialog);
+}
+
+class WinDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WinTestReset();
+        g_run = &m_run;
+        WinTestSetDialogCallback(RunScript, nullptr);
+        INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+        ASSERT_TRUE(InitCommonControlsEx(&init));
+    }
+    void TearDown() override
+    {
+        WinTestSetDialogCallback(nullptr, nullptr);
+        g_run = nullptr;
+        WinTestReset();
+    }
+
+    sDialogRun m_run;
+};
+
+TEST_F(WinDialogTest, ControlsDriveTheDialogProcedure)
+{
+    m_run.script = {
+        [](HWND dialog) {
+            HWND gamma = GetDlgItem(dialog, kGamma);
+            EXPECT_EQ(SendMessage(gamma, TBM_GETRANGEMIN, 0, 0), -100);
+            EXPECT_EQ(SendMessage(gamma, TBM_GETPOS, 0, 0), 25);
+            WinTestDialogSlide(gamma, -37);
+            WinTestDialogSlide(gamma, -500); // clamped to the range
+        },
+        [](HWND dialog) {
+            WinTestDialogSelect(GetDlgItem(dialog, kMode), 2);
+            WinTestDialogSelect(GetDlgItem(dialog, kMode), 2); // no change, no notice
+            WinTestDialogSelect(GetDlgItem(dialog, kMode), 9); // no such row
+        },
+        [](HWND dialog) {
+            WinTestDialogClick(GetDlgItem(dialog, kSound));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kVolume)));
+            WinTestDialogSlide(GetDlgItem(dialog, kVolume), 50); // disabled: nothing happens
+            EXPECT_EQ(SendDlgItemMessage(dialog, kVolume, TBM_GETPOS, 0, 0), 0);
+            char label[16];
+            GetDlgItemText(dialog, kGammaLabel, label, sizeof(label));
+            EXPECT_STREQ(label, "-1.00");
+        },
+        [](HWND dialog) { WinTestDialogClick(GetDlgItem(dialog, kOk)); },
+    };
+    HWND dialogSeen = nullptr;
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc, 42), kOk);
+    EXPECT_EQ(m_run.events, (std::vector<std::string>{"init 42", "gamma -0.37", "gamma -1.00", "mode 2", "sound off"}));
+    EXPECT_FLOAT_EQ(m_run.gamma, -1.0f);
+    EXPECT_EQ(m_run.mode, 2);
+    EXPECT_FALSE(m_run.sound);
+    EXPECT_GE(WinTestDialogFramesDrawn(), 3);
+    (void)dialogSeen;
+}
+
+TEST_F(WinDialogTest, ClosingTheWindowCancels)
+{
+    m_run.script = {[](HWND dialog) { PostMessage(dialog, WM_CLOSE, 0, 0); }};
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), kCancel);
+}
+
+TEST_F(WinDialogTest, QuitEndsTheDialogAndIsPostedAgain)
+{
+    m_run.script = {[](HWND) { PostQuitMessage(3); }};
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(WinDialogTest, FailuresGiveMinusOne)
+{
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(999), nullptr, ConfigProc), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(105), nullptr, ConfigProc), -1);
+    WinTestFailWindowCreation(ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(m_run.events.empty()); // the procedure never ran
+}
+
+TEST_F(WinDialogTest, ComboAndButtonMessages)
+{
+    m_run.script = {[](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, kMode);
+        EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendMessage(combo, CB_GETLBTEXTLEN, 1, 0), 14);
+        char text[32];
+        EXPECT_EQ(SendMessage(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text)), 14);
+        EXPECT_STREQ(text, "640 x 480 x 16");
+        EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, 7, 0), CB_ERR);
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+        EXPECT_EQ(SendMessage(combo, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(text)), CB_ERR);
+        SendMessage(combo, CB_RESETCONTENT, 0, 0);
+        EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 0);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kSound), static_cast<UINT>(BST_CHECKED));
+        CheckDlgButton(dialog, kSound, BST_UNCHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, kSound), static_cast<UINT>(BST_UNCHECKED));
+        EXPECT_EQ(GetDlgItem(dialog, 4242), nullptr);
+        EndDialog(dialog, 77);
+    }};
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), 77);
+    EXPECT_EQ(m_run.events.size(), 1u); // programmatic changes send no notices
+}
+
+} // namespace
