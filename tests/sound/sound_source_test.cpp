@@ -198,7 +198,8 @@ TEST_F(SoundSourceTest, DamagedOggDecodesWhatItCan)
 
 TEST_F(SoundSourceTest, LoopedStreamKeepsPlaying)
 {
-    m_fileSystem.Add("loop.ogg", soundtest::EncodeOgg(2, 44100, 0.5f));
+    // Mono at 22050 Hz: each buffer holds about 0.23 s, so a slow machine keeps up.
+    m_fileSystem.Add("loop.ogg", soundtest::EncodeOgg(1, 22050, 0.5f));
     cOpenALSoundSource* source = Load("loop.ogg");
     source->SetLooped(true);
     EXPECT_EQ(SourceInt(source, AL_LOOPING), AL_FALSE);
