@@ -1,0 +1,112 @@
+#include "buffer.h"
+
+#include "d3d9_object.h"
+#include "device.h"
+
+#include <cstring>
+
+namespace quorbel::d3d {
+
+cBufferStorage::cBufferStorage(uint32_t size, bool dynamic) : m_dynamic(dynamic), m_data(size, 0)
+{
+    glCreateBuffers(1, &m_name);
+    glNamedBufferData(m_name, size, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+}
+
+cBufferStorage::~cBufferStorage()
+{
+    glDeleteBuffers(1, &m_name);
+}
+
+HRESULT cBufferStorage::Lock(UINT offset, UINT size, void** data, DWORD flags)
+{
+    if (!data || m_locked)
+        return D3DERR_INVALIDCALL;
+    const uint32_t total = Size();
+    if (offset > total || (size != 0 && size > total - offset))
+        return D3DERR_INVALIDCALL;
+    if (size == 0)
+        size = total - offset;
+    m_locked = true;
+    m_lockFlags = flags;
+    m_lockOffset = offset;
+    m_lockSize = size;
+    *data = m_data.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT cBufferStorage::Unlock()
+{
+    if (!m_locked)
+        return D3DERR_INVALIDCALL;
+    m_locked = false;
+    if (m_lockFlags & D3DLOCK_READONLY || m_lockSize == 0)
+        return D3D_OK;
+    // A whole or discarding update gets fresh storage, so the driver need not
+    // wait for draws that still read the old contents.
+    if (m_lockSize == Size() || (m_lockFlags & D3DLOCK_DISCARD))
+        glNamedBufferData(m_name, Size(), m_data.data(), m_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    else
+        glNamedBufferSubData(m_name, m_lockOffset, m_lockSize, m_data.data() + m_lockOffset);
+    return D3D_OK;
+}
+
+template <class tInterface>
+tBuffer<tInterface>::tBuffer(cDevice* device, uint32_t size, DWORD usage, D3DPOOL pool)
+    : m_device(device), m_storage(size, (usage & D3DUSAGE_DYNAMIC) != 0), m_usage(usage), m_pool(pool)
+{
+    m_device->AddRef();
+}
+
+template <class tInterface>
+tBuffer<tInterface>::~tBuffer()
+{
+    m_device->MakeCurrent();
+    m_device->OnBufferDestroyed(this);
+    m_device->Release();
+}
+
+template <class tInterface>
+ULONG tBuffer<tInterface>::Release()
+{
+    const ULONG count = --m_refCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+template <class tInterface>
+HRESULT tBuffer<tInterface>::GetDevice(IDirect3DDevice9** device)
+{
+    return ReturnReference<IDirect3DDevice9>(m_device, device);
+}
+
+template class tBuffer<IDirect3DVertexBuffer9>;
+template class tBuffer<IDirect3DIndexBuffer9>;
+
+HRESULT cVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    desc->Format = D3DFMT_VERTEXDATA;
+    desc->Type = D3DRTYPE_VERTEXBUFFER;
+    desc->Usage = m_usage;
+    desc->Pool = m_pool;
+    desc->Size = Size();
+    desc->FVF = m_fvf;
+    return D3D_OK;
+}
+
+HRESULT cIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    desc->Format = m_format;
+    desc->Type = D3DRTYPE_INDEXBUFFER;
+    desc->Usage = m_usage;
+    desc->Pool = m_pool;
+    desc->Size = Size();
+    return D3D_OK;
+}
+
+} // namespace quorbel::d3d

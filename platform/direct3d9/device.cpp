@@ -1,0 +1,849 @@
+#include "device.h"
+
+#include "d3d9_object.h"
+#include "d3d9_test_hooks.h"
+#include "direct3d9.h"
+#include "gl_translate.h"
+#include "query.h"
+#include "texture.h"
+
+#include "platform/windows/win_internal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace quorbel::d3d {
+
+namespace {
+
+constexpr UINT kMaxTextureSize = 8192;
+
+cSurface* SurfaceOf(IDirect3DSurface9* surface)
+{
+    return dynamic_cast<cSurface*>(surface);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Life cycle
+// ---------------------------------------------------------------------------
+
+HRESULT cDevice::Create(cDirect3D9* d3d, HWND window, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters,
+                        cDevice** device)
+{
+    HWND deviceWindow = parameters.hDeviceWindow ? parameters.hDeviceWindow : window;
+    SDL_Window* sdlWindow = WinInternalGetSDLWindow(deviceWindow);
+    if (!sdlWindow)
+        return D3DERR_INVALIDCALL;
+    std::string error;
+    std::unique_ptr<cGLContext> context = cGLContext::Create(sdlWindow, error);
+    if (!context)
+    {
+        std::fprintf(stderr, "Direct3D 9: %s\n", error.c_str());
+        return D3DERR_NOTAVAILABLE;
+    }
+    auto* created = new cDevice(d3d, deviceWindow, behaviorFlags, std::move(context));
+    const HRESULT hr = created->Initialise(parameters);
+    if (FAILED(hr))
+    {
+        created->Release();
+        return hr;
+    }
+    *device = created;
+    return D3D_OK;
+}
+
+cDevice::cDevice(cDirect3D9* d3d, HWND window, DWORD behaviorFlags, std::unique_ptr<cGLContext> context)
+    : m_d3d(d3d), m_window(window), m_behaviorFlags(behaviorFlags), m_context(std::move(context))
+{
+    m_d3d->AddRef();
+    for (int i = 0; i < 256; ++i)
+        m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = static_cast<WORD>(i * 257);
+}
+
+HRESULT cDevice::Initialise(const D3DPRESENT_PARAMETERS& parameters)
+{
+    MakeCurrent();
+    cDirect3D9::FillCaps(m_caps);
+    glCreateVertexArrays(1, &m_vertexArray);
+    glBindVertexArray(m_vertexArray);
+    glCreateFramebuffers(1, &m_framebuffer);
+    glCreateFramebuffers(1, &m_readFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glGenSamplers(static_cast<GLsizei>(kSamplers), m_samplers);
+    for (DWORD i = 0; i < kSamplers; ++i)
+        glBindSampler(i, m_samplers[i]);
+    glCreateBuffers(1, &m_upVertexBuffer);
+    glCreateBuffers(1, &m_upIndexBuffer);
+    if (parameters.EnableAutoDepthStencil)
+    {
+        const sFormatInfo* depth = FindFormat(parameters.AutoDepthStencilFormat);
+        if (!depth || depth->kind != eFormatKind::Depth)
+            return D3DERR_INVALIDCALL;
+    }
+    SetInitialGLState();
+    CreateImplicitTargets(parameters);
+    ResetState();
+    return D3D_OK;
+}
+
+void cDevice::SetInitialGLState()
+{
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    // Clip space is flipped in y, which turns Direct3D's clockwise front
+    // faces into GL's counter-clockwise ones.
+    glFrontFace(GL_CCW);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
+    if (epoxy_has_gl_extension("GL_NV_fog_distance"))
+        glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_PLANE_ABSOLUTE_NV);
+    glHint(GL_FOG_HINT, GL_NICEST);
+    // Camera-space texture coordinates: eye planes taken with an identity modelview.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    static const float kPlanes[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    for (DWORD unit = 0; unit < kTextureStages; ++unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glTexGenfv(GL_S, GL_EYE_PLANE, kPlanes[0]);
+        glTexGenfv(GL_T, GL_EYE_PLANE, kPlanes[1]);
+        glTexGenfv(GL_R, GL_EYE_PLANE, kPlanes[2]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void cDevice::CreateImplicitTargets(const D3DPRESENT_PARAMETERS& parameters)
+{
+    m_swapChain = new cSwapChain(this, m_context->Window(), parameters, true);
+    const D3DPRESENT_PARAMETERS& actual = m_swapChain->Parameters();
+    if (parameters.EnableAutoDepthStencil)
+    {
+        auto storage = std::make_unique<cTextureStorage>(*FindFormat(parameters.AutoDepthStencilFormat),
+                                                         GL_TEXTURE_2D, actual.BackBufferWidth,
+                                                         actual.BackBufferHeight, 1, false);
+        m_autoDepth = cSurface::CreateStandalone(this, std::move(storage), D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
+        m_autoDepth->MarkImplicit();
+    }
+    m_renderTarget = m_swapChain->BackBuffer();
+    m_depthStencil = m_autoDepth;
+    m_targetsDirty = true;
+}
+
+void cDevice::ReleaseImplicitTargets()
+{
+    if (m_autoDepth)
+    {
+        cSurface* depth = m_autoDepth;
+        m_autoDepth = nullptr;
+        OnSurfaceDestroyed(depth);
+        depth->DetachFromDevice();
+        depth->Release();
+    }
+    if (m_swapChain)
+    {
+        cSwapChain* chain = m_swapChain;
+        m_swapChain = nullptr;
+        chain->Detach();
+        chain->Release();
+    }
+    m_renderTarget = nullptr;
+    m_depthStencil = nullptr;
+}
+
+void cDevice::ResetState()
+{
+    const D3DPRESENT_PARAMETERS& p = m_swapChain->Parameters();
+    m_state.SetDefaults(m_autoDepth != nullptr, p.BackBufferWidth, p.BackBufferHeight);
+    for (DWORD i = 0; i < kSamplers; ++i)
+    {
+        m_textures[i] = nullptr;
+        glBindTextureUnit(i, 0);
+        for (DWORD type = D3DSAMP_ADDRESSU; type <= D3DSAMP_MAXANISOTROPY; ++type)
+            ApplySamplerState(i, static_cast<D3DSAMPLERSTATETYPE>(type));
+    }
+    for (sStream& stream : m_streams)
+        stream = sStream();
+    m_indices = nullptr;
+    m_declaration = nullptr;
+    m_fvf = 0;
+    m_vertexShader = nullptr;
+    m_pixelShader = nullptr;
+    ApplyAllRenderStates();
+    m_viewportDirty = m_transformsDirty = m_lightsDirty = m_materialDirty = m_stagesDirty = true;
+    m_inputValid = false;
+    m_colorMaterial = -1;
+    ++m_stageGeneration;
+    ++m_programUniformGeneration;
+}
+
+cDevice::~cDevice()
+{
+    MakeCurrent();
+    if (m_activeQuery)
+        glEndQuery(GL_SAMPLES_PASSED);
+    for (auto& [fvf, declaration] : m_fvfDeclarations)
+        declaration->Release();
+    m_fvfDeclarations.clear();
+    glUseProgram(0);
+    m_programs.Clear();
+    ReleaseImplicitTargets();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &m_framebuffer);
+    glDeleteFramebuffers(1, &m_readFramebuffer);
+    glDeleteSamplers(static_cast<GLsizei>(kSamplers), m_samplers);
+    glDeleteBuffers(1, &m_upVertexBuffer);
+    glDeleteBuffers(1, &m_upIndexBuffer);
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &m_vertexArray);
+    m_context.reset();
+    m_d3d->Release();
+}
+
+ULONG cDevice::Release()
+{
+    const ULONG count = --m_refCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+HRESULT cDevice::TestCooperativeLevel()
+{
+    return TestHooks().deviceLost ? D3DERR_DEVICELOST : D3D_OK;
+}
+
+HRESULT cDevice::GetDirect3D(IDirect3D9** d3d9)
+{
+    return ReturnReference<IDirect3D9>(m_d3d, d3d9);
+}
+
+HRESULT cDevice::GetDeviceCaps(D3DCAPS9* caps)
+{
+    if (!caps)
+        return D3DERR_INVALIDCALL;
+    *caps = m_caps;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode)
+{
+    if (swapChain != 0)
+        return D3DERR_INVALIDCALL;
+    return m_d3d->GetAdapterDisplayMode(0, mode);
+}
+
+HRESULT cDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)
+{
+    if (!parameters)
+        return D3DERR_INVALIDCALL;
+    parameters->AdapterOrdinal = 0;
+    parameters->DeviceType = D3DDEVTYPE_HAL;
+    parameters->hFocusWindow = m_window;
+    parameters->BehaviorFlags = m_behaviorFlags;
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* presentationParameters,
+                                           IDirect3DSwapChain9** swapChain)
+{
+    if (!presentationParameters || !swapChain)
+        return D3DERR_INVALIDCALL;
+    HWND window = presentationParameters->hDeviceWindow ? presentationParameters->hDeviceWindow : m_window;
+    SDL_Window* sdlWindow = WinInternalGetSDLWindow(window);
+    if (!sdlWindow || !(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL))
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    auto* chain = new cSwapChain(this, sdlWindow, *presentationParameters, false);
+    *presentationParameters = chain->Parameters();
+    *swapChain = chain;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetSwapChain(UINT swapChain, IDirect3DSwapChain9** result)
+{
+    if (swapChain != 0 || !result)
+        return D3DERR_INVALIDCALL;
+    return ReturnReference<IDirect3DSwapChain9>(m_swapChain, result);
+}
+
+HRESULT cDevice::Reset(D3DPRESENT_PARAMETERS* presentationParameters)
+{
+    if (!presentationParameters)
+        return D3DERR_INVALIDCALL;
+    if (presentationParameters->EnableAutoDepthStencil)
+    {
+        const sFormatInfo* depth = FindFormat(presentationParameters->AutoDepthStencilFormat);
+        if (!depth || depth->kind != eFormatKind::Depth)
+            return D3DERR_INVALIDCALL;
+    }
+    MakeCurrent();
+    if (m_activeQuery)
+        EndOcclusionQuery(m_activeQuery);
+    ReleaseImplicitTargets();
+    CreateImplicitTargets(*presentationParameters);
+    *presentationParameters = m_swapChain->Parameters();
+    ResetState();
+    m_inScene = false;
+    return D3D_OK;
+}
+
+HRESULT cDevice::Present(const RECT*, const RECT*, HWND destWindowOverride, const void*)
+{
+    return PresentSwapChain(*m_swapChain, destWindowOverride);
+}
+
+HRESULT cDevice::GetBackBuffer(UINT swapChain, UINT backBuffer, D3DBACKBUFFER_TYPE type,
+                               IDirect3DSurface9** backBufferSurface)
+{
+    if (swapChain != 0)
+        return D3DERR_INVALIDCALL;
+    return m_swapChain->GetBackBuffer(backBuffer, type, backBufferSurface);
+}
+
+void cDevice::SetGammaRamp(UINT swapChain, DWORD, const D3DGAMMARAMP* ramp)
+{
+    if (swapChain != 0 || !ramp)
+        return;
+    m_gamma = *ramp;
+    // Headless drivers cannot change the gamma; the ramp is kept all the same.
+    SDL_SetWindowGammaRamp(m_context->Window(), m_gamma.red, m_gamma.green, m_gamma.blue);
+}
+
+void cDevice::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp)
+{
+    if (swapChain == 0 && ramp)
+        *ramp = m_gamma;
+}
+
+// ---------------------------------------------------------------------------
+// Resources
+// ---------------------------------------------------------------------------
+
+HRESULT cDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                               IDirect3DTexture9** texture, HANDLE*)
+{
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    const sFormatInfo* info = FindFormat(format);
+    if (!info || info->kind == eFormatKind::Depth || width == 0 || height == 0 || width > kMaxTextureSize ||
+        height > kMaxTextureSize)
+        return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_RENDERTARGET) && (info->kind != eFormatKind::Color || pool != D3DPOOL_DEFAULT))
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) && info->kind == eFormatKind::Color;
+    auto storage = std::make_unique<cTextureStorage>(*info, GL_TEXTURE_2D, width, height, levels, autoGen);
+    *texture = new cTexture(this, std::move(storage), usage, pool);
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                   IDirect3DCubeTexture9** cubeTexture, HANDLE*)
+{
+    if (!cubeTexture)
+        return D3DERR_INVALIDCALL;
+    *cubeTexture = nullptr;
+    const sFormatInfo* info = FindFormat(format);
+    if (!info || info->kind == eFormatKind::Depth || edgeLength == 0 || edgeLength > kMaxTextureSize)
+        return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_RENDERTARGET) && (info->kind != eFormatKind::Color || pool != D3DPOOL_DEFAULT))
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) && info->kind == eFormatKind::Color;
+    auto storage = std::make_unique<cTextureStorage>(*info, GL_TEXTURE_CUBE_MAP, edgeLength, edgeLength, levels,
+                                                     autoGen);
+    *cubeTexture = new cCubeTexture(this, std::move(storage), usage, pool);
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                    IDirect3DVertexBuffer9** vertexBuffer, HANDLE*)
+{
+    if (!vertexBuffer)
+        return D3DERR_INVALIDCALL;
+    *vertexBuffer = nullptr;
+    if (length == 0)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    *vertexBuffer = new cVertexBuffer(this, length, usage, fvf, pool);
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                   IDirect3DIndexBuffer9** indexBuffer, HANDLE*)
+{
+    if (!indexBuffer)
+        return D3DERR_INVALIDCALL;
+    *indexBuffer = nullptr;
+    if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    *indexBuffer = new cIndexBuffer(this, length, usage, format, pool);
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
+                                    IDirect3DSurface9** surface, HANDLE*)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    const sFormatInfo* info = FindFormat(format);
+    if (!info || info->kind != eFormatKind::Color || width == 0 || height == 0 || width > kMaxTextureSize ||
+        height > kMaxTextureSize)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    auto storage = std::make_unique<cTextureStorage>(*info, GL_TEXTURE_2D, width, height, 1, false);
+    *surface = cSurface::CreateStandalone(this, std::move(storage), D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
+                                           BOOL, IDirect3DSurface9** surface, HANDLE*)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    const sFormatInfo* info = FindFormat(format);
+    if (!info || info->kind != eFormatKind::Depth || width == 0 || height == 0 || width > kMaxTextureSize ||
+        height > kMaxTextureSize)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    auto storage = std::make_unique<cTextureStorage>(*info, GL_TEXTURE_2D, width, height, 1, false);
+    *surface = cSurface::CreateStandalone(this, std::move(storage), D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
+    return D3D_OK;
+}
+
+HRESULT cDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                             IDirect3DSurface9** surface, HANDLE*)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    const sFormatInfo* info = FindFormat(format);
+    if (!info || info->kind == eFormatKind::Depth || width == 0 || height == 0 || width > kMaxTextureSize ||
+        height > kMaxTextureSize)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    if (pool == D3DPOOL_DEFAULT)
+    {
+        auto storage = std::make_unique<cTextureStorage>(*info, GL_TEXTURE_2D, width, height, 1, false);
+        *surface = cSurface::CreateStandalone(this, std::move(storage), 0, pool);
+    }
+    else
+    {
+        *surface = cSurface::CreateSystem(this, *info, width, height, pool);
+    }
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface)
+{
+    cSurface* source = SurfaceOf(renderTarget);
+    cSurface* dest = SurfaceOf(destSurface);
+    if (!source || !dest || !source->Storage() || dest->Storage() || source->IsDepth() ||
+        source->Width() != dest->Width() || source->Height() != dest->Height() ||
+        source->Format().format != dest->Format().format)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    std::vector<uint8_t>& data = dest->SystemData();
+    if (!source->Storage()->ReadLevel(source->Face(), source->Level(), data.data(),
+                                      static_cast<uint32_t>(data.size())))
+        return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+HRESULT cDevice::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* sourceRect, IDirect3DSurface9* destSurface,
+                             const RECT* destRect, D3DTEXTUREFILTERTYPE filter)
+{
+    cSurface* source = SurfaceOf(sourceSurface);
+    cSurface* dest = SurfaceOf(destSurface);
+    if (!source || !dest || !source->Storage() || !dest->Storage() || source->IsDepth() || dest->IsDepth() ||
+        source == dest)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    const RECT s = sourceRect ? *sourceRect
+                              : RECT{0, 0, static_cast<LONG>(source->Width()), static_cast<LONG>(source->Height())};
+    const RECT d =
+        destRect ? *destRect : RECT{0, 0, static_cast<LONG>(dest->Width()), static_cast<LONG>(dest->Height())};
+    GLuint drawFramebuffer = 0;
+    glCreateFramebuffers(1, &drawFramebuffer);
+    if (source->Storage()->Target() == GL_TEXTURE_CUBE_MAP)
+        glNamedFramebufferTextureLayer(m_readFramebuffer, GL_COLOR_ATTACHMENT0, source->Storage()->Name(),
+                                       static_cast<GLint>(source->Level()), static_cast<GLint>(source->Face()));
+    else
+        glNamedFramebufferTexture(m_readFramebuffer, GL_COLOR_ATTACHMENT0, source->Storage()->Name(),
+                                  static_cast<GLint>(source->Level()));
+    if (dest->Storage()->Target() == GL_TEXTURE_CUBE_MAP)
+        glNamedFramebufferTextureLayer(drawFramebuffer, GL_COLOR_ATTACHMENT0, dest->Storage()->Name(),
+                                       static_cast<GLint>(dest->Level()), static_cast<GLint>(dest->Face()));
+    else
+        glNamedFramebufferTexture(drawFramebuffer, GL_COLOR_ATTACHMENT0, dest->Storage()->Name(),
+                                  static_cast<GLint>(dest->Level()));
+    glDisable(GL_SCISSOR_TEST);
+    glBlitNamedFramebuffer(m_readFramebuffer, drawFramebuffer, s.left, s.top, s.right, s.bottom, d.left, d.top,
+                           d.right, d.bottom, GL_COLOR_BUFFER_BIT, filter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    ApplyScissor();
+    glDeleteFramebuffers(1, &drawFramebuffer);
+    dest->Storage()->MarkDefined(dest->Face(), dest->Level());
+    return D3D_OK;
+}
+
+HRESULT cDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color)
+{
+    cSurface* target = SurfaceOf(surface);
+    if (!target || !target->Storage() || target->IsDepth() ||
+        target->Format().kind == eFormatKind::Compressed)
+        return D3DERR_INVALIDCALL;
+    const RECT r =
+        rect ? *rect : RECT{0, 0, static_cast<LONG>(target->Width()), static_cast<LONG>(target->Height())};
+    if (r.left < 0 || r.top < 0 || r.right > static_cast<LONG>(target->Width()) ||
+        r.bottom > static_cast<LONG>(target->Height()) || r.left >= r.right || r.top >= r.bottom)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    float rgba[4];
+    ColorToFloats(color, rgba);
+    const GLint z = target->Storage()->Target() == GL_TEXTURE_CUBE_MAP ? static_cast<GLint>(target->Face()) : 0;
+    glClearTexSubImage(target->Storage()->Name(), static_cast<GLint>(target->Level()), r.left, r.top, z,
+                       r.right - r.left, r.bottom - r.top, 1, GL_RGBA, GL_FLOAT, rgba);
+    target->Storage()->MarkDefined(target->Face(), target->Level());
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Targets and frames
+// ---------------------------------------------------------------------------
+
+HRESULT cDevice::SetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9* renderTarget)
+{
+    if (renderTargetIndex != 0)
+        return renderTarget ? D3DERR_INVALIDCALL : D3D_OK;
+    cSurface* target = SurfaceOf(renderTarget);
+    if (!target || !target->Storage() || target->IsDepth() || target->Format().kind != eFormatKind::Color)
+        return D3DERR_INVALIDCALL;
+    m_renderTarget = target;
+    m_targetsDirty = true;
+    SetFullViewport(target);
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9** renderTarget)
+{
+    if (!renderTarget)
+        return D3DERR_INVALIDCALL;
+    *renderTarget = nullptr;
+    if (renderTargetIndex != 0 || !m_renderTarget)
+        return D3DERR_NOTFOUND;
+    return ReturnReference<IDirect3DSurface9>(m_renderTarget, renderTarget);
+}
+
+HRESULT cDevice::SetDepthStencilSurface(IDirect3DSurface9* newZStencil)
+{
+    cSurface* depth = SurfaceOf(newZStencil);
+    if (newZStencil && (!depth || !depth->IsDepth() || !depth->Storage()))
+        return D3DERR_INVALIDCALL;
+    m_depthStencil = depth;
+    m_targetsDirty = true;
+    return D3D_OK;
+}
+
+HRESULT cDevice::GetDepthStencilSurface(IDirect3DSurface9** zStencilSurface)
+{
+    if (!zStencilSurface)
+        return D3DERR_INVALIDCALL;
+    *zStencilSurface = nullptr;
+    if (!m_depthStencil)
+        return D3DERR_NOTFOUND;
+    return ReturnReference<IDirect3DSurface9>(m_depthStencil, zStencilSurface);
+}
+
+void cDevice::SetFullViewport(cSurface* target)
+{
+    m_state.viewport = {0, 0, target->Width(), target->Height(), 0.f, 1.f};
+    m_state.scissor = {0, 0, static_cast<LONG>(target->Width()), static_cast<LONG>(target->Height())};
+    m_viewportDirty = true;
+    ApplyScissor();
+}
+
+void cDevice::BindTargets()
+{
+    m_targetsDirty = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    if (m_renderTarget)
+    {
+        cTextureStorage* storage = m_renderTarget->Storage();
+        if (storage->Target() == GL_TEXTURE_CUBE_MAP)
+            glNamedFramebufferTextureLayer(m_framebuffer, GL_COLOR_ATTACHMENT0, storage->Name(),
+                                           static_cast<GLint>(m_renderTarget->Level()),
+                                           static_cast<GLint>(m_renderTarget->Face()));
+        else
+            glNamedFramebufferTexture(m_framebuffer, GL_COLOR_ATTACHMENT0, storage->Name(),
+                                      static_cast<GLint>(m_renderTarget->Level()));
+        storage->MarkDefined(m_renderTarget->Face(), m_renderTarget->Level());
+    }
+    else
+    {
+        glNamedFramebufferTexture(m_framebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
+    }
+    glNamedFramebufferTexture(m_framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
+    glNamedFramebufferTexture(m_framebuffer, GL_DEPTH_ATTACHMENT, 0, 0);
+    if (m_depthStencil)
+    {
+        const GLenum attachment = m_depthStencil->Format().internalFormat == GL_DEPTH24_STENCIL8
+                                      ? GL_DEPTH_STENCIL_ATTACHMENT
+                                      : GL_DEPTH_ATTACHMENT;
+        glNamedFramebufferTexture(m_framebuffer, attachment, m_depthStencil->Storage()->Name(), 0);
+    }
+}
+
+HRESULT cDevice::BeginScene()
+{
+    if (m_inScene)
+        return D3DERR_INVALIDCALL;
+    m_inScene = true;
+    return D3D_OK;
+}
+
+HRESULT cDevice::EndScene()
+{
+    if (!m_inScene)
+        return D3DERR_INVALIDCALL;
+    m_inScene = false;
+    return D3D_OK;
+}
+
+HRESULT cDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depthStencil)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    if (m_targetsDirty)
+        BindTargets();
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET)
+    {
+        float rgba[4];
+        ColorToFloats(color, rgba);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_ZBUFFER)
+    {
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & D3DCLEAR_STENCIL) && m_depthStencil->Format().internalFormat == GL_DEPTH24_STENCIL8)
+    {
+        glClearStencil(static_cast<GLint>(stencil));
+        glStencilMask(0xFF);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    // Clearing is limited to the viewport (and the scissor rectangle when on).
+    const D3DVIEWPORT9& vp = m_state.viewport;
+    LONG left = static_cast<LONG>(vp.X), top = static_cast<LONG>(vp.Y);
+    LONG right = left + static_cast<LONG>(vp.Width), bottom = top + static_cast<LONG>(vp.Height);
+    if (m_state.renderStates[D3DRS_SCISSORTESTENABLE])
+    {
+        left = std::max(left, m_state.scissor.left);
+        top = std::max(top, m_state.scissor.top);
+        right = std::min(right, m_state.scissor.right);
+        bottom = std::min(bottom, m_state.scissor.bottom);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    auto clearRect = [&](LONG l, LONG t, LONG r, LONG b) {
+        l = std::max(l, left);
+        t = std::max(t, top);
+        r = std::min(r, right);
+        b = std::min(b, bottom);
+        if (l >= r || t >= b)
+            return;
+        glScissor(l, t, r - l, b - t);
+        glClear(mask);
+    };
+    if (mask)
+    {
+        if (count == 0 || !rects)
+            clearRect(left, top, right, bottom);
+        else
+            for (DWORD i = 0; i < count; ++i)
+                clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+    }
+    ApplyScissor();
+    ApplyRenderState(D3DRS_COLORWRITEENABLE);
+    ApplyRenderState(D3DRS_ZWRITEENABLE);
+    ApplyStencil();
+    return D3D_OK;
+}
+
+void cDevice::ReadBackBufferRGB(cSurface& backBuffer, std::vector<uint8_t>& rgb)
+{
+    const uint32_t w = backBuffer.Width(), h = backBuffer.Height();
+    rgb.resize(static_cast<size_t>(w) * h * 3);
+    glGetTextureImage(backBuffer.Storage()->Name(), 0, GL_RGB, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rgb.size()),
+                      rgb.data());
+}
+
+HRESULT cDevice::PresentSwapChain(cSwapChain& swapChain, HWND windowOverride)
+{
+    if (TestHooks().deviceLost)
+        return D3DERR_DEVICELOST;
+    MakeCurrent();
+    cSurface* backBuffer = swapChain.BackBuffer();
+    if (!backBuffer)
+        return D3DERR_INVALIDCALL;
+    if (m_capture.NextFrame())
+    {
+        std::vector<uint8_t> rgb;
+        ReadBackBufferRGB(*backBuffer, rgb);
+        const std::string file = m_capture.FileName();
+        if (!cFrameCapture::WritePNG(file, backBuffer->Width(), backBuffer->Height(), rgb))
+            std::fprintf(stderr, "Direct3D 9: cannot write frame capture '%s'\n", file.c_str());
+    }
+    SDL_Window* window = windowOverride ? WinInternalGetSDLWindow(windowOverride) : nullptr;
+    if (!window)
+        window = swapChain.Window();
+    glNamedFramebufferTexture(m_readFramebuffer, GL_COLOR_ATTACHMENT0, backBuffer->Storage()->Name(), 0);
+    if (m_context->MakeCurrentOn(window))
+    {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        const GLint w = static_cast<GLint>(backBuffer->Width()), h = static_cast<GLint>(backBuffer->Height());
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
+        // Row 0 of the back buffer is the top of the picture.
+        glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
+        m_context->Swap(window);
+        m_context->MakeCurrent();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        ApplyScissor();
+        ApplyRenderState(D3DRS_COLORWRITEENABLE);
+    }
+    WinInternalFramePresented();
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
+
+HRESULT cDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query)
+{
+    const bool supported =
+        type == D3DQUERYTYPE_EVENT || (type == D3DQUERYTYPE_OCCLUSION && TestHooks().occlusionQueries);
+    if (!supported)
+        return D3DERR_NOTAVAILABLE;
+    if (!query)
+        return D3D_OK;
+    MakeCurrent();
+    *query = new cQuery(this, type);
+    return D3D_OK;
+}
+
+bool cDevice::BeginOcclusionQuery(cQuery* query, GLuint name)
+{
+    if (m_activeQuery && m_activeQuery != query)
+        glEndQuery(GL_SAMPLES_PASSED);
+    else if (m_activeQuery == query)
+        glEndQuery(GL_SAMPLES_PASSED);
+    glBeginQuery(GL_SAMPLES_PASSED, name);
+    m_activeQuery = query;
+    return true;
+}
+
+void cDevice::EndOcclusionQuery(cQuery* query)
+{
+    if (m_activeQuery != query)
+        return;
+    glEndQuery(GL_SAMPLES_PASSED);
+    m_activeQuery = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Objects going away
+// ---------------------------------------------------------------------------
+
+void cDevice::OnSurfaceDestroyed(cSurface* surface)
+{
+    if (m_renderTarget == surface)
+    {
+        cSurface* backBuffer = m_swapChain ? m_swapChain->BackBuffer() : nullptr;
+        m_renderTarget = backBuffer != surface ? backBuffer : nullptr;
+        if (m_renderTarget)
+            SetFullViewport(m_renderTarget);
+        m_targetsDirty = true;
+    }
+    if (m_depthStencil == surface)
+    {
+        m_depthStencil = nullptr;
+        m_targetsDirty = true;
+    }
+}
+
+void cDevice::OnTextureDestroyed(IDirect3DBaseTexture9* texture)
+{
+    for (DWORD i = 0; i < kSamplers; ++i)
+    {
+        if (m_textures[i] == texture)
+        {
+            m_textures[i] = nullptr;
+            glBindTextureUnit(i, 0);
+            m_stagesDirty = true;
+        }
+    }
+}
+
+void cDevice::OnBufferDestroyed(IDirect3DVertexBuffer9* buffer)
+{
+    for (sStream& stream : m_streams)
+        if (stream.buffer == buffer)
+            stream = sStream();
+    m_inputValid = false;
+}
+
+void cDevice::OnBufferDestroyed(IDirect3DIndexBuffer9* buffer)
+{
+    if (m_indices == buffer)
+        m_indices = nullptr;
+}
+
+void cDevice::OnDeclarationDestroyed(cVertexDeclaration* declaration)
+{
+    if (m_declaration == declaration)
+        m_declaration = nullptr;
+    m_inputValid = false;
+}
+
+void cDevice::OnShaderDestroyed(IDirect3DVertexShader9* shader, uint64_t programId)
+{
+    if (m_vertexShader == shader)
+        m_vertexShader = nullptr;
+    glUseProgram(0);
+    m_currentProgram = 0;
+    m_program = nullptr;
+    m_programUniformsSent.clear();
+    m_programs.Forget(programId);
+}
+
+void cDevice::OnShaderDestroyed(IDirect3DPixelShader9* shader, uint64_t programId)
+{
+    if (m_pixelShader == shader)
+        m_pixelShader = nullptr;
+    glUseProgram(0);
+    m_currentProgram = 0;
+    m_program = nullptr;
+    m_programUniformsSent.clear();
+    m_programs.Forget(programId);
+}
+
+} // namespace quorbel::d3d

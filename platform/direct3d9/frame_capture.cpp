@@ -1,0 +1,55 @@
+#include "frame_capture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quorbel::d3d {
+
+cFrameCapture::cFrameCapture()
+{
+    if (const char* folder = std::getenv("QUORBEL_CAPTURE"); folder && *folder)
+    {
+        m_folder = folder;
+        if (m_folder.back() != '/')
+            m_folder += '/';
+    }
+    if (const char* every = std::getenv("QUORBEL_CAPTURE_EVERY"); every && *every)
+    {
+        const long n = std::strtol(every, nullptr, 10);
+        if (n > 0 && n < 1000000)
+            m_every = static_cast<uint32_t>(n);
+    }
+}
+
+bool cFrameCapture::NextFrame()
+{
+    ++m_frame;
+    return Enabled() && m_frame % m_every == 0;
+}
+
+std::string cFrameCapture::FileName() const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06u.png", m_frame);
+    return m_folder + name;
+}
+
+bool cFrameCapture::WritePNG(const std::string& path, uint32_t width, uint32_t height,
+                             const std::vector<uint8_t>& rgb)
+{
+    if (rgb.size() < static_cast<size_t>(width) * height * 3)
+        return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGB;
+    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), static_cast<png_int_32>(width * 3),
+                                           nullptr);
+    png_image_free(&image);
+    return ok != 0;
+}
+
+} // namespace quorbel::d3d

@@ -1,0 +1,67 @@
+#include "gl_context.h"
+
+#include <epoxy/gl.h>
+
+namespace quorbel::d3d {
+
+std::unique_ptr<cGLContext> cGLContext::Create(SDL_Window* window, std::string& error)
+{
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+    {
+        error = "the window cannot take an OpenGL context";
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context)
+    {
+        error = std::string("no OpenGL 4.5 compatibility context: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (epoxy_gl_version() < 45)
+    {
+        SDL_GL_DeleteContext(context);
+        error = "OpenGL 4.5 is not available";
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(0);
+    std::unique_ptr<cGLContext> result(new cGLContext(window, context));
+    result->m_currentWindow = window;
+    return result;
+}
+
+cGLContext::~cGLContext()
+{
+    if (SDL_GL_GetCurrentContext() == m_context)
+        SDL_GL_MakeCurrent(m_window, nullptr);
+    SDL_GL_DeleteContext(m_context);
+}
+
+void cGLContext::MakeCurrent()
+{
+    if (SDL_GL_GetCurrentContext() != m_context || m_currentWindow != m_window)
+    {
+        SDL_GL_MakeCurrent(m_window, m_context);
+        m_currentWindow = m_window;
+    }
+}
+
+bool cGLContext::MakeCurrentOn(SDL_Window* window)
+{
+    if (SDL_GL_GetCurrentContext() == m_context && m_currentWindow == window)
+        return true;
+    if (SDL_GL_MakeCurrent(window, m_context) != 0)
+        return false;
+    m_currentWindow = window;
+    return true;
+}
+
+void cGLContext::Swap(SDL_Window* window)
+{
+    SDL_GL_SwapWindow(window);
+}
+
+} // namespace quorbel::d3d

@@ -1,0 +1,40 @@
+#pragma once
+// Vertex and pixel shaders: a translated program and its constant storage.
+
+#include "d3d9.h"
+#include "shader_blob.h"
+#include "shader_constants.h"
+
+#include <memory>
+
+namespace quorbel::d3d {
+
+class cDevice;
+
+template <class tInterface>
+class tShader final : public tInterface
+{
+public:
+    tShader(cDevice* device, sShaderBlob blob);
+    ~tShader() override;
+    tShader(const tShader&) = delete;
+    tShader& operator=(const tShader&) = delete;
+
+    ULONG AddRef() override { return ++m_refCount; }
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+
+    const sShaderBlob& Blob() const { return m_blob; }
+    cShaderConstants& Constants() { return *m_constants; }
+
+private:
+    cDevice* m_device;
+    sShaderBlob m_blob;
+    std::shared_ptr<cShaderConstants> m_constants;
+    ULONG m_refCount = 1;
+};
+
+using cVertexShader = tShader<IDirect3DVertexShader9>;
+using cPixelShader = tShader<IDirect3DPixelShader9>;
+
+} // namespace quorbel::d3d

@@ -1,0 +1,302 @@
+// Pixel tests of the fixed-function pipeline, read back from the render target.
+
+#include "d3d9_fixture.h"
+
+namespace {
+
+class D3D9DrawTest : public cD3D9Fixture
+{
+protected:
+    void SetUp() override
+    {
+        cD3D9Fixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    }
+};
+
+TEST_F(D3D9DrawTest, ClearFillsTheViewportOnly)
+{
+    Clear(0xFF0000FF);
+    D3DVIEWPORT9 viewport{8, 4, 16, 10, 0.f, 1.f};
+    ASSERT_EQ(m_device->SetViewport(&viewport), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.f, 0), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    int green = 0;
+    for (uint32_t p : pixels)
+        green += Near(p, 0x00FF00) ? 1 : 0;
+    EXPECT_EQ(green, 16 * 10);
+    EXPECT_TRUE(Near(At(pixels, 8, 4), 0x00FF00));
+    EXPECT_TRUE(Near(At(pixels, 23, 13), 0x00FF00));
+    EXPECT_TRUE(Near(At(pixels, 7, 4), 0x0000FF));
+    EXPECT_TRUE(Near(At(pixels, 8, 14), 0x0000FF));
+}
+
+TEST_F(D3D9DrawTest, TriangleFacingFollowsCullMode)
+{
+    // Clockwise on the screen (y down): top-left, top-right, bottom-left.
+    const sColorVertex clockwise[3] = {{-1, 1, 0.5f, 0xFFFF0000}, {1, 1, 0.5f, 0xFFFF0000}, {-1, -1, 0.5f, 0xFFFF0000}};
+    const sColorVertex counter[3] = {clockwise[0], clockwise[2], clockwise[1]};
+    struct sCase
+    {
+        DWORD cull;
+        bool clockwiseDrawn;
+        bool counterDrawn;
+    } cases[] = {{D3DCULL_CCW, true, false}, {D3DCULL_CW, false, true}, {D3DCULL_NONE, true, true}};
+    m_device->SetFVF(kColorFVF);
+    for (const sCase& c : cases)
+    {
+        m_device->SetRenderState(D3DRS_CULLMODE, c.cull);
+        for (int order = 0; order < 2; ++order)
+        {
+            Clear(0xFF000000);
+            m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, order == 0 ? clockwise : counter, sizeof(sColorVertex));
+            const std::vector<uint32_t> pixels = ReadBackBuffer();
+            const bool drawn = order == 0 ? c.clockwiseDrawn : c.counterDrawn;
+            SCOPED_TRACE(::testing::Message() << "cull " << c.cull << " order " << order);
+            // The triangle covers the top-left half; D3DCOLOR red stays red.
+            EXPECT_TRUE(Near(At(pixels, 2, 2), drawn ? 0xFF0000 : 0x000000));
+            EXPECT_TRUE(Near(At(pixels, 61, 61), 0x000000));
+        }
+    }
+}
+
+TEST_F(D3D9DrawTest, TexturedQuadSamplesUpright)
+{
+    IDirect3DTexture9* texture = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    m_device->SetTexture(0, texture);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Clear(0xFF000000);
+    DrawQuad(0xFFFFFFFF);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(pixels, 10, 10), 0xFF0000));
+    EXPECT_TRUE(Near(At(pixels, 50, 10), 0x00FF00));
+    EXPECT_TRUE(Near(At(pixels, 10, 50), 0x0000FF));
+    EXPECT_TRUE(Near(At(pixels, 50, 50), 0xFFFFFF));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(D3D9DrawTest, RectangleCoversExactlyItsPixels)
+{
+    SetScreenProjection();
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Clear(0xFF000000);
+    // Pixel centres are at whole coordinates: x 10..19 and y 20..29.
+    const sColorVertex quad[4] = {{9.5f, 19.5f, 0.5f, 0xFFFFFFFF},
+                                  {19.5f, 19.5f, 0.5f, 0xFFFFFFFF},
+                                  {9.5f, 29.5f, 0.5f, 0xFFFFFFFF},
+                                  {19.5f, 29.5f, 0.5f, 0xFFFFFFFF}};
+    m_device->SetFVF(kColorFVF);
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sColorVertex));
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    int covered = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if ((At(pixels, x, y) & 0xFFFFFF) != 0)
+            {
+                ++covered;
+                EXPECT_TRUE(x >= 10 && x < 20 && y >= 20 && y < 30) << x << "," << y;
+            }
+    EXPECT_EQ(covered, 100);
+}
+
+TEST_F(D3D9DrawTest, AlphaTestAndBlending)
+{
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Clear(0xFF0000FF);
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    m_device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    DrawQuad(0x40FF0000, 0.5f, -1, 1, 0, -1); // left half: fails the test
+    DrawQuad(0xC000FF00, 0.5f, 0, 1, 1, -1);  // right half: passes
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    DrawQuad(0x80FF0000, 0.5f, -1, -0.5f, 1, -1); // bottom quarter: half red over what is there
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(pixels, 10, 10), 0x0000FF));
+    EXPECT_TRUE(Near(At(pixels, 50, 10), 0x00FF00));
+    EXPECT_TRUE(Near(At(pixels, 10, 60), 0x80007F));
+    EXPECT_TRUE(Near(At(pixels, 50, 60), 0x807F00));
+}
+
+TEST_F(D3D9DrawTest, FogFromEyeDepth)
+{
+    // Orthographic view of z 0..10: the quad at z 2 is 2 units from the eye.
+    D3DMATRIX projection{};
+    projection._11 = projection._22 = projection._44 = 1.f;
+    projection._33 = 0.1f;
+    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    const float density = 0.25f, start = 0.f, end = 4.f;
+    m_device->SetRenderState(D3DRS_FOGDENSITY, *reinterpret_cast<const DWORD*>(&density));
+    m_device->SetRenderState(D3DRS_FOGSTART, *reinterpret_cast<const DWORD*>(&start));
+    m_device->SetRenderState(D3DRS_FOGEND, *reinterpret_cast<const DWORD*>(&end));
+    struct sCase
+    {
+        DWORD mode;
+        float fog; // share of the object's own colour
+    } cases[] = {{D3DFOG_EXP2, 0.77880f}, {D3DFOG_EXP, 0.60653f}, {D3DFOG_LINEAR, 0.5f}};
+    for (const sCase& c : cases)
+    {
+        m_device->SetRenderState(D3DRS_FOGTABLEMODE, c.mode);
+        Clear(0xFF000000);
+        DrawQuad(0xFFFF0000, 2.f);
+        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        const uint32_t red = static_cast<uint32_t>(c.fog * 255.f + 0.5f);
+        const uint32_t blue = static_cast<uint32_t>((1.f - c.fog) * 255.f + 0.5f);
+        EXPECT_TRUE(Near(At(pixels, 32, 32), (red << 16) | blue)) << "fog mode " << c.mode;
+    }
+}
+
+TEST_F(D3D9DrawTest, DirectionalLightOnAQuad)
+{
+    struct sLitVertex
+    {
+        float x, y, z, nx, ny, nz;
+        D3DCOLOR color;
+    };
+    m_device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {0.5f, 0.5f, 0.5f, 1.f};
+    light.Ambient = {0.25f, 0.25f, 0.25f, 1.f};
+    light.Direction = {0.f, 0.f, 1.f};
+    m_device->SetLight(0, &light);
+    m_device->LightEnable(0, TRUE);
+    D3DMATERIAL9 material{};
+    material.Diffuse = {1.f, 1.f, 1.f, 1.f};
+    material.Ambient = {1.f, 0.f, 1.f, 1.f};
+    m_device->SetMaterial(&material);
+    Clear(0xFF000000);
+    // Left half without vertex colours (material diffuse), right half red vertices.
+    const sLitVertex left[4] = {{-1, 1, 0.5f, 0, 0, -1, 0}, {0, 1, 0.5f, 0, 0, -1, 0},
+                                {-1, -1, 0.5f, 0, 0, -1, 0}, {0, -1, 0.5f, 0, 0, -1, 0}};
+    m_device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    std::vector<float> plain;
+    for (const sLitVertex& v : left)
+        plain.insert(plain.end(), {v.x, v.y, v.z, v.nx, v.ny, v.nz});
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, plain.data(), 6 * sizeof(float));
+    const sLitVertex right[4] = {{0, 1, 0.5f, 0, 0, -1, 0xFFFF0000}, {1, 1, 0.5f, 0, 0, -1, 0xFFFF0000},
+                                 {0, -1, 0.5f, 0, 0, -1, 0xFFFF0000}, {1, -1, 0.5f, 0, 0, -1, 0xFFFF0000}};
+    m_device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, right, sizeof(sLitVertex));
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    // ambient 0.25 x material ambient + 0.5 x diffuse
+    EXPECT_TRUE(Near(At(pixels, 16, 32), 0xBF80BF));
+    EXPECT_TRUE(Near(At(pixels, 48, 32), 0xBF0040));
+}
+
+TEST_F(D3D9DrawTest, AddSignedStage)
+{
+    IDirect3DTexture9* white = MakeTexture(1, 1, {0xFFFFFFFF});
+    IDirect3DTexture9* detail = MakeTexture(1, 1, {0xFFC0A040});
+    m_device->SetTexture(0, white);
+    m_device->SetTexture(1, detail);
+    m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADDSIGNED);
+    m_device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    m_device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Clear(0xFF000000);
+    DrawQuad(0xFF808080);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    // 0x80 + t - 0x80 (half of 255 rounded) gives about the detail colour.
+    EXPECT_TRUE(Near(At(pixels, 32, 32), 0xC0A040));
+    // Without a texture on stage 1 the stage acts as disabled.
+    m_device->SetTexture(1, nullptr);
+    Clear(0xFF000000);
+    DrawQuad(0xFF808080);
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), 0x808080));
+    m_device->SetTexture(0, nullptr);
+    white->Release();
+    detail->Release();
+}
+
+TEST_F(D3D9DrawTest, DXT1TextureDecodesUpright)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    // colour 0 red, colour 1 blue; top row index 0, the other rows index 1.
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0x55, 0x55};
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 8);
+    std::memcpy(locked.pBits, block, sizeof block);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    m_device->SetTexture(0, texture);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Clear(0xFF000000);
+    DrawQuad(0xFFFFFFFF);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(pixels, 32, 4), 0xFF0000));
+    EXPECT_TRUE(Near(At(pixels, 32, 40), 0x0000FF));
+    // A read lock returns the blocks as written.
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(std::memcmp(locked.pBits, block, sizeof block), 0);
+    texture->UnlockRect(0);
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(D3D9DrawTest, RenderTargetTextureSamplesUpright)
+{
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                      &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(m_device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(0, surface), D3D_OK);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.f, 0), D3D_OK);
+    DrawQuad(0xFF00FF00, 0.5f, -1, 1, 0, 0); // top-left quarter
+    ASSERT_EQ(m_device->SetRenderTarget(0, backBuffer), D3D_OK);
+    Clear(0xFF0000FF);
+    m_device->SetTexture(0, target);
+    DrawQuad(0xFFFFFFFF);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(pixels, 8, 8), 0x00FF00));
+    EXPECT_TRUE(Near(At(pixels, 8, 56), 0x000000));
+    EXPECT_TRUE(Near(At(pixels, 56, 8), 0x000000));
+    m_device->SetTexture(0, nullptr);
+    surface->Release();
+    backBuffer->Release();
+    target->Release();
+}
+
+TEST_F(D3D9DrawTest, OcclusionQueryCountsPixels)
+{
+    IDirect3DQuery9* query = nullptr;
+    ASSERT_EQ(m_device->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query), D3D_OK);
+    SetScreenProjection();
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Clear(0xFF000000);
+    const sColorVertex quad[4] = {{29.5f, 29.5f, 0.5f, 0xFFFFFFFF},
+                                  {39.5f, 29.5f, 0.5f, 0xFFFFFFFF},
+                                  {29.5f, 39.5f, 0.5f, 0xFFFFFFFF},
+                                  {39.5f, 39.5f, 0.5f, 0xFFFFFFFF}};
+    m_device->SetFVF(kColorFVF);
+    ASSERT_EQ(query->Issue(D3DISSUE_BEGIN), D3D_OK);
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sColorVertex));
+    ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
+    DWORD visible = 0;
+    HRESULT hr;
+    while ((hr = query->GetData(&visible, sizeof visible, D3DGETDATA_FLUSH)) == S_FALSE)
+    {
+    }
+    EXPECT_EQ(hr, D3D_OK);
+    EXPECT_EQ(visible, 100u);
+    query->Release();
+}
+
+} // namespace
