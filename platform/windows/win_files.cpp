@@ -115,6 +115,30 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIB
     return handle;
 }
 
+namespace {
+
+// Repeats a read or write until count bytes moved, the end, or an error (then
+// the last error is set and false returned). done receives the bytes moved.
+template <class tTransfer>
+bool TransferAll(tTransfer transfer, DWORD count, DWORD& done)
+{
+    done = 0;
+    while (done < count)
+    {
+        const ssize_t n = transfer(done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return winsub::Fail(TransferError(errno));
+        if (n == 0)
+            break;
+        done += static_cast<DWORD>(n);
+    }
+    return true;
+}
+
+} // namespace
+
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED)
 {
     if (bytesRead)
@@ -124,21 +148,13 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
         return FALSE;
     if (!buffer && bytesToRead > 0)
         return winsub::Fail(ERROR_INVALID_PARAMETER);
+    char* bytes = static_cast<char*>(buffer);
     DWORD done = 0;
-    while (done < bytesToRead)
-    {
-        const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, bytesToRead - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return winsub::Fail(TransferError(errno));
-        if (n == 0)
-            break;
-        done += static_cast<DWORD>(n);
-    }
+    const bool ok = TransferAll([&](DWORD offset) { return ::read(fd, bytes + offset, bytesToRead - offset); },
+                                bytesToRead, done);
     if (bytesRead)
         *bytesRead = done;
-    return TRUE;
+    return ok ? TRUE : FALSE;
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED)
@@ -150,23 +166,13 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
         return FALSE;
     if (!buffer && bytesToWrite > 0)
         return winsub::Fail(ERROR_INVALID_PARAMETER);
+    const char* bytes = static_cast<const char*>(buffer);
     DWORD done = 0;
-    while (done < bytesToWrite)
-    {
-        const ssize_t n = ::write(fd, static_cast<const char*>(buffer) + done, bytesToWrite - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            if (bytesWritten)
-                *bytesWritten = done;
-            return winsub::Fail(TransferError(errno));
-        }
-        done += static_cast<DWORD>(n);
-    }
+    const bool ok = TransferAll([&](DWORD offset) { return ::write(fd, bytes + offset, bytesToWrite - offset); },
+                                bytesToWrite, done);
     if (bytesWritten)
         *bytesWritten = done;
-    return TRUE;
+    return ok ? TRUE : FALSE;
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod)

@@ -129,27 +129,25 @@ BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND window, LPPOINT point)
+namespace {
+
+// Moves a point by the window's client origin, times direction (+1 or -1).
+BOOL OffsetByClientOrigin(HWND window, LPPOINT point, int direction)
 {
     winsub::sWindow* record = winsub::FindWindowRecord(window);
     if (!record || !point)
         return FALSE;
     const POINT origin = winsub::ClientOrigin(*record);
-    point->x -= origin.x;
-    point->y -= origin.y;
+    point->x += direction * origin.x;
+    point->y += direction * origin.y;
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND window, LPPOINT point)
-{
-    winsub::sWindow* record = winsub::FindWindowRecord(window);
-    if (!record || !point)
-        return FALSE;
-    const POINT origin = winsub::ClientOrigin(*record);
-    point->x += origin.x;
-    point->y += origin.y;
-    return TRUE;
-}
+} // namespace
+
+BOOL ScreenToClient(HWND window, LPPOINT point) { return OffsetByClientOrigin(window, point, -1); }
+
+BOOL ClientToScreen(HWND window, LPPOINT point) { return OffsetByClientOrigin(window, point, 1); }
 
 int ShowCursor(BOOL show)
 {

@@ -29,6 +29,8 @@ extern "C" void OnTerminationSignal(int signal)
     g_quitSignal = 1;
 }
 
+} // namespace
+
 void InstallSignalHandlers()
 {
     static bool installed = false;
@@ -41,6 +43,8 @@ void InstallSignalHandlers()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
+
+namespace {
 
 tEventFilter g_eventFilter = nullptr;
 void* g_eventFilterUser = nullptr;

@@ -245,8 +245,12 @@ LONG WriteValueFile(const std::string& folder, const std::string& path, DWORD ty
 
 } // namespace
 
-LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
+namespace {
+
+// A new handle on subKey below key, made first when create is true.
+LONG OpenKey(HKEY key, LPCSTR subKey, bool create, PHKEY result, bool& created)
 {
+    created = false;
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
@@ -254,32 +258,28 @@ LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
     LONG error = ERROR_SUCCESS;
     if (!KeyFolder(key, folder, error))
         return error;
+    error = ResolveKey(folder, subKey, create, folder, created);
+    if (error == ERROR_SUCCESS)
+        *result = AddOpenKey(folder);
+    return error;
+}
+
+} // namespace
+
+LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
+{
     bool created = false;
-    error = ResolveKey(folder, subKey, false, folder, created);
-    if (error != ERROR_SUCCESS)
-        return error;
-    *result = AddOpenKey(folder);
-    return ERROR_SUCCESS;
+    return OpenKey(key, subKey, false, result, created);
 }
 
 LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY result,
                     LPDWORD disposition)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    std::string folder;
-    LONG error = ERROR_SUCCESS;
-    if (!KeyFolder(key, folder, error))
-        return error;
     bool created = false;
-    error = ResolveKey(folder, subKey, true, folder, created);
-    if (error != ERROR_SUCCESS)
-        return error;
-    *result = AddOpenKey(folder);
-    if (disposition)
+    const LONG error = OpenKey(key, subKey, true, result, created);
+    if (error == ERROR_SUCCESS && disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    return ERROR_SUCCESS;
+    return error;
 }
 
 LONG RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize)

@@ -4,6 +4,7 @@
 
 #include "win_errors.h"
 #include "win_internal.h"
+#include "win_messages.h"
 #include "win_test_hooks.h"
 #include "win_video.h"
 
@@ -133,6 +134,12 @@ void DestroyRecord(HWND handle)
         Table().focus = nullptr;
 }
 
+HWND FailCreation(DWORD error)
+{
+    SetLastError(error);
+    return nullptr;
+}
+
 RECT ScreenRect(const sWindow& window)
 {
     if (window.sdl)
@@ -257,13 +264,14 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE)
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
+    winsub::InstallSignalHandlers();
     const winsub::sClass* windowClass = winsub::FindClass(className);
     if (!windowClass)
-        return winsub::Fail(ERROR_CANNOT_FIND_WND_CLASS), nullptr;
+        return winsub::FailCreation(ERROR_CANNOT_FIND_WND_CLASS);
     if ((style & WS_CHILD) && !FindWindowRecord(parent))
         return nullptr;
     if (Table().failWindowCreation)
-        return winsub::Fail(Table().failWindowCreation), nullptr;
+        return winsub::FailCreation(Table().failWindowCreation);
 
     auto window = std::make_unique<sWindow>();
     window->handle = Table().NewHandle();
@@ -278,7 +286,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (x == CW_USEDEFAULT)
         x = y = (style & WS_CHILD) ? 0 : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     if (width == CW_USEDEFAULT)
-        width = 640, height = 480;
+    {
+        width = 640;
+        height = 480;
+    }
     window->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
     if (!(style & WS_CHILD))
     {
