@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -115,8 +116,11 @@ protected:
         {
             const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
             if (std::abs(a - e) > tolerance)
-                return ::testing::AssertionFailure()
-                       << std::hex << "got 0x" << (actual & 0xFFFFFF) << ", expected 0x" << (expected & 0xFFFFFF);
+            {
+                char text[64];
+                std::snprintf(text, sizeof text, "got %06X, expected %06X", actual & 0xFFFFFF, expected & 0xFFFFFF);
+                return ::testing::AssertionFailure() << text;
+            }
         }
         return ::testing::AssertionSuccess();
     }

@@ -1,0 +1,388 @@
+// Device behaviour apart from drawing: what Get* returns, capabilities and
+// hooks, buffers, reference counts, swap chains, mip generation and capture.
+
+#include "d3d9_fixture.h"
+
+#include "support/temp_dir.h"
+
+#include <png.h>
+
+#include <filesystem>
+
+namespace {
+
+class D3D9DeviceTest : public cD3D9Fixture
+{
+};
+
+D3DMATRIX Translation(float x, float y, float z)
+{
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.f;
+    m._41 = x;
+    m._42 = y;
+    m._43 = z;
+    return m;
+}
+
+TEST_F(D3D9DeviceTest, GetReturnsWhatWasSet)
+{
+    const std::pair<D3DRENDERSTATETYPE, DWORD> states[] = {
+        {D3DRS_ZFUNC, D3DCMP_GREATER}, {D3DRS_CULLMODE, D3DCULL_CW},     {D3DRS_ALPHAREF, 77},
+        {D3DRS_FOGCOLOR, 0xFF123456},  {D3DRS_STENCILREF, 3},            {D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR},
+        {D3DRS_LIGHTING, FALSE},       {D3DRS_CLIPPLANEENABLE, 3},       {D3DRS_COLORWRITEENABLE, 5}};
+    for (const auto& [state, value] : states)
+    {
+        ASSERT_EQ(m_device->SetRenderState(state, value), D3D_OK);
+        DWORD read = 0;
+        ASSERT_EQ(m_device->GetRenderState(state, &read), D3D_OK);
+        EXPECT_EQ(read, value) << "render state " << state;
+    }
+    DWORD value = 0;
+    m_device->GetRenderState(D3DRS_ZENABLE, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DZB_TRUE)); // with an automatic depth buffer
+
+    m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADDSIGNED);
+    m_device->GetTextureStageState(1, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DTOP_ADDSIGNED));
+    m_device->GetTextureStageState(0, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DTOP_MODULATE));
+    m_device->SetSamplerState(2, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    m_device->GetSamplerState(2, D3DSAMP_ADDRESSU, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DTADDRESS_CLAMP));
+
+    const D3DMATRIX world = Translation(1, 2, 3);
+    m_device->SetTransform(D3DTS_WORLD, &world);
+    D3DMATRIX read{};
+    m_device->GetTransform(D3DTS_WORLD, &read);
+    EXPECT_EQ(std::memcmp(&read, &world, sizeof read), 0);
+
+    const D3DVIEWPORT9 viewport{1, 2, 30, 40, 0.25f, 0.75f};
+    ASSERT_EQ(m_device->SetViewport(&viewport), D3D_OK);
+    D3DVIEWPORT9 readViewport{};
+    m_device->GetViewport(&readViewport);
+    EXPECT_EQ(std::memcmp(&readViewport, &viewport, sizeof viewport), 0);
+    const D3DVIEWPORT9 tooLarge{0, 0, kSize + 1, kSize, 0.f, 1.f};
+    EXPECT_EQ(m_device->SetViewport(&tooLarge), D3DERR_INVALIDCALL);
+
+    IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFFFFFFFF});
+    m_device->SetTexture(3, texture);
+    IDirect3DBaseTexture9* readTexture = nullptr;
+    m_device->GetTexture(3, &readTexture);
+    EXPECT_EQ(readTexture, texture);
+    readTexture->Release();
+
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    m_device->SetStreamSource(0, buffer, 16, 24);
+    IDirect3DVertexBuffer9* readBuffer = nullptr;
+    UINT offset = 0, stride = 0;
+    m_device->GetStreamSource(0, &readBuffer, &offset, &stride);
+    EXPECT_EQ(readBuffer, buffer);
+    EXPECT_EQ(offset, 16u);
+    EXPECT_EQ(stride, 24u);
+    readBuffer->Release();
+
+    // Drawing from memory leaves stream 0 unset, as Direct3D does.
+    const sColorVertex triangle[3] = {};
+    m_device->SetFVF(kColorFVF);
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(sColorVertex));
+    m_device->GetStreamSource(0, &readBuffer, &offset, &stride);
+    EXPECT_EQ(readBuffer, nullptr);
+
+    m_device->SetTexture(3, nullptr);
+    texture->Release();
+    buffer->Release();
+}
+
+TEST_F(D3D9DeviceTest, MultiplyTransformPutsTheGivenMatrixFirst)
+{
+    const D3DMATRIX current = Translation(1, 0, 0);
+    D3DMATRIX scale{};
+    scale._11 = scale._22 = scale._33 = 2.f;
+    scale._44 = 1.f;
+    m_device->SetTransform(D3DTS_VIEW, &current);
+    ASSERT_EQ(m_device->MultiplyTransform(D3DTS_VIEW, &scale), D3D_OK);
+    D3DMATRIX result{};
+    m_device->GetTransform(D3DTS_VIEW, &result);
+    // scale x translation: points are scaled, then moved by 1.
+    EXPECT_FLOAT_EQ(result._11, 2.f);
+    EXPECT_FLOAT_EQ(result._41, 1.f);
+}
+
+TEST_F(D3D9DeviceTest, CapsAndTheirHooks)
+{
+    D3DCAPS9 caps{};
+    ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_EQ(caps.PixelShaderVersion, static_cast<DWORD>(D3DPS_VERSION(2, 0)));
+    EXPECT_EQ(caps.VertexShaderVersion, static_cast<DWORD>(D3DVS_VERSION(2, 0)));
+    EXPECT_EQ(caps.MaxSimultaneousTextures, 8u);
+    EXPECT_EQ(caps.MaxAnisotropy, 16u);
+    EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY, 0u);
+    EXPECT_EQ(m_device->CreateQuery(D3DQUERYTYPE_OCCLUSION, nullptr), D3D_OK);
+
+    D3D9TestLimitCaps(false, false);
+    ASSERT_EQ(m_d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.PixelShaderVersion, 0u);
+    IDirect3DQuery9* query = nullptr;
+    EXPECT_EQ(m_device->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(query, nullptr);
+}
+
+TEST_F(D3D9DeviceTest, PresentCountsFramesAndReportsALostDevice)
+{
+    WinTestResetFrames();
+    EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(WinTestFramesPresented(), 1);
+    D3D9TestSetDeviceLost(true);
+    EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    D3D9TestSetDeviceLost(false);
+    EXPECT_EQ(m_device->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(D3D9DeviceTest, BuffersReturnTheirContentsWhenLockedForReading)
+{
+    struct sCase
+    {
+        D3DFORMAT format;
+        DWORD usage;
+    } cases[] = {{D3DFMT_INDEX16, D3DUSAGE_WRITEONLY}, {D3DFMT_INDEX32, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC}};
+    for (const sCase& c : cases)
+    {
+        IDirect3DIndexBuffer9* buffer = nullptr;
+        ASSERT_EQ(m_device->CreateIndexBuffer(32, c.usage, c.format, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(8, 8, &data, 0), D3D_OK);
+        std::memcpy(data, "abcdefgh", 8);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+        ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(std::memcmp(static_cast<char*>(data) + 8, "abcdefgh", 8), 0);
+        buffer->Unlock();
+        EXPECT_EQ(buffer->Lock(30, 8, &data, 0), D3DERR_INVALIDCALL); // past the end
+        buffer->Release();
+    }
+    IDirect3DIndexBuffer9* wrong = nullptr;
+    EXPECT_EQ(m_device->CreateIndexBuffer(32, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &wrong, nullptr),
+              D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3D9DeviceTest, IndexedDrawFromBuffers)
+{
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                          D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(m_device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    D3DVERTEXELEMENT9 readBack[4];
+    UINT count = 0;
+    ASSERT_EQ(declaration->GetDeclaration(readBack, &count), D3D_OK);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(readBack[2].Stream, 0xFF);
+
+    // Two unused vertices first: the base vertex index skips them.
+    const sColorVertex vertices[6] = {{},
+                                      {},
+                                      {-1, 1, 0.5f, 0xFF00FF00},
+                                      {1, 1, 0.5f, 0xFF00FF00},
+                                      {-1, -1, 0.5f, 0xFF00FF00},
+                                      {1, -1, 0.5f, 0xFF00FF00}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(m_device->CreateVertexBuffer(sizeof vertices, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr),
+              D3D_OK);
+    ASSERT_EQ(m_device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
+                                          nullptr),
+              D3D_OK);
+    void* data = nullptr;
+    vb->Lock(0, 0, &data, 0);
+    std::memcpy(data, vertices, sizeof vertices);
+    vb->Unlock();
+    ib->Lock(0, 0, &data, 0);
+    std::memcpy(data, indices, sizeof indices);
+    ib->Unlock();
+    m_device->SetVertexDeclaration(declaration);
+    m_device->SetStreamSource(0, vb, 0, sizeof(sColorVertex));
+    m_device->SetIndices(ib);
+    Clear(0xFF000000);
+    ASSERT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2), D3D_OK);
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 40, 20), 0x00FF00));
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 3, 2), D3DERR_INVALIDCALL);
+    m_device->SetStreamSource(0, nullptr, 0, 0);
+    m_device->SetIndices(nullptr);
+    vb->Release();
+    ib->Release();
+    declaration->Release();
+
+    const D3DVERTEXELEMENT9 unterminated[MAXD3DDECLLENGTH + 1] = {};
+    IDirect3DVertexDeclaration9* bad = nullptr;
+    EXPECT_EQ(m_device->CreateVertexDeclaration(unterminated, &bad), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3D9DeviceTest, ObjectsKeepTheDeviceAlive)
+{
+    IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFFFFFFFF});
+    m_device->SetTexture(0, texture);
+    EXPECT_GT(m_device->Release(), 0u);
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(texture->GetDevice(&device), D3D_OK);
+    EXPECT_EQ(device, m_device);
+    device->Release();
+    // The last reference to the texture takes the device with it.
+    EXPECT_EQ(texture->Release(), 0u);
+    m_device = nullptr;
+}
+
+TEST_F(D3D9DeviceTest, AutomaticMipsFollowLevelZero)
+{
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(4, 4, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                      nullptr),
+              D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+    auto fill = [&](uint32_t a, uint32_t b) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
+                    ((x + y) & 1) ? a : b;
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    };
+    m_device->SetTexture(0, texture);
+    m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    m_device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    // Texture coordinates 0..64 over 64 pixels: 16 texels a pixel, the 1x1 level.
+    const sTexturedVertex quad[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                                     {1, 1, 0.5f, 0xFFFFFFFF, 64, 0},
+                                     {-1, -1, 0.5f, 0xFFFFFFFF, 0, 64},
+                                     {1, -1, 0.5f, 0xFFFFFFFF, 64, 64}};
+    m_device->SetFVF(kTexturedFVF);
+    const std::pair<uint32_t, uint32_t> fills[] = {{0xFFFF0000, 0xFF0000FF}, {0xFF00FF00, 0xFF00FF00}};
+    const uint32_t expected[] = {0x800080, 0x00FF00};
+    for (int i = 0; i < 2; ++i)
+    {
+        fill(fills[i].first, fills[i].second);
+        Clear(0xFF000000);
+        m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sTexturedVertex));
+        EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), expected[i], 3)) << "fill " << i;
+    }
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(D3D9DeviceTest, CubeTextureFaceByDirection)
+{
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(m_device->CreateCubeTexture(4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+    const uint32_t colors[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+    for (int face = 0; face < 6; ++face)
+    {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
+        for (int i = 0; i < 16; ++i)
+            static_cast<uint32_t*>(locked.pBits)[i] = colors[face];
+        ASSERT_EQ(cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0), D3D_OK);
+    }
+    m_device->SetTexture(0, cube);
+    struct sCubeVertex
+    {
+        float x, y, z;
+        float u, v, w;
+    };
+    m_device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+    const float directions[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int face = 0; face < 6; ++face)
+    {
+        const float* d = directions[face];
+        const sCubeVertex quad[4] = {{-1, 1, 0.5f, d[0], d[1], d[2]},
+                                     {1, 1, 0.5f, d[0], d[1], d[2]},
+                                     {-1, -1, 0.5f, d[0], d[1], d[2]},
+                                     {1, -1, 0.5f, d[0], d[1], d[2]}};
+        Clear(0xFF000000);
+        m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sCubeVertex));
+        EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), colors[face])) << "face " << face;
+    }
+    m_device->SetTexture(0, nullptr);
+    cube->Release();
+}
+
+TEST_F(D3D9DeviceTest, AdditionalSwapChainPresentsAnotherWindow)
+{
+    HWND other = CreateWindowEx(0, "d3d9test", "other", WS_POPUP, 0, 0, 32, 16, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.hDeviceWindow = other;
+    IDirect3DSwapChain9* chain = nullptr;
+    ASSERT_EQ(m_device->CreateAdditionalSwapChain(&pp, &chain), D3D_OK);
+    EXPECT_EQ(pp.BackBufferWidth, 32u);
+    EXPECT_EQ(pp.BackBufferHeight, 16u);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    IDirect3DSurface9* original = nullptr;
+    m_device->GetRenderTarget(0, &original);
+    ASSERT_EQ(m_device->SetRenderTarget(0, back), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.f, 0), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadSurface(back);
+    ASSERT_EQ(pixels.size(), 32u * 16u);
+    EXPECT_TRUE(Near(pixels[31 * 1 + 15 * 32], 0x00FF00));
+    WinTestResetFrames();
+    EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    EXPECT_EQ(WinTestFramesPresented(), 1);
+    m_device->SetRenderTarget(0, original);
+    original->Release();
+    back->Release();
+    chain->Release();
+    DestroyWindow(other);
+}
+
+TEST_F(D3D9DeviceTest, PresentCapturesFramesAsPNG)
+{
+    testsupport::TempDir folder;
+    setenv("QUORBEL_CAPTURE", folder.Path().c_str(), 1);
+    setenv("QUORBEL_CAPTURE_EVERY", "2", 1);
+    IDirect3DDevice9* device = nullptr;
+    const HRESULT hr = CreateDevice(m_window, &device);
+    unsetenv("QUORBEL_CAPTURE");
+    unsetenv("QUORBEL_CAPTURE_EVERY");
+    ASSERT_EQ(hr, D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.f, 0);
+    const sColorVertex quad[4] = {
+        {-1, 1, 0.5f, 0xFFFF0000}, {0, 1, 0.5f, 0xFFFF0000}, {-1, 0, 0.5f, 0xFFFF0000}, {0, 0, 0.5f, 0xFFFF0000}};
+    device->SetFVF(kColorFVF);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sColorVertex));
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->Release();
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "frame_000001.png"));
+    const std::string file = folder.File("frame_000002.png");
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, file.c_str()), 0);
+    EXPECT_EQ(image.width, static_cast<png_uint_32>(kSize));
+    EXPECT_EQ(image.height, static_cast<png_uint_32>(kSize));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * kSize + x) * 3];
+        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    };
+    EXPECT_TRUE(Near(pixel(4, 4), 0xFF0000)); // the red quarter is at the top left
+    EXPECT_TRUE(Near(pixel(60, 60), 0x0000FF));
+}
+
+} // namespace
