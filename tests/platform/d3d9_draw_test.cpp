@@ -299,4 +299,49 @@ TEST_F(D3D9DrawTest, OcclusionQueryCountsPixels)
     query->Release();
 }
 
+TEST_F(D3D9DrawTest, StencilAndScissorLimitDrawing)
+{
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Clear(0xFF000000);
+    // Mark the left half in the stencil buffer without touching the colours.
+    m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    m_device->SetRenderState(D3DRS_STENCILREF, 1);
+    m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    DrawQuad(0xFFFFFFFF, 0.5f, -1, 1, 0, -1);
+    m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    // And only the top half passes the scissor test.
+    const RECT scissor{0, 0, kSize, kSize / 2};
+    m_device->SetScissorRect(&scissor);
+    m_device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    DrawQuad(0xFF00FF00);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(pixels, 16, 16), 0x00FF00));
+    EXPECT_TRUE(Near(At(pixels, 48, 16), 0x000000));
+    EXPECT_TRUE(Near(At(pixels, 16, 48), 0x000000));
+}
+
+TEST_F(D3D9DrawTest, ClipPlaneInWorldSpace)
+{
+    // The world moves the quad up by half a unit onto the screen; the plane
+    // y >= 0.5 (world space) keeps its top quarter.
+    D3DMATRIX world{};
+    world._11 = world._22 = world._33 = world._44 = 1.f;
+    world._42 = 0.5f;
+    m_device->SetTransform(D3DTS_WORLD, &world);
+    const float plane[4] = {0.f, 1.f, 0.f, -0.5f};
+    ASSERT_EQ(m_device->SetClipPlane(0, plane), D3D_OK);
+    m_device->SetRenderState(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Clear(0xFF000000);
+    DrawQuad(0xFFFF0000, 0.5f, -1, 0.5f, 1, -1.5f);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(pixels, 32, 4), 0xFF0000));
+    EXPECT_TRUE(Near(At(pixels, 32, 30), 0x000000));
+    EXPECT_TRUE(Near(At(pixels, 32, 60), 0x000000));
+}
+
 } // namespace
