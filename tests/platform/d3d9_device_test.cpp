@@ -127,6 +127,10 @@ TEST_F(D3D9DeviceTest, CapsAndTheirHooks)
     IDirect3DQuery9* query = nullptr;
     EXPECT_EQ(m_device->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(query, nullptr);
+
+    IDirect3DDevice9* none = nullptr;
+    EXPECT_EQ(CreateDevice(nullptr, &none), D3DERR_INVALIDCALL);
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(D3D9DeviceTest, PresentCountsFramesAndReportsALostDevice)
@@ -383,6 +387,80 @@ TEST_F(D3D9DeviceTest, PresentCapturesFramesAsPNG)
     };
     EXPECT_TRUE(Near(pixel(4, 4), 0xFF0000)); // the red quarter is at the top left
     EXPECT_TRUE(Near(pixel(60, 60), 0x0000FF));
+}
+
+TEST_F(D3D9DeviceTest, ResetResizesTheBackBufferAndRestoresDefaults)
+{
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferWidth = 32;
+    pp.BackBufferHeight = 24;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    ASSERT_EQ(m_device->Reset(&pp), D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 32u);
+    EXPECT_EQ(desc.Height, 24u);
+    back->Release();
+    DWORD cull = 0;
+    m_device->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CCW));
+    D3DVIEWPORT9 viewport{};
+    m_device->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 32u);
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 1.f, 0), D3D_OK);
+
+    D3DGAMMARAMP ramp{};
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>(i * 128);
+    m_device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
+    D3DGAMMARAMP read{};
+    m_device->GetGammaRamp(0, &read);
+    EXPECT_EQ(read.green[255], ramp.green[255]);
+}
+
+TEST_F(D3D9DeviceTest, FormatsReadAsDirect3DDefinesThem)
+{
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // X8R8G8B8: the stored alpha byte is ignored and reads as 1.
+    IDirect3DTexture9* opaque = MakeTexture(1, 1, {0x00FF0000}, D3DFMT_X8R8G8B8);
+    m_device->SetTexture(0, opaque);
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    m_device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    Clear(0xFF000000);
+    DrawQuad(0xFFFFFFFF);
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), 0xFF0000));
+    m_device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+
+    // R32F: a render target with one float channel; green and blue read as 1.
+    IDirect3DTexture9* single = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F, D3DPOOL_DEFAULT, &single,
+                                      nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    single->GetSurfaceLevel(0, &surface);
+    IDirect3DSurface9* back = nullptr;
+    m_device->GetRenderTarget(0, &back);
+    m_device->SetRenderTarget(0, surface);
+    m_device->SetTexture(0, nullptr);
+    DrawQuad(0x80400000);
+    m_device->SetRenderTarget(0, back);
+    m_device->SetTexture(0, single);
+    Clear(0xFF000000);
+    DrawQuad(0xFFFFFFFF);
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), 0x40FFFF));
+    m_device->SetTexture(0, nullptr);
+    surface->Release();
+    back->Release();
+    single->Release();
+    opaque->Release();
 }
 
 } // namespace
