@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace quorbel::d3d {
 
@@ -76,8 +77,8 @@ public:
     const sProgramUniforms& Uniforms() const { return m_uniforms; }
 
     // Uploads the constant registers and sampler stages that changed since
-    // the last upload into this program. The program must be in use
-    // (glUseProgram). Either storage may be null.
+    // the last upload into this program (glProgramUniform: the program need
+    // not be in use). Either storage may be null.
     void UploadConstants(const cShaderConstants* vertex, const cShaderConstants* pixel);
 
     // Draws one small triangle with the program into a private 4x4 target so
@@ -93,6 +94,8 @@ private:
         const cShaderConstants* storage = nullptr;
         uint64_t generation = 0;
     };
+    void Upload(GLint location, const std::vector<GLint>& samplers, const cShaderConstants* storage,
+                sUploaded& uploaded);
 
     GLuint m_program = 0;
     sProgramUniforms m_uniforms;
@@ -100,7 +103,6 @@ private:
     std::vector<GLint> m_pixelSamplers;  // location per pixel blob sampler
     sUploaded m_vertexUploaded;
     sUploaded m_pixelUploaded;
-    bool m_hasVertexProgram = false;
 };
 
 // Linked programs per (vertex program, pixel program, variant). Keyed by the
@@ -112,9 +114,17 @@ public:
     // when linking fails; a failed pair is not retried.
     cGLProgram* Get(const sShaderBlob* vertex, const sShaderBlob* pixel, const sProgramVariant& variant,
                     std::string& error);
+    // Links the pair's default variant and warms it up (see cGLProgram::WarmUp):
+    // call it when a pair is known before its first draw, e.g. from
+    // CreatePixelShader with the vertex shader created just before it.
+    cGLProgram* Prepare(const sShaderBlob* vertex, const sShaderBlob* pixel, std::string& error);
     // Drops every program that uses the given program id (shader released).
     void Forget(uint64_t programId);
-    void Clear() { m_programs.clear(); }
+    void Clear()
+    {
+        m_programs.clear();
+        m_failures.clear();
+    }
     size_t Size() const { return m_programs.size(); }
 
 private:
@@ -124,6 +134,7 @@ private:
         bool operator()(const tKey& a, const tKey& b) const;
     };
     std::map<tKey, std::unique_ptr<cGLProgram>, sKeyLess> m_programs;
+    std::map<tKey, std::string, sKeyLess> m_failures;
 };
 
 } // namespace quorbel::d3d
