@@ -709,10 +709,11 @@ HRESULT cDevice::PresentSwapChain(cSwapChain& swapChain, HWND windowOverride)
             std::fprintf(stderr, "Direct3D 9: cannot write frame capture '%s'\n", file.c_str());
     }
     SDL_Window* window = windowOverride ? WinInternalGetSDLWindow(windowOverride) : nullptr;
-    if (!window)
+    if (!window && swapChain.WindowAlive())
         window = swapChain.Window();
     glNamedFramebufferTexture(m_readFramebuffer, GL_COLOR_ATTACHMENT0, backBuffer->Storage()->Name(), 0);
-    if (m_context->MakeCurrentOn(window))
+    // A window that is gone gets nothing to show.
+    if (window && m_context->MakeCurrentOn(window))
     {
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window, &dw, &dh);

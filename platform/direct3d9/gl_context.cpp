@@ -36,12 +36,24 @@ std::unique_ptr<cGLContext> cGLContext::Create(SDL_Window* window, std::string& 
 cGLContext::~cGLContext()
 {
     if (SDL_GL_GetCurrentContext() == m_context)
-        SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
     SDL_GL_DeleteContext(m_context);
+    if (m_standIn)
+        SDL_DestroyWindow(m_standIn);
 }
 
 void cGLContext::MakeCurrent()
 {
+    if (!IsAlive(m_window, m_windowId))
+    {
+        if (!m_standIn)
+            m_standIn = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!m_standIn)
+            return;
+        m_window = m_standIn;
+        m_windowId = SDL_GetWindowID(m_standIn);
+        m_currentWindow = nullptr;
+    }
     if (SDL_GL_GetCurrentContext() != m_context || m_currentWindow != m_window)
     {
         SDL_GL_MakeCurrent(m_window, m_context);
@@ -53,6 +65,8 @@ bool cGLContext::MakeCurrentOn(SDL_Window* window)
 {
     if (SDL_GL_GetCurrentContext() == m_context && m_currentWindow == window)
         return true;
+    if (!window)
+        return false;
     if (SDL_GL_MakeCurrent(window, m_context) != 0)
         return false;
     m_currentWindow = window;

@@ -2,11 +2,13 @@
 
 #include "d3d9_object.h"
 #include "device.h"
+#include "gl_context.h"
 
 namespace quorbel::d3d {
 
 cSwapChain::cSwapChain(cDevice* device, SDL_Window* window, const D3DPRESENT_PARAMETERS& parameters, bool implicit)
-    : m_device(device), m_window(window), m_parameters(parameters), m_implicit(implicit)
+    : m_device(device), m_window(window), m_windowId(SDL_GetWindowID(window)), m_parameters(parameters),
+      m_implicit(implicit)
 {
     if (m_parameters.BackBufferWidth == 0 || m_parameters.BackBufferHeight == 0)
     {
@@ -40,6 +42,11 @@ cSwapChain::~cSwapChain()
     m_storage.reset();
     if (!m_implicit)
         m_device->Release();
+}
+
+bool cSwapChain::WindowAlive() const
+{
+    return cGLContext::IsAlive(m_window, m_windowId);
 }
 
 void cSwapChain::Detach()

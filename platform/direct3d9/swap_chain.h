@@ -34,6 +34,8 @@ public:
 
     cSurface* BackBuffer() const { return m_backBuffer.get(); }
     SDL_Window* Window() const { return m_window; }
+    // False once the window has been destroyed.
+    bool WindowAlive() const;
     const D3DPRESENT_PARAMETERS& Parameters() const { return m_parameters; }
     // Drops the GL objects (the implicit chain when its device goes).
     void Detach();
@@ -41,6 +43,7 @@ public:
 private:
     cDevice* m_device;
     SDL_Window* m_window;
+    Uint32 m_windowId;
     D3DPRESENT_PARAMETERS m_parameters;
     bool m_implicit;
     ULONG m_refCount = 1;

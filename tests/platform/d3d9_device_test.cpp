@@ -463,4 +463,15 @@ TEST_F(D3D9DeviceTest, FormatsReadAsDirect3DDefinesThem)
     opaque->Release();
 }
 
+TEST_F(D3D9DeviceTest, DeviceOutlivesItsWindow)
+{
+    IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFFFFFFFF});
+    ASSERT_TRUE(DestroyWindow(m_window));
+    m_window = nullptr;
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.f, 0), D3D_OK);
+    EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 1, 1), 0x00FF00));
+    texture->Release();
+}
+
 } // namespace
