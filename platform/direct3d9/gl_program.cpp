@@ -311,6 +311,7 @@ void cGLProgram::WarmUp()
     glUseProgram(m_program);
     glBindVertexArray(arrays);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glFinish();
 
     glBindVertexArray(static_cast<GLuint>(vertexArray));
     glUseProgram(static_cast<GLuint>(program));
