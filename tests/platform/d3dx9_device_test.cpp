@@ -1,0 +1,133 @@
+// Translated programs on the Direct3D 9 substitute's device: a pixel program
+// after fixed-function vertices, pixel coverage with a vertex program, and
+// constants kept per program.
+
+#include "d3d9_fixture.h"
+#include "d3dx9_test_support.h"
+
+namespace {
+
+using d3dx9test::Compile;
+using d3dx9test::sCompiled;
+
+class D3DXDeviceTest : public cD3D9Fixture
+{
+protected:
+    void TearDown() override
+    {
+        if (m_device) {
+            m_device->SetVertexShader(nullptr);
+            m_device->SetPixelShader(nullptr);
+        }
+        for (IUnknown* shader : m_shaders)
+            shader->Release();
+        cD3D9Fixture::TearDown();
+    }
+
+    IDirect3DPixelShader9* CreatePixel(const sCompiled& compiled)
+    {
+        IDirect3DPixelShader9* shader = nullptr;
+        EXPECT_EQ(compiled.result, D3D_OK) << compiled.ErrorText();
+        if (compiled.result == D3D_OK) {
+            EXPECT_EQ(m_device->CreatePixelShader(compiled.Words(), &shader), D3D_OK);
+        }
+        if (shader)
+            m_shaders.push_back(shader);
+        return shader;
+    }
+
+    IDirect3DVertexShader9* CreateVertex(const sCompiled& compiled)
+    {
+        IDirect3DVertexShader9* shader = nullptr;
+        EXPECT_EQ(compiled.result, D3D_OK) << compiled.ErrorText();
+        if (compiled.result == D3D_OK) {
+            EXPECT_EQ(m_device->CreateVertexShader(compiled.Words(), &shader), D3D_OK);
+        }
+        if (shader)
+            m_shaders.push_back(shader);
+        return shader;
+    }
+
+    std::vector<IUnknown*> m_shaders;
+};
+
+TEST_F(D3DXDeviceTest, PixelProgramAfterFixedFunctionVertices)
+{
+    sCompiled ps = Compile(R"(
+float4 u_Scale;
+float4 main(float4 color : COLOR0, float4 unwritten : TEXCOORD6) : COLOR
+{
+    return float4(color.b, color.g, color.r, 1.0) * u_Scale + unwritten;
+}
+)",
+                           "ps_2_0");
+    IDirect3DPixelShader9* shader = CreatePixel(ps);
+    ASSERT_NE(shader, nullptr);
+    const D3DXVECTOR4 scale(1.0f, 0.5f, 0.5f, 1.0f);
+    ASSERT_EQ(ps.table->SetVector(m_device, "u_Scale", &scale), D3D_OK);
+    Clear(D3DCOLOR_XRGB(0, 0, 0));
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetPixelShader(shader);
+    DrawQuad(D3DCOLOR_XRGB(0, 255, 255));
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(pixels, 32, 32), D3DCOLOR_XRGB(255, 128, 0)));
+}
+
+TEST_F(D3DXDeviceTest, VertexProgramCoversPixelsAsDirect3DDoes)
+{
+    // Screen pixels to clip space, y down, as a row-vector matrix.
+    sCompiled vs = Compile(R"(
+float4x4 u_Screen;
+float4 main(float4 position : POSITION) : POSITION { return mul(position, u_Screen); }
+)",
+                           "vs_1_1");
+    sCompiled ps = Compile("float4 main() : COLOR { return float4(1, 1, 1, 1); }", "ps_2_0");
+    IDirect3DVertexShader9* vertex = CreateVertex(vs);
+    IDirect3DPixelShader9* pixel = CreatePixel(ps);
+    ASSERT_TRUE(vertex && pixel);
+    const float size = static_cast<float>(kSize);
+    const D3DXMATRIX screen(2 / size, 0, 0, 0, 0, -2 / size, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1);
+    ASSERT_EQ(vs.table->SetMatrix(m_device, "u_Screen", &screen), D3D_OK);
+    Clear(D3DCOLOR_XRGB(0, 0, 0));
+    m_device->SetVertexShader(vertex);
+    m_device->SetPixelShader(pixel);
+    // Direct3D samples at pixel centres on integer coordinates: x 10.25..20.25
+    // covers columns 11..20, y 5.25..15.25 rows 6..15.
+    const sColorVertex quad[4] = {{10.25f, 5.25f, 0.5f, 0}, {20.25f, 5.25f, 0.5f, 0},
+                                  {10.25f, 15.25f, 0.5f, 0}, {20.25f, 15.25f, 0.5f, 0}};
+    ASSERT_EQ(m_device->SetFVF(kColorFVF), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sColorVertex)), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    int covered = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool inside = x >= 11 && x <= 20 && y >= 6 && y <= 15;
+            const bool white = (At(pixels, x, y) & 0xFFFFFF) == 0xFFFFFF;
+            covered += white;
+            EXPECT_EQ(white, inside) << x << ", " << y;
+        }
+    EXPECT_EQ(covered, 100);
+}
+
+TEST_F(D3DXDeviceTest, ConstantsSetOnAnUnboundProgramAreKept)
+{
+    const char* source = "float4 u_Color;\nfloat4 main() : COLOR { return u_Color; }\n";
+    sCompiled first = Compile(source, "ps_2_0");
+    sCompiled second = Compile(source, "ps_2_0");
+    IDirect3DPixelShader9* a = CreatePixel(first);
+    IDirect3DPixelShader9* b = CreatePixel(second);
+    ASSERT_TRUE(a && b);
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    m_device->SetPixelShader(b);
+    first.table->SetValue(m_device, "u_Color", red, sizeof(red)); // a is not bound
+    second.table->SetValue(m_device, "u_Color", green, sizeof(green));
+    Clear(D3DCOLOR_XRGB(0, 0, 0));
+    DrawQuad(D3DCOLOR_XRGB(255, 255, 255), 0.5f, -1, 1, 0, -1); // left half with b
+    m_device->SetPixelShader(a);
+    DrawQuad(D3DCOLOR_XRGB(255, 255, 255), 0.5f, 0, 1, 1, -1); // right half with a
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(pixels, 8, 32), D3DCOLOR_XRGB(0, 255, 0)));
+    EXPECT_TRUE(Near(At(pixels, 56, 32), D3DCOLOR_XRGB(255, 0, 0)));
+}
+
+} // namespace
