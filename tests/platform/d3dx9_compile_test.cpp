@@ -147,6 +147,32 @@ TEST(D3DXCompileShader, ErrorsNameTheLine)
     }
 }
 
+TEST(D3DXCompileShader, ShaderModelTwoStyles)
+{
+    const struct { const char* profile; const char* source; } cases[] = {
+        {"vs_1_1", "#define SCALE 2.0\nfloat4x4 m;\n"
+                   "void main(float4 p : POSITION, float2 uv : TEXCOORD0, out float4 oPos : POSITION,\n"
+                   "          out float2 oUv : TEXCOORD0, out float oFog : FOG)\n"
+                   "{ oPos = mul(p, m); oUv = uv * SCALE; oFog = 1.0; }\n"},
+        {"vs_1_1", "static const float3 k[2] = { float3(1, 0, 0), float3(0, 1, 0) };\n"
+                   "float4 main(float4 p : POSITION, uniform float4 offset) : POSITION\n"
+                   "{ return p + float4(k[1], 0) + offset; }\n"},
+        {"ps_2_0", "sampler2D r;\nfloat4 main(float4 t : TEXCOORD1) : COLOR0 { return tex2Dproj(r, t); }\n"},
+        {"ps_2_0", "sampler2D m;\nhalf4 main(half2 uv : TEXCOORD0) : COLOR\n"
+                   "{ half4 c = tex2D(m, uv); clip(c.a - 0.5); return saturate(c * 2); }\n"},
+        {"ps_2_0", "samplerCUBE sky;\nfloat4 main(float3 d : TEXCOORD0) : COLOR { return texCUBE(sky, normalize(d)); }\n"},
+        {"ps_2_0", "void add(inout float4 c) { c += 0.5; }\n"
+                   "float4 main(float4 c : COLOR0) : COLOR { add(c); return lerp(c, 1, 0.5); }\n"},
+    };
+    for (const auto& c : cases) {
+        sCompiled out = Compile(c.source, c.profile);
+        ASSERT_EQ(out.result, D3D_OK) << c.source << "\n" << out.ErrorText();
+        if (out.Blob().stage == eShaderStage::Vertex) {
+            EXPECT_NE(out.Blob().glsl.find("gl_Position ="), std::string::npos) << out.Blob().glsl;
+        }
+    }
+}
+
 TEST(D3DXCompileShader, RejectsMacrosIncludesAndOtherEntryPoints)
 {
     const char* source = "float4 main() : COLOR { return 1; }";
