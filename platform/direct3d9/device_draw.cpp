@@ -6,6 +6,7 @@
 #include "texture.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace quorbel::d3d {
 
@@ -66,8 +67,8 @@ bool cDevice::sInputKey::operator==(const sInputKey& o) const
 
 HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount)
 {
-    const GLenum mode = PrimitiveMode(primitiveType);
-    if (mode == GL_NONE)
+    GLenum mode = 0;
+    if (!PrimitiveMode(primitiveType, mode))
         return D3DERR_INVALIDCALL;
     const uint32_t count = VertexCount(primitiveType, primitiveCount);
     if (count == 0 || !PrepareDraw())
@@ -79,8 +80,8 @@ HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
 HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVertexIndex, UINT, UINT,
                                       UINT startIndex, UINT primitiveCount)
 {
-    const GLenum mode = PrimitiveMode(primitiveType);
-    if (mode == GL_NONE || !m_indices)
+    GLenum mode = 0;
+    if (!PrimitiveMode(primitiveType, mode) || !m_indices)
         return D3DERR_INVALIDCALL;
     const uint32_t count = VertexCount(primitiveType, primitiveCount);
     const uint32_t size = IndexSize(m_indices->Format());
@@ -98,8 +99,8 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVe
 HRESULT cDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount,
                                  const void* vertexStreamZeroData, UINT vertexStreamZeroStride)
 {
-    const GLenum mode = PrimitiveMode(primitiveType);
-    if (mode == GL_NONE || !vertexStreamZeroData || vertexStreamZeroStride == 0)
+    GLenum mode = 0;
+    if (!PrimitiveMode(primitiveType, mode) || !vertexStreamZeroData || vertexStreamZeroStride == 0)
         return D3DERR_INVALIDCALL;
     const uint32_t count = VertexCount(primitiveType, primitiveCount);
     // The stream is left unset afterwards, as on Direct3D.
@@ -120,8 +121,8 @@ HRESULT cDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT min
                                         UINT primitiveCount, const void* indexData, D3DFORMAT indexDataFormat,
                                         const void* vertexStreamZeroData, UINT vertexStreamZeroStride)
 {
-    const GLenum mode = PrimitiveMode(primitiveType);
-    if (mode == GL_NONE || !indexData || !vertexStreamZeroData || vertexStreamZeroStride == 0 ||
+    GLenum mode = 0;
+    if (!PrimitiveMode(primitiveType, mode) || !indexData || !vertexStreamZeroData || vertexStreamZeroStride == 0 ||
         (indexDataFormat != D3DFMT_INDEX16 && indexDataFormat != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
     const uint32_t count = VertexCount(primitiveType, primitiveCount);
@@ -273,10 +274,14 @@ void cDevice::PrepareFixedFunctionPixel()
             cTextureBinding* binding = m_textures[s] ? TextureBindingOf(m_textures[s]) : nullptr;
             targets[s] = binding ? binding->Storage().Target() : GL_NONE;
         }
+        const sStageSetup previous = m_stageSetup;
         ApplyTextureStages(m_state, targets, m_stageSetup);
         m_stagesDirty = false;
         m_textureTransformsDirty = true;
-        ++m_stageGeneration;
+        // The vertex arrays follow the texture coordinate sets the units read.
+        if (previous.activeUnits != m_stageSetup.activeUnits ||
+            std::memcmp(previous.texcoordSet, m_stageSetup.texcoordSet, sizeof previous.texcoordSet) != 0)
+            ++m_stageGeneration;
     }
     if (m_textureTransformsDirty && !m_vertexShader)
     {

@@ -350,9 +350,14 @@ HRESULT cDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
     if (m_textures[stage] == texture)
         return D3D_OK;
     MakeCurrent();
+    cTextureBinding* previous = m_textures[stage] ? TextureBindingOf(m_textures[stage]) : nullptr;
+    const GLenum oldTarget = previous ? previous->Storage().Target() : GL_NONE;
+    const GLenum newTarget = binding ? binding->Storage().Target() : GL_NONE;
     m_textures[stage] = texture;
     glBindTextureUnit(stage, binding ? binding->Storage().Name() : 0);
-    m_stagesDirty = true;
+    // The stage cascade depends only on which kind of texture a stage has.
+    if (oldTarget != newTarget)
+        m_stagesDirty = true;
     return D3D_OK;
 }
 

@@ -225,14 +225,23 @@ void ApplyTextureTransforms(const sDeviceState& state, DWORD activeUnits)
         }
         // Two-component coordinates enter as (u, v, 1) on Direct3D but as
         // (s, t, 0, 1) on GL: the translation row moves from 3 to 4.
+        const DWORD count = flags & 0xFF;
         D3DMATRIX m = state.texture[s];
-        if ((flags & 0xFF) == D3DTTFF_COUNT2 && (state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF0000) == 0)
+        if (count == D3DTTFF_COUNT2 && (state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF0000) == 0)
         {
             for (int j = 0; j < 4; ++j)
             {
                 m.m[3][j] = state.texture[s].m[2][j];
                 m.m[2][j] = 0.f;
             }
+        }
+        // GL divides by q: q is the last counted component when projected, else 1.
+        for (int i = 0; i < 4; ++i)
+        {
+            if (flags & D3DTTFF_PROJECTED)
+                m.m[i][3] = count >= 1 && count <= 4 ? m.m[i][count - 1] : m.m[i][3];
+            else
+                m.m[i][3] = i == 3 ? 1.f : 0.f;
         }
         LoadMatrix(m);
     }

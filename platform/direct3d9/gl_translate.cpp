@@ -94,17 +94,17 @@ GLenum MagFilter(DWORD magFilter)
     return (magFilter == D3DTEXF_LINEAR || magFilter == D3DTEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST;
 }
 
-GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
+bool PrimitiveMode(D3DPRIMITIVETYPE type, GLenum& mode)
 {
     switch (type)
     {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-    default: return GL_NONE;
+    case D3DPT_POINTLIST: mode = GL_POINTS; return true;
+    case D3DPT_LINELIST: mode = GL_LINES; return true;
+    case D3DPT_LINESTRIP: mode = GL_LINE_STRIP; return true;
+    case D3DPT_TRIANGLELIST: mode = GL_TRIANGLES; return true;
+    case D3DPT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; return true;
+    case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; return true;
+    default: return false;
     }
 }
 

@@ -17,8 +17,8 @@ GLenum StencilOp(DWORD op);
 GLenum AddressMode(DWORD address);
 GLenum MinFilter(DWORD minFilter, DWORD mipFilter);
 GLenum MagFilter(DWORD magFilter);
-// GL_NONE for an unknown type.
-GLenum PrimitiveMode(D3DPRIMITIVETYPE type);
+// False for an unknown type (GL_POINTS is 0, so no value can mean "none").
+bool PrimitiveMode(D3DPRIMITIVETYPE type, GLenum& mode);
 // Vertices (or indices) that primitiveCount primitives take.
 uint32_t VertexCount(D3DPRIMITIVETYPE type, uint32_t primitiveCount);
 

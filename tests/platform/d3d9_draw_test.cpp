@@ -344,4 +344,131 @@ TEST_F(D3D9DrawTest, ClipPlaneInWorldSpace)
     EXPECT_TRUE(Near(At(pixels, 32, 60), 0x000000));
 }
 
+TEST_F(D3D9DrawTest, TextureStageOperations)
+{
+    IDirect3DTexture9* texture = MakeTexture(1, 1, {0x80FF8040});
+    m_device->SetTexture(0, texture);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    struct sCase
+    {
+        DWORD colorOp, colorArg1, colorArg2;
+        DWORD alphaOp;
+        uint32_t expected;
+    } cases[] = {
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, 0x7F4020},
+        {D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, 0xFF8040},
+        {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, 0x808080},
+        {D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, 0xFF8040},
+        {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, 0xFFFFC0},
+        // Alpha from the texture (0x80) blended over the black target.
+        {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, 0x804020},
+    };
+    for (const sCase& c : cases)
+    {
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG1, c.colorArg1);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG2, c.colorArg2);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        const bool blend = c.alphaOp == D3DTOP_MODULATE;
+        m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+        m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        Clear(0xFF000000);
+        DrawQuad(0xFF808080);
+        EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), c.expected, 3)) << "colour op " << c.colorOp;
+    }
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(D3D9DrawTest, SamplerAddressingAndTextureTransform)
+{
+    // Two texels, red and green; texture coordinates 0..2 across the screen.
+    IDirect3DTexture9* texture = MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00});
+    m_device->SetTexture(0, texture);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const sTexturedVertex quad[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                                     {1, 1, 0.5f, 0xFFFFFFFF, 2, 0},
+                                     {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1},
+                                     {1, -1, 0.5f, 0xFFFFFFFF, 2, 1}};
+    m_device->SetFVF(kTexturedFVF);
+    struct sCase
+    {
+        DWORD address;
+        bool shift; // texture matrix moving u by a half
+        uint32_t quarters[4];
+    } cases[] = {{D3DTADDRESS_WRAP, false, {0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00}},
+                 {D3DTADDRESS_CLAMP, false, {0xFF0000, 0x00FF00, 0x00FF00, 0x00FF00}},
+                 {D3DTADDRESS_WRAP, true, {0x00FF00, 0xFF0000, 0x00FF00, 0xFF0000}}};
+    for (const sCase& c : cases)
+    {
+        m_device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+        D3DMATRIX shift{};
+        shift._11 = shift._22 = shift._33 = shift._44 = 1.f;
+        shift._31 = 0.5f; // two-component coordinates take the translation from the third row
+        m_device->SetTransform(D3DTS_TEXTURE0, &shift);
+        m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.shift ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
+        Clear(0xFF000000);
+        m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sTexturedVertex));
+        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        for (int q = 0; q < 4; ++q)
+            EXPECT_TRUE(Near(At(pixels, 8 + q * 16, 32), c.quarters[q]))
+                << "address " << c.address << " shift " << c.shift << " quarter " << q;
+    }
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(D3D9DrawTest, ExplicitMipLevelsAndPointSize)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(2, 2, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 2u);
+    const uint32_t colors[2] = {0xFFFF0000, 0xFF0000FF};
+    for (UINT level = 0; level < 2; ++level)
+    {
+        D3DSURFACE_DESC desc{};
+        texture->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        EXPECT_EQ(locked.Pitch, static_cast<INT>(desc.Width * 4));
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < desc.Width; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = colors[level];
+        ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    }
+    m_device->SetTexture(0, texture);
+    m_device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // Texture coordinates 0..64: many texels a pixel, the smallest level.
+    const sTexturedVertex quad[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                                     {1, 1, 0.5f, 0xFFFFFFFF, 64, 0},
+                                     {-1, -1, 0.5f, 0xFFFFFFFF, 0, 64},
+                                     {1, -1, 0.5f, 0xFFFFFFFF, 64, 64}};
+    m_device->SetFVF(kTexturedFVF);
+    Clear(0xFF000000);
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sTexturedVertex));
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), 0x0000FF));
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+
+    // A point of size 4 at a pixel corner covers 4 x 4 pixels.
+    SetScreenProjection();
+    const float size = 4.f;
+    m_device->SetRenderState(D3DRS_POINTSIZE, *reinterpret_cast<const DWORD*>(&size));
+    const sColorVertex point = {19.5f, 19.5f, 0.5f, 0xFFFFFFFF};
+    m_device->SetFVF(kColorFVF);
+    Clear(0xFF000000);
+    m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    int covered = 0;
+    for (uint32_t p : pixels)
+        covered += (p & 0xFFFFFF) ? 1 : 0;
+    EXPECT_EQ(covered, 16);
+    EXPECT_TRUE(Near(At(pixels, 18, 18), 0xFFFFFF));
+    EXPECT_TRUE(Near(At(pixels, 21, 21), 0xFFFFFF));
+}
+
 } // namespace
