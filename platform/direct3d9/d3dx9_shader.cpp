@@ -39,8 +39,12 @@ HRESULT D3DXCompileShader(LPCSTR source, UINT sourceLength, const D3DXMACRO* def
     if (!functionName || strcmp(functionName, "main") != 0)
         return Fail(D3DERR_INVALIDCALL, "error: the entry point must be \"main\"\n", errorMessages);
 
+    // A length that counts the terminator (or padding) is accepted.
+    std::string_view text(source, sourceLength);
+    while (!text.empty() && text.back() == '\0')
+        text.remove_suffix(1);
     std::string error;
-    auto translation = TranslateHlsl(std::string_view(source, sourceLength), stage, error);
+    auto translation = TranslateHlsl(text, stage, error);
     if (!translation)
         return Fail(E_FAIL, error, errorMessages);
     sShaderBlob blob = translation->blob;

@@ -187,6 +187,9 @@ TEST(D3DXCompileShader, RejectsMacrosIncludesAndOtherEntryPoints)
     EXPECT_EQ(D3DXCompileShader(source, 35, nullptr, nullptr, "PS", "ps_2_0", 0, &code, nullptr, nullptr),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(code, nullptr);
+    // A length that counts the terminator compiles the same.
+    ASSERT_EQ(D3DXCompileShader(source, 36, nullptr, nullptr, "main", "ps_2_0", 0, &code, nullptr, nullptr), D3D_OK);
+    code->Release();
 }
 
 TEST(D3DXCompileShader, CachedTranslationGetsNewProgramIds)
