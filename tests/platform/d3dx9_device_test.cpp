@@ -24,28 +24,27 @@ protected:
         cD3D9Fixture::TearDown();
     }
 
-    IDirect3DPixelShader9* CreatePixel(const sCompiled& compiled)
+    template <typename tShader, typename tCreate>
+    tShader* Create(const sCompiled& compiled, tCreate create)
     {
-        IDirect3DPixelShader9* shader = nullptr;
+        tShader* shader = nullptr;
         EXPECT_EQ(compiled.result, D3D_OK) << compiled.ErrorText();
         if (compiled.result == D3D_OK) {
-            EXPECT_EQ(m_device->CreatePixelShader(compiled.Words(), &shader), D3D_OK);
+            EXPECT_EQ((m_device->*create)(compiled.Words(), &shader), D3D_OK);
         }
         if (shader)
             m_shaders.push_back(shader);
         return shader;
     }
 
+    IDirect3DPixelShader9* CreatePixel(const sCompiled& compiled)
+    {
+        return Create<IDirect3DPixelShader9>(compiled, &IDirect3DDevice9::CreatePixelShader);
+    }
+
     IDirect3DVertexShader9* CreateVertex(const sCompiled& compiled)
     {
-        IDirect3DVertexShader9* shader = nullptr;
-        EXPECT_EQ(compiled.result, D3D_OK) << compiled.ErrorText();
-        if (compiled.result == D3D_OK) {
-            EXPECT_EQ(m_device->CreateVertexShader(compiled.Words(), &shader), D3D_OK);
-        }
-        if (shader)
-            m_shaders.push_back(shader);
-        return shader;
+        return Create<IDirect3DVertexShader9>(compiled, &IDirect3DDevice9::CreateVertexShader);
     }
 
     std::vector<IUnknown*> m_shaders;
