@@ -67,15 +67,6 @@ tBuffer<tInterface>::~tBuffer()
 }
 
 template <class tInterface>
-ULONG tBuffer<tInterface>::Release()
-{
-    const ULONG count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-template <class tInterface>
 HRESULT tBuffer<tInterface>::GetDevice(IDirect3DDevice9** device)
 {
     return ReturnReference<IDirect3DDevice9>(m_device, device);

@@ -3,6 +3,7 @@
 // reading returns the contents.
 
 #include "d3d9.h"
+#include "d3d9_object.h"
 
 #include <epoxy/gl.h>
 
@@ -38,11 +39,9 @@ private:
 };
 
 template <class tInterface>
-class tBuffer : public tInterface
+class tBuffer : public tRefCounted<tInterface>
 {
 public:
-    ULONG AddRef() override { return ++m_refCount; }
-    ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) override
     {
@@ -61,9 +60,6 @@ protected:
     cBufferStorage m_storage;
     DWORD m_usage;
     D3DPOOL m_pool;
-
-private:
-    ULONG m_refCount = 1;
 };
 
 class cVertexBuffer final : public tBuffer<IDirect3DVertexBuffer9>

@@ -205,14 +205,6 @@ cDevice::~cDevice()
     m_d3d->Release();
 }
 
-ULONG cDevice::Release()
-{
-    const ULONG count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 HRESULT cDevice::TestCooperativeLevel()
 {
     return TestHooks().deviceLost ? D3DERR_DEVICELOST : D3D_OK;
@@ -389,36 +381,32 @@ HRESULT cDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D
     return D3D_OK;
 }
 
-HRESULT cDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                    IDirect3DSurface9** surface, HANDLE*)
+HRESULT cDevice::CreateTargetSurface(UINT width, UINT height, D3DFORMAT format, eFormatKind kind, DWORD usage,
+                                     IDirect3DSurface9** surface)
 {
     if (!surface)
         return D3DERR_INVALIDCALL;
     *surface = nullptr;
     const sFormatInfo* info = FindFormat(format);
-    if (!info || info->kind != eFormatKind::Color || width == 0 || height == 0 || width > kMaxTextureSize ||
+    if (!info || info->kind != kind || width == 0 || height == 0 || width > kMaxTextureSize ||
         height > kMaxTextureSize)
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     auto storage = std::make_unique<cTextureStorage>(*info, GL_TEXTURE_2D, width, height, 1, false);
-    *surface = cSurface::CreateStandalone(this, std::move(storage), D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    *surface = cSurface::CreateStandalone(this, std::move(storage), usage, D3DPOOL_DEFAULT);
     return D3D_OK;
+}
+
+HRESULT cDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
+                                    IDirect3DSurface9** surface, HANDLE*)
+{
+    return CreateTargetSurface(width, height, format, eFormatKind::Color, D3DUSAGE_RENDERTARGET, surface);
 }
 
 HRESULT cDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
                                            BOOL, IDirect3DSurface9** surface, HANDLE*)
 {
-    if (!surface)
-        return D3DERR_INVALIDCALL;
-    *surface = nullptr;
-    const sFormatInfo* info = FindFormat(format);
-    if (!info || info->kind != eFormatKind::Depth || width == 0 || height == 0 || width > kMaxTextureSize ||
-        height > kMaxTextureSize)
-        return D3DERR_INVALIDCALL;
-    MakeCurrent();
-    auto storage = std::make_unique<cTextureStorage>(*info, GL_TEXTURE_2D, width, height, 1, false);
-    *surface = cSurface::CreateStandalone(this, std::move(storage), D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
-    return D3D_OK;
+    return CreateTargetSurface(width, height, format, eFormatKind::Depth, D3DUSAGE_DEPTHSTENCIL, surface);
 }
 
 HRESULT cDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,

@@ -6,6 +6,7 @@
 
 #include "buffer.h"
 #include "d3d9.h"
+#include "d3d9_object.h"
 #include "device_state.h"
 #include "fixed_function.h"
 #include "frame_capture.h"
@@ -28,16 +29,13 @@ namespace quorbel::d3d {
 class cDirect3D9;
 class cQuery;
 
-class cDevice final : public IDirect3DDevice9
+class cDevice final : public tRefCounted<IDirect3DDevice9>
 {
 public:
     static HRESULT Create(cDirect3D9* d3d, HWND window, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters,
                           cDevice** device);
     cDevice(const cDevice&) = delete;
     cDevice& operator=(const cDevice&) = delete;
-
-    ULONG AddRef() override { return ++m_refCount; }
-    ULONG Release() override;
 
     HRESULT TestCooperativeLevel() override;
     UINT GetAvailableTextureMem() override { return 512u << 20; }
@@ -185,9 +183,11 @@ private:
     };
 
     cDevice(cDirect3D9* d3d, HWND window, DWORD behaviorFlags, std::unique_ptr<cGLContext> context);
-    ~cDevice();
+    ~cDevice() override;
 
     HRESULT Initialise(const D3DPRESENT_PARAMETERS& parameters);
+    HRESULT CreateTargetSurface(UINT width, UINT height, D3DFORMAT format, eFormatKind kind, DWORD usage,
+                                IDirect3DSurface9** surface);
     void CreateImplicitTargets(const D3DPRESENT_PARAMETERS& parameters);
     void ReleaseImplicitTargets();
     void SetInitialGLState();
@@ -224,7 +224,6 @@ private:
     HWND m_window;
     DWORD m_behaviorFlags;
     std::unique_ptr<cGLContext> m_context;
-    ULONG m_refCount = 1;
     uint64_t m_nextObjectId = 1;
     D3DCAPS9 m_caps{};
 

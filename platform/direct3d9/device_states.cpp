@@ -777,11 +777,28 @@ HRESULT cDevice::GetPixelShader(IDirect3DPixelShader9** shader)
     return ReturnReference<IDirect3DPixelShader9>(m_pixelShader, shader);
 }
 
+namespace {
+
+// Copies registers between a constant array and the caller; false when the
+// range does not fit.
+bool CopyRegisters(float* registers, UINT registerCount, UINT start, UINT count, const float* from, float* to)
+{
+    if (start > registerCount || count > registerCount - start || !(from || to))
+        return false;
+    if (from)
+        std::memcpy(&registers[start * 4], from, count * 4 * sizeof(float));
+    else
+        std::memcpy(to, &registers[start * 4], count * 4 * sizeof(float));
+    return true;
+}
+
+} // namespace
+
 HRESULT cDevice::SetVertexShaderConstantF(UINT startRegister, const float* constantData, UINT vector4fCount)
 {
-    if (!constantData || startRegister > kVertexConstants || vector4fCount > kVertexConstants - startRegister)
+    if (!constantData ||
+        !CopyRegisters(m_vertexConstants, kVertexConstants, startRegister, vector4fCount, constantData, nullptr))
         return D3DERR_INVALIDCALL;
-    std::memcpy(&m_vertexConstants[startRegister * 4], constantData, vector4fCount * 4 * sizeof(float));
     if (m_vertexShader)
         m_vertexShader->Constants().SetF(startRegister, constantData, vector4fCount);
     return D3D_OK;
@@ -789,17 +806,16 @@ HRESULT cDevice::SetVertexShaderConstantF(UINT startRegister, const float* const
 
 HRESULT cDevice::GetVertexShaderConstantF(UINT startRegister, float* constantData, UINT vector4fCount)
 {
-    if (!constantData || startRegister > kVertexConstants || vector4fCount > kVertexConstants - startRegister)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(constantData, &m_vertexConstants[startRegister * 4], vector4fCount * 4 * sizeof(float));
-    return D3D_OK;
+    return CopyRegisters(m_vertexConstants, kVertexConstants, startRegister, vector4fCount, nullptr, constantData)
+               ? D3D_OK
+               : D3DERR_INVALIDCALL;
 }
 
 HRESULT cDevice::SetPixelShaderConstantF(UINT startRegister, const float* constantData, UINT vector4fCount)
 {
-    if (!constantData || startRegister > kPixelConstants || vector4fCount > kPixelConstants - startRegister)
+    if (!constantData ||
+        !CopyRegisters(m_pixelConstants, kPixelConstants, startRegister, vector4fCount, constantData, nullptr))
         return D3DERR_INVALIDCALL;
-    std::memcpy(&m_pixelConstants[startRegister * 4], constantData, vector4fCount * 4 * sizeof(float));
     if (m_pixelShader)
         m_pixelShader->Constants().SetF(startRegister, constantData, vector4fCount);
     return D3D_OK;
@@ -807,10 +823,9 @@ HRESULT cDevice::SetPixelShaderConstantF(UINT startRegister, const float* consta
 
 HRESULT cDevice::GetPixelShaderConstantF(UINT startRegister, float* constantData, UINT vector4fCount)
 {
-    if (!constantData || startRegister > kPixelConstants || vector4fCount > kPixelConstants - startRegister)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(constantData, &m_pixelConstants[startRegister * 4], vector4fCount * 4 * sizeof(float));
-    return D3D_OK;
+    return CopyRegisters(m_pixelConstants, kPixelConstants, startRegister, vector4fCount, nullptr, constantData)
+               ? D3D_OK
+               : D3DERR_INVALIDCALL;
 }
 
 } // namespace quorbel::d3d

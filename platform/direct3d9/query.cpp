@@ -26,14 +26,6 @@ cQuery::~cQuery()
     m_device->Release();
 }
 
-ULONG cQuery::Release()
-{
-    const ULONG count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 HRESULT cQuery::GetDevice(IDirect3DDevice9** device)
 {
     return ReturnReference<IDirect3DDevice9>(m_device, device);

@@ -2,6 +2,7 @@
 // Occlusion and event queries.
 
 #include "d3d9.h"
+#include "d3d9_object.h"
 
 #include <epoxy/gl.h>
 
@@ -9,7 +10,7 @@ namespace quorbel::d3d {
 
 class cDevice;
 
-class cQuery final : public IDirect3DQuery9
+class cQuery final : public tRefCounted<IDirect3DQuery9>
 {
 public:
     cQuery(cDevice* device, D3DQUERYTYPE type);
@@ -17,8 +18,6 @@ public:
     cQuery(const cQuery&) = delete;
     cQuery& operator=(const cQuery&) = delete;
 
-    ULONG AddRef() override { return ++m_refCount; }
-    ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DQUERYTYPE GetType() override { return m_type; }
     DWORD GetDataSize() override { return m_type == D3DQUERYTYPE_OCCLUSION ? sizeof(DWORD) : sizeof(BOOL); }
@@ -38,7 +37,6 @@ private:
     GLuint m_query = 0;
     GLsync m_fence = nullptr;
     eState m_state = eState::Signaled;
-    ULONG m_refCount = 1;
 };
 
 } // namespace quorbel::d3d

@@ -21,15 +21,6 @@ tShader<tInterface>::~tShader()
 }
 
 template <class tInterface>
-ULONG tShader<tInterface>::Release()
-{
-    const ULONG count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-template <class tInterface>
 HRESULT tShader<tInterface>::GetDevice(IDirect3DDevice9** device)
 {
     return ReturnReference<IDirect3DDevice9>(m_device, device);

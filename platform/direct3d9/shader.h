@@ -2,6 +2,7 @@
 // Vertex and pixel shaders: a translated program and its constant storage.
 
 #include "d3d9.h"
+#include "d3d9_object.h"
 #include "shader_blob.h"
 #include "shader_constants.h"
 
@@ -12,7 +13,7 @@ namespace quorbel::d3d {
 class cDevice;
 
 template <class tInterface>
-class tShader final : public tInterface
+class tShader final : public tRefCounted<tInterface>
 {
 public:
     tShader(cDevice* device, sShaderBlob blob);
@@ -20,8 +21,6 @@ public:
     tShader(const tShader&) = delete;
     tShader& operator=(const tShader&) = delete;
 
-    ULONG AddRef() override { return ++m_refCount; }
-    ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** device) override;
 
     const sShaderBlob& Blob() const { return m_blob; }
@@ -31,7 +30,6 @@ private:
     cDevice* m_device;
     sShaderBlob m_blob;
     std::shared_ptr<cShaderConstants> m_constants;
-    ULONG m_refCount = 1;
 };
 
 using cVertexShader = tShader<IDirect3DVertexShader9>;

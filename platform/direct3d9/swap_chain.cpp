@@ -56,14 +56,6 @@ void cSwapChain::Detach()
     m_device = nullptr;
 }
 
-ULONG cSwapChain::Release()
-{
-    const ULONG count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 HRESULT cSwapChain::Present(const RECT*, const RECT*, HWND destWindowOverride, const void*, DWORD)
 {
     if (!m_device)

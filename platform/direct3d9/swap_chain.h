@@ -3,6 +3,7 @@
 // Present copies, flipped, into a window.
 
 #include "d3d9.h"
+#include "d3d9_object.h"
 #include "surface.h"
 #include "texture_storage.h"
 
@@ -14,7 +15,7 @@ namespace quorbel::d3d {
 
 class cDevice;
 
-class cSwapChain final : public IDirect3DSwapChain9
+class cSwapChain final : public tRefCounted<IDirect3DSwapChain9>
 {
 public:
     // implicit: the device's own swap chain, which does not keep it alive.
@@ -23,8 +24,6 @@ public:
     cSwapChain(const cSwapChain&) = delete;
     cSwapChain& operator=(const cSwapChain&) = delete;
 
-    ULONG AddRef() override { return ++m_refCount; }
-    ULONG Release() override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void* dirtyRegion,
                     DWORD flags) override;
     HRESULT GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
@@ -46,7 +45,6 @@ private:
     Uint32 m_windowId;
     D3DPRESENT_PARAMETERS m_parameters;
     bool m_implicit;
-    ULONG m_refCount = 1;
     std::unique_ptr<cTextureStorage> m_storage;
     std::unique_ptr<cSurface> m_backBuffer;
 };

@@ -25,15 +25,6 @@ tTexture<tInterface>::~tTexture()
 }
 
 template <class tInterface>
-ULONG tTexture<tInterface>::Release()
-{
-    const ULONG count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-template <class tInterface>
 HRESULT tTexture<tInterface>::GetDevice(IDirect3DDevice9** device)
 {
     return ReturnReference<IDirect3DDevice9>(m_device, device);

@@ -2,6 +2,7 @@
 // 2D and cube textures.
 
 #include "d3d9.h"
+#include "d3d9_object.h"
 #include "surface.h"
 #include "texture_storage.h"
 
@@ -21,11 +22,9 @@ public:
 };
 
 template <class tInterface>
-class tTexture : public tInterface, public cTextureBinding
+class tTexture : public tRefCounted<tInterface>, public cTextureBinding
 {
 public:
-    ULONG AddRef() override { return ++m_refCount; }
-    ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     DWORD SetLOD(DWORD lodNew) override;
     DWORD GetLOD() override { return m_lod; }
@@ -49,7 +48,6 @@ protected:
 private:
     DWORD m_usage;
     D3DPOOL m_pool;
-    ULONG m_refCount = 1;
     DWORD m_lod = 0;
     D3DTEXTUREFILTERTYPE m_autoGenFilter = D3DTEXF_LINEAR;
     std::vector<std::unique_ptr<cSurface>> m_surfaces;

@@ -21,14 +21,6 @@ cVertexDeclaration::~cVertexDeclaration()
     }
 }
 
-ULONG cVertexDeclaration::Release()
-{
-    const ULONG count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 HRESULT cVertexDeclaration::GetDevice(IDirect3DDevice9** device)
 {
     return ReturnReference<IDirect3DDevice9>(m_device, device);

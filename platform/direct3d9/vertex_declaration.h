@@ -2,6 +2,7 @@
 // Vertex declarations, also built from flexible vertex formats.
 
 #include "d3d9.h"
+#include "d3d9_object.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,7 +11,7 @@ namespace quorbel::d3d {
 
 class cDevice;
 
-class cVertexDeclaration final : public IDirect3DVertexDeclaration9
+class cVertexDeclaration final : public tRefCounted<IDirect3DVertexDeclaration9>
 {
 public:
     // elements: without the end element. ownsDevice false for the device's
@@ -20,8 +21,6 @@ public:
     cVertexDeclaration(const cVertexDeclaration&) = delete;
     cVertexDeclaration& operator=(const cVertexDeclaration&) = delete;
 
-    ULONG AddRef() override { return ++m_refCount; }
-    ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* numElements) override;
 
@@ -35,7 +34,6 @@ private:
     cDevice* m_device;
     std::vector<D3DVERTEXELEMENT9> m_elements;
     bool m_holdsDevice;
-    ULONG m_refCount = 1;
     uint64_t m_id;
 };
 
