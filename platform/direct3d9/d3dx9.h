@@ -141,7 +141,8 @@ struct ID3DXConstantTable : public IUnknown
     // (D3DERR_INVALIDCALL). Matrix data is read as HLSL indexes the matrix:
     // M[r][c] = data[4r + c] (SetMatrix) or data[columns * r + c] (SetValue,
     // SetFloatArray, for a float4x4 the same).
-    // SetValue: byte counts smaller than the constant change nothing.
+    // SetValue: byte counts smaller than the constant change nothing; 64
+    // bytes for a single smaller matrix (float4x3, float3x3) are a 4x4 matrix.
     virtual HRESULT SetValue(IDirect3DDevice9* device, D3DXHANDLE constant, LPCVOID data, UINT bytes) = 0;
     virtual HRESULT SetBool(IDirect3DDevice9* device, D3DXHANDLE constant, BOOL value) = 0;
     virtual HRESULT SetInt(IDirect3DDevice9* device, D3DXHANDLE constant, INT value) = 0;

@@ -112,12 +112,15 @@ HRESULT cD3DXConstantTable::SetValue(IDirect3DDevice9*, D3DXHANDLE constant, LPC
         memcpy(&stage, data, sizeof(stage));
         return SetSampler(*info, stage);
     }
-    const uint32_t count = FloatCount(*info);
+    // A whole 4x4 matrix given for a smaller single matrix (float4x3,
+    // float3x3) is read as SetMatrix reads it.
+    const bool fourByFour = info->type == eConstantClass::Matrix && info->elements == 1 && bytes == 16 * sizeof(float);
+    const uint32_t count = fourByFour ? 16 : FloatCount(*info);
     if (bytes < count * sizeof(float))
         return D3DERR_INVALIDCALL;
     std::vector<float> values(count);
     memcpy(values.data(), data, count * sizeof(float));
-    WriteFloats(*info, values.data(), count, info->columns);
+    WriteFloats(*info, values.data(), info->rows * info->columns * info->elements, fourByFour ? 4 : info->columns);
     return D3D_OK;
 }
 

@@ -95,6 +95,13 @@ TEST_F(ConstantTableTest, MatricesAreStoredAsHlslIndexesThem)
     Table()->SetMatrix(nullptr, "cm", &zero);
     ASSERT_EQ(Table()->SetValue(nullptr, "cm", &m._11, 64), D3D_OK);
     EXPECT_EQ(Registers("cm", 1), (std::vector<float>{0, 4, 8, 12}));
+    // 64 bytes for a float4x3: the 4x4 matrix's first three columns, as SetMatrix.
+    Table()->SetMatrix(nullptr, "skin", &zero);
+    ASSERT_EQ(Table()->SetValue(nullptr, "skin", &m._11, 64), D3D_OK);
+    EXPECT_EQ(Registers("skin", 3), (std::vector<float>{0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14}));
+    // 48 bytes are the twelve values row by row.
+    ASSERT_EQ(Table()->SetValue(nullptr, "skin", &m._11, 48), D3D_OK);
+    EXPECT_EQ(Registers("skin", 1), (std::vector<float>{0, 3, 6, 9}));
 }
 
 TEST_F(ConstantTableTest, UnknownNamesAndShortByteCountsChangeNothing)
