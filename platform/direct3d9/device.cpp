@@ -817,6 +817,8 @@ void cDevice::OnShaderDestroyed(IDirect3DVertexShader9* shader, uint64_t program
 {
     if (m_vertexShader == shader)
         m_vertexShader = nullptr;
+    if (m_lastCreatedVertexShader == shader)
+        m_lastCreatedVertexShader = nullptr;
     glUseProgram(0);
     m_currentProgram = 0;
     m_program = nullptr;

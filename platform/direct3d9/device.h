@@ -213,6 +213,7 @@ private:
     // Drawing
     bool PrepareDraw();
     bool PrepareProgram();
+    sProgramVariant CurrentVariant(bool pixelProgram) const;
     void PrepareFixedFunctionVertex();
     void PrepareFixedFunctionPixel();
     void PrepareColorMaterial(bool hasColor);
@@ -239,6 +240,7 @@ private:
     DWORD m_fvf = 0;
     std::map<DWORD, cVertexDeclaration*> m_fvfDeclarations; // owned
     cVertexShader* m_vertexShader = nullptr;
+    cVertexShader* m_lastCreatedVertexShader = nullptr;
     cPixelShader* m_pixelShader = nullptr;
     float m_vertexConstants[kVertexConstants * 4] = {};
     float m_pixelConstants[kPixelConstants * 4] = {};

@@ -182,12 +182,19 @@ bool cDevice::PrepareDraw()
     return BindVertexInput();
 }
 
-bool cDevice::PrepareProgram()
+sProgramVariant cDevice::CurrentVariant(bool pixelProgram) const
 {
     const DWORD* rs = m_state.renderStates;
     sProgramVariant variant;
-    if (m_pixelShader && rs[D3DRS_FOGENABLE])
+    if (pixelProgram && rs[D3DRS_FOGENABLE])
         variant.fogMode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+    return variant;
+}
+
+bool cDevice::PrepareProgram()
+{
+    const DWORD* rs = m_state.renderStates;
+    const sProgramVariant variant = CurrentVariant(m_pixelShader != nullptr);
     std::string error;
     cGLProgram* program = m_programs.Get(m_vertexShader ? &m_vertexShader->Blob() : nullptr,
                                          m_pixelShader ? &m_pixelShader->Blob() : nullptr, variant, error);

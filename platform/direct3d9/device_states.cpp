@@ -737,12 +737,29 @@ HRESULT CreateShaderObject(cDevice* device, const DWORD* function, eShaderStage 
 
 HRESULT cDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader)
 {
-    return CreateShaderObject<cVertexShader>(this, function, eShaderStage::Vertex, shader);
+    const HRESULT hr = CreateShaderObject<cVertexShader>(this, function, eShaderStage::Vertex, shader);
+    if (SUCCEEDED(hr))
+        m_lastCreatedVertexShader = static_cast<cVertexShader*>(*shader);
+    return hr;
 }
 
 HRESULT cDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader)
 {
-    return CreateShaderObject<cPixelShader>(this, function, eShaderStage::Pixel, shader);
+    const HRESULT hr = CreateShaderObject<cPixelShader>(this, function, eShaderStage::Pixel, shader);
+    if (FAILED(hr) || !m_lastCreatedVertexShader)
+        return hr;
+    // Programs come in pairs, the vertex program first: link the pair now and
+    // let the driver compile it, rather than at its first draw.
+    MakeCurrent();
+    std::string error;
+    if (cGLProgram* program = m_programs.Get(&m_lastCreatedVertexShader->Blob(),
+                                             &static_cast<cPixelShader*>(*shader)->Blob(), CurrentVariant(true), error))
+    {
+        program->WarmUp();
+        glUseProgram(m_currentProgram);
+    }
+    m_lastCreatedVertexShader = nullptr;
+    return hr;
 }
 
 HRESULT cDevice::SetVertexShader(IDirect3DVertexShader9* shader)
