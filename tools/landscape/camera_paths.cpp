@@ -1,0 +1,218 @@
+#include "landscape/camera_paths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "content_common/landscape_style.h"
+
+namespace quorbel::tools {
+
+namespace {
+
+constexpr f32 kPi = 3.14159265f;
+constexpr f32 kMinClearance = 1.5f;
+
+struct sWaypoint {
+    f32 x, z;
+    f32 clearance; // height above the ground (or the water)
+};
+
+f32 Surface(const cHeightField& field, f32 x, f32 z, f32 radius)
+{
+    return std::max(field.MaxHeightAround(x, z, radius), style::kWaterLevel);
+}
+
+std::vector<sVec3f> Lift(const cHeightField& field, const std::vector<sWaypoint>& points)
+{
+    std::vector<sVec3f> lifted;
+    for (const sWaypoint& p : points)
+        lifted.push_back({p.x, Surface(field, p.x, p.z, 4.0f) + p.clearance, p.z});
+    return lifted;
+}
+
+f32 Length(const std::vector<sBezier>& curve)
+{
+    f32 length = 0.0f;
+    for (const sBezier& b : curve) {
+        const sVec3f d = b.p3 - b.p0;
+        length += std::sqrt(Dot(d, d));
+    }
+    return length;
+}
+
+// Raises the waypoints around any stretch that comes too close to the ground.
+std::vector<sBezier> ClearCurve(const cHeightField& field, std::vector<sVec3f> points, bool closed)
+{
+    for (s32 attempt = 0; attempt < 200; ++attempt) {
+        const std::vector<sBezier> curve = SmoothCurve(points, closed);
+        bool clear = true;
+        for (size_t i = 0; i < curve.size(); ++i) {
+            if (LowestClearance(field, {curve[i]}) >= kMinClearance)
+                continue;
+            clear = false;
+            points[i].y += 0.5f;
+            points[(i + 1) % points.size()].y += 0.5f;
+        }
+        if (clear)
+            return curve;
+    }
+    return SmoothCurve(points, closed);
+}
+
+// The camera must never look straight up or down at its target (its right
+// vector would vanish) and the two curves must pair up segment by segment.
+void CheckView(const sCameraPath& path)
+{
+    if (path.camera.size() != path.target.size() || path.camera.empty())
+        throw std::logic_error("path '" + path.name + "': camera and target curves differ in length");
+    for (size_t i = 0; i < path.camera.size(); ++i)
+        for (s32 k = 0; k <= 32; ++k) {
+            const sVec3f d = path.target[i].At(k / 32.0f) - path.camera[i].At(k / 32.0f);
+            if (std::hypot(d.x, d.z) < 0.3f * std::sqrt(Dot(d, d)) || Dot(d, d) < 1.0f)
+                throw std::logic_error("path '" + path.name + "' looks straight down or at a point too close");
+        }
+}
+
+sCameraPath Path(const cHeightField& field, const std::string& name, const std::vector<sWaypoint>& camera,
+                 const std::vector<sVec3f>& targets, bool closed, f32 unitsPerSecond)
+{
+    sCameraPath path;
+    path.name = name;
+    path.camera = ClearCurve(field, Lift(field, camera), closed);
+    path.target = SmoothCurve(targets, closed);
+    CheckView(path);
+    const f32 seconds = std::clamp(Length(path.camera) / unitsPerSecond, 25.0f, 90.0f);
+    path.speed = 1.0f / seconds;
+    return path;
+}
+
+// Points on a circle, clockwise seen from above when `step` is positive.
+std::vector<sWaypoint> Circle(f32 cx, f32 cz, f32 radius, f32 start, f32 sweep, s32 count, f32 clearance)
+{
+    std::vector<sWaypoint> points;
+    for (s32 i = 0; i < count; ++i) {
+        const f32 a = start + sweep * i / count;
+        points.push_back({cx + std::cos(a) * radius, cz + std::sin(a) * radius, clearance});
+    }
+    return points;
+}
+
+// Targets ahead of each waypoint on the way to the next one, near the ground.
+std::vector<sVec3f> LookAhead(const cHeightField& field, const std::vector<sWaypoint>& points, f32 reach, f32 rise)
+{
+    std::vector<sVec3f> targets;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const sWaypoint& a = points[i];
+        const sWaypoint& b = points[std::min(i + 1, points.size() - 1)];
+        const sWaypoint& prev = points[i > 0 ? i - 1 : 0];
+        sVec3f dir = Normalized({b.x - prev.x, 0.0f, b.z - prev.z});
+        const f32 x = a.x + dir.x * reach, z = a.z + dir.z * reach;
+        targets.push_back({x, Surface(field, x, z, 2.0f) + rise, z});
+    }
+    return targets;
+}
+
+std::vector<sVec3f> Fixed(const sVec3f& point, size_t count) { return std::vector<sVec3f>(count, point); }
+
+} // namespace
+
+sVec3f sBezier::At(f32 s) const
+{
+    const f32 r = 1.0f - s;
+    return p0 * (r * r * r) + c1 * (3.0f * s * r * r) + c2 * (3.0f * s * s * r) + p3 * (s * s * s);
+}
+
+std::vector<sBezier> SmoothCurve(const std::vector<sVec3f>& points, bool closed)
+{
+    std::vector<sBezier> curve;
+    const size_t n = points.size();
+    if (n < 2)
+        return curve;
+    const auto point = [&](s64 i) {
+        if (closed)
+            return points[static_cast<size_t>((i % static_cast<s64>(n) + n) % n)];
+        return points[static_cast<size_t>(std::clamp<s64>(i, 0, n - 1))];
+    };
+    const auto tangent = [&](s64 i) { return (point(i + 1) - point(i - 1)) * 0.5f; };
+    const size_t segments = closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const s64 a = static_cast<s64>(i);
+        curve.push_back({point(a), point(a) + tangent(a) * (1.0f / 3.0f), point(a + 1),
+                         point(a + 1) - tangent(a + 1) * (1.0f / 3.0f)});
+    }
+    return curve;
+}
+
+f32 LowestClearance(const cHeightField& field, const std::vector<sBezier>& curve)
+{
+    f32 lowest = 1e9f;
+    for (const sBezier& b : curve)
+        for (s32 i = 0; i <= 64; ++i) {
+            const sVec3f p = b.At(i / 64.0f);
+            lowest = std::min(lowest, p.y - Surface(field, p.x, p.z, 1.5f));
+        }
+    return lowest;
+}
+
+std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslandSites& sites)
+{
+    const f32 size = static_cast<f32>(field.GetSize()), mid = size * 0.5f;
+    std::vector<sCameraPath> paths;
+
+    const std::vector<sWaypoint> lake = Circle(sites.lakeCentre.x, sites.lakeCentre.z, 36.0f, 0.0f, 2.0f * kPi, 8, 4.0f);
+    std::vector<sVec3f> lakeTargets;
+    for (const sWaypoint& p : lake)
+        lakeTargets.push_back(sVec3f{sites.lakeCentre.x, style::kWaterLevel + 1.0f, sites.lakeCentre.z} +
+                              Normalized({p.z - sites.lakeCentre.z, 0.0f, sites.lakeCentre.x - p.x}) * 12.0f);
+    paths.push_back(Path(field, "lake", lake, lakeTargets, true, 4.0f));
+
+    const std::vector<sWaypoint> coast = Circle(mid, mid, 104.0f, 0.3f, 1.6f * kPi, 10, 5.0f);
+    std::vector<sVec3f> coastTargets;
+    for (const sWaypoint& p : coast)
+        coastTargets.push_back({mid + (p.x - mid) * 0.55f, 18.0f, mid + (p.z - mid) * 0.55f});
+    paths.push_back(Path(field, "coast", coast, coastTargets, false, 6.0f));
+
+    const std::vector<sWaypoint> climb = {{sites.cottage.x + 20.0f, sites.cottage.z + 25.0f, 3.0f},
+                                          {sites.cottage.x, sites.cottage.z + 14.0f, 4.0f},
+                                          {(sites.cottage.x + sites.tower.x) * 0.5f, (sites.cottage.z + sites.tower.z) * 0.5f, 7.0f},
+                                          {sites.tower.x + 18.0f, sites.tower.z + 14.0f, 6.0f},
+                                          {sites.tower.x + 14.0f, sites.tower.z - 16.0f, 8.0f},
+                                          {sites.tower.x - 10.0f, sites.tower.z - 30.0f, 14.0f}};
+    std::vector<sVec3f> climbTargets = LookAhead(field, climb, 25.0f, 3.0f);
+    climbTargets[2] = climbTargets[3] = sites.tower + sVec3f{0.0f, 6.0f, 0.0f};
+    climbTargets[4] = sites.tower + sVec3f{0.0f, 4.0f, 0.0f};
+    paths.push_back(Path(field, "tower", climb, climbTargets, false, 4.5f));
+
+    const std::vector<sWaypoint> forest = {{size * 0.22f, size * 0.78f, 2.5f}, {size * 0.34f, size * 0.68f, 3.0f},
+                                           {size * 0.45f, size * 0.62f, 3.0f}, {size * 0.52f, size * 0.48f, 3.5f},
+                                           {size * 0.64f, size * 0.40f, 3.0f}, {size * 0.75f, size * 0.30f, 3.0f},
+                                           {size * 0.80f, size * 0.22f, 4.0f}};
+    paths.push_back(Path(field, "woods", forest, LookAhead(field, forest, 20.0f, 2.0f), false, 3.5f));
+
+    const std::vector<sWaypoint> overview = {{size * 0.95f, size * 0.95f, 30.0f}, {size * 0.75f, size * 0.72f, 34.0f},
+                                             {size * 0.52f, size * 0.50f, 34.0f}, {size * 0.32f, size * 0.38f, 30.0f},
+                                             {size * 0.10f, size * 0.22f, 26.0f}};
+    paths.push_back(Path(field, "overview", overview, LookAhead(field, overview, 60.0f, 0.0f), false, 7.0f));
+
+    const std::vector<sWaypoint> cottage = Circle(sites.cottage.x, sites.cottage.z, 17.0f, 0.5f, 2.0f * kPi, 6, 3.0f);
+    paths.push_back(Path(field, "cottage", cottage, Fixed(sites.cottage + sVec3f{0.0f, 2.0f, 0.0f}, cottage.size()),
+                         true, 3.0f));
+
+    // Towards the sun across the island, from the far shore.
+    const std::vector<sWaypoint> sunward = {{size * 0.12f, size * 0.30f, 6.0f}, {size * 0.22f, size * 0.42f, 9.0f},
+                                            {size * 0.36f, size * 0.50f, 10.0f}, {size * 0.50f, size * 0.58f, 8.0f}};
+    std::vector<sVec3f> sunTargets;
+    for (const sWaypoint& p : sunward)
+        sunTargets.push_back({p.x + 60.0f, Surface(field, p.x, p.z, 2.0f) + 20.0f, p.z + 60.0f});
+    paths.push_back(Path(field, "sunward", sunward, sunTargets, false, 3.5f));
+
+    paths.push_back(Path(field, "jetty",
+                         {{sites.jetty.x - 25.0f, sites.jetty.z + 10.0f, 3.0f}, {sites.jetty.x - 12.0f, sites.jetty.z, 2.5f},
+                          {sites.jetty.x, sites.jetty.z - 8.0f, 2.0f}, {sites.lakeCentre.x, sites.lakeCentre.z, 2.5f}},
+                         {sites.boathouse + sVec3f{0, 2, 0}, sites.jetty, sites.lakeCentre, sites.lakeCentre + sVec3f{20, 4, 20}},
+                         false, 2.5f));
+    return paths;
+}
+
+} // namespace quorbel::tools
