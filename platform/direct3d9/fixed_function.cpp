@@ -257,12 +257,15 @@ void ApplyLightsAndClipPlanes(const sDeviceState& state)
     {
         const GLenum light = GL_LIGHT0 + static_cast<GLenum>(i);
         const auto it = state.lights.find(static_cast<DWORD>(i));
-        if (it == state.lights.end() || !it->second.enabled)
+        // A point or spot light reaches no vertex beyond its range (so none
+        // with range 0), its ambient part included.
+        const D3DLIGHT9* l0 = it != state.lights.end() && it->second.enabled ? &it->second.light : nullptr;
+        if (!l0 || (l0->Type != D3DLIGHT_DIRECTIONAL && !(l0->Range > 0.f)))
         {
             glDisable(light);
             continue;
         }
-        const D3DLIGHT9& l = it->second.light;
+        const D3DLIGHT9& l = *l0;
         glLightfv(light, GL_DIFFUSE, &l.Diffuse.r);
         glLightfv(light, GL_AMBIENT, &l.Ambient.r);
         glLightfv(light, GL_SPECULAR, state.renderStates[D3DRS_SPECULARENABLE] ? &l.Specular.r : kBlack);

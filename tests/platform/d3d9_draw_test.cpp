@@ -192,6 +192,20 @@ TEST_F(D3D9DrawTest, DirectionalLightOnAQuad)
     // ambient 0.25 x material ambient + 0.5 x diffuse
     EXPECT_TRUE(Near(At(pixels, 16, 32), 0xBF80BF));
     EXPECT_TRUE(Near(At(pixels, 48, 32), 0xBF0040));
+
+    // A point light reaches nothing beyond its range: with range 0 it adds nothing.
+    light.Type = D3DLIGHT_POINT;
+    light.Position = {0.f, 0.f, -1.f};
+    light.Attenuation0 = 1.f;
+    m_device->SetLight(0, &light);
+    Clear(0xFF000000);
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, right, sizeof(sLitVertex));
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 48, 32), 0x000000));
+    light.Range = 100.f;
+    m_device->SetLight(0, &light);
+    Clear(0xFF000000);
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, right, sizeof(sLitVertex));
+    EXPECT_FALSE(Near(At(ReadBackBuffer(), 48, 32), 0x000000));
 }
 
 TEST_F(D3D9DrawTest, AddSignedStage)
