@@ -23,6 +23,13 @@ bool HeadlessRequested()
            EnvIs("SDL_VIDEODRIVER", "dummy");
 }
 
+// No display server named and no driver chosen: SDL would otherwise try the
+// console (KMSDRM) before its offscreen driver.
+bool NoDisplayNamed()
+{
+    return !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+}
+
 class cVideoSystem
 {
 public:
@@ -30,7 +37,7 @@ public:
     {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        if (HeadlessRequested())
+        if (HeadlessRequested() || NoDisplayNamed())
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
         m_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!m_started && !HeadlessRequested())

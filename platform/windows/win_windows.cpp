@@ -112,6 +112,10 @@ SDL_Window* CreateSDLWindow(const sWindow& window)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const int width = std::max(1, static_cast<int>(window.rect.right - window.rect.left));
     const int height = std::max(1, static_cast<int>(window.rect.bottom - window.rect.top));
+    // A pop-up over the whole screen covers the desktop's panels as well.
+    if ((window.style & WS_POPUP) && !IsHeadless() && window.rect.left == 0 && window.rect.top == 0 &&
+        width == GetSystemMetrics(SM_CXSCREEN) && height == GetSystemMetrics(SM_CYSCREEN))
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* sdl = SDL_CreateWindow(window.title.c_str(), window.rect.left, window.rect.top, width, height, flags);
     if (!sdl)
     {
