@@ -119,6 +119,13 @@ SDL_Window* CreateSDLWindow(const sWindow& window)
     SDL_Window* sdl = SDL_CreateWindow(window.title.c_str(), window.rect.left, window.rect.top, width, height, flags);
     if (!sdl)
     {
+        // Without GL the window still serves everything but a GL context.
+        SDL_Log("SDL_CreateWindow with OpenGL failed (%s); trying without", SDL_GetError());
+        sdl = SDL_CreateWindow(window.title.c_str(), window.rect.left, window.rect.top, width, height,
+                               flags & ~SDL_WINDOW_OPENGL);
+    }
+    if (!sdl)
+    {
         SDL_Log("SDL_CreateWindow failed: %s", SDL_GetError());
         SetLastError(ERROR_NO_SYSTEM_RESOURCES);
     }
@@ -322,8 +329,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 
 BOOL DestroyWindow(HWND window)
 {
-    if (!FindWindowRecord(window))
+    sWindow* record = FindWindowRecord(window);
+    if (!record)
         return FALSE;
+    if (record->destroying)
+        return TRUE; // called again from its own WM_DESTROY
+    record->destroying = true;
     SendMessage(window, WM_DESTROY, 0, 0);
     for (HWND child : winsub::ChildWindows(window))
         DestroyWindow(child);

@@ -25,7 +25,7 @@ struct sWindow
     RECT rect{};               // children: relative to the parent's client area
     bool visible = false;
     bool enabled = true;
-    LONG_PTR userData = 0;
+    bool destroying = false;
 };
 
 // The window behind a handle, or null (ERROR_INVALID_WINDOW_HANDLE).

@@ -375,3 +375,46 @@ TEST_F(WinWindowTest, FramesPostQuitAfterTheLimit)
 }
 
 } // namespace
+
+namespace {
+
+LRESULT SelfDestroyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_received.push_back({window, message, wParam, lParam});
+    if (message == WM_DESTROY)
+        DestroyWindow(window); // must not start over
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(WinWindowTest, ChildrenAreDestroyedWithTheirParent)
+{
+    WNDCLASS windowClass = {};
+    windowClass.lpfnWndProc = SelfDestroyingProc;
+    windowClass.lpszClassName = "SelfDestroying";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    HWND parent = CreateWindowEx(0, "SelfDestroying", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                 nullptr);
+    HWND child = CreateWindowEx(0, "SelfDestroying", "", WS_CHILD, 10, 20, 30, 40, parent,
+                                reinterpret_cast<HMENU>(5), nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetParent(child), parent);
+    RECT parentRect, childRect;
+    GetWindowRect(parent, &parentRect);
+    GetWindowRect(child, &childRect);
+    EXPECT_EQ(childRect.left - parentRect.left, 10);
+    EXPECT_EQ(childRect.bottom - childRect.top, 40);
+
+    g_received.clear();
+    EXPECT_TRUE(DestroyWindow(parent));
+    EXPECT_FALSE(IsWindow(parent));
+    EXPECT_FALSE(IsWindow(child));
+    std::vector<std::pair<HWND, UINT>> seen;
+    for (const sReceived& r : g_received)
+        seen.emplace_back(r.window, r.message);
+    EXPECT_EQ(seen, (std::vector<std::pair<HWND, UINT>>{{parent, WM_DESTROY},
+                                                         {child, WM_DESTROY},
+                                                         {child, WM_NCDESTROY},
+                                                         {parent, WM_NCDESTROY}}));
+}
+
+} // namespace
