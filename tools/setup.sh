@@ -12,6 +12,7 @@ PACKAGES=(
   libepoxy-dev libegl-dev libgl-dev libegl1-mesa-dev libgl1-mesa-dri mesa-utils
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev
   libopenal1 libopenal-dev libvorbis-dev libogg-dev
+  libfreetype-dev fonts-dejavu-core
   xvfb xauth
 )
 
