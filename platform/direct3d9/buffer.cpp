@@ -45,9 +45,25 @@ HRESULT cBufferStorage::Unlock()
     // A whole or discarding update gets fresh storage, so the driver need not
     // wait for draws that still read the old contents.
     if (m_lockSize == Size() || (m_lockFlags & D3DLOCK_DISCARD))
+    {
         glNamedBufferData(m_name, Size(), m_data.data(), m_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    else
-        glNamedBufferSubData(m_name, m_lockOffset, m_lockSize, m_data.data() + m_lockOffset);
+        return D3D_OK;
+    }
+    // With NOOVERWRITE the caller promises not to touch what pending draws
+    // read, so the write need not wait for them.
+    if (m_lockFlags & D3DLOCK_NOOVERWRITE)
+    {
+        void* target = glMapNamedBufferRange(m_name, m_lockOffset, m_lockSize,
+                                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                                                 GL_MAP_INVALIDATE_RANGE_BIT);
+        if (target)
+        {
+            std::memcpy(target, m_data.data() + m_lockOffset, m_lockSize);
+            glUnmapNamedBuffer(m_name);
+            return D3D_OK;
+        }
+    }
+    glNamedBufferSubData(m_name, m_lockOffset, m_lockSize, m_data.data() + m_lockOffset);
     return D3D_OK;
 }
 

@@ -160,8 +160,11 @@ TEST_F(D3D9DeviceTest, BuffersReturnTheirContentsWhenLockedForReading)
         ASSERT_EQ(buffer->Lock(8, 8, &data, 0), D3D_OK);
         std::memcpy(data, "abcdefgh", 8);
         ASSERT_EQ(buffer->Unlock(), D3D_OK);
+        ASSERT_EQ(buffer->Lock(16, 4, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+        std::memcpy(data, "wxyz", 4);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
         ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
-        EXPECT_EQ(std::memcmp(static_cast<char*>(data) + 8, "abcdefgh", 8), 0);
+        EXPECT_EQ(std::memcmp(static_cast<char*>(data) + 8, "abcdefghwxyz", 12), 0);
         buffer->Unlock();
         EXPECT_EQ(buffer->Lock(30, 8, &data, 0), D3DERR_INVALIDCALL); // past the end
         buffer->Release();
@@ -214,6 +217,13 @@ TEST_F(D3D9DeviceTest, IndexedDrawFromBuffers)
     Clear(0xFF000000);
     ASSERT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2), D3D_OK);
     EXPECT_TRUE(Near(At(ReadBackBuffer(), 40, 20), 0x00FF00));
+    // A partial update without overwriting what was drawn reaches the next draw.
+    ASSERT_EQ(vb->Lock(2 * sizeof(sColorVertex), 4 * sizeof(sColorVertex), &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+    for (int i = 0; i < 4; ++i)
+        static_cast<sColorVertex*>(data)[i].color = 0xFF0000FF;
+    vb->Unlock();
+    ASSERT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2), D3D_OK);
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 40, 20), 0x0000FF));
     EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 3, 2), D3DERR_INVALIDCALL);
     m_device->SetStreamSource(0, nullptr, 0, 0);
     m_device->SetIndices(nullptr);
