@@ -99,11 +99,11 @@ TEST_F(WinWindowTest, ClassRegistrationFailuresCarryTexts)
     ASSERT_NE(Register("TestClass"), 0);
     EXPECT_EQ(Register("testclass"), 0); // names ignore case
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
-    EXPECT_EQ(ErrorText(GetLastError()), "Class already exists.\n");
+    EXPECT_EQ(ErrorText(GetLastError()), "The window class is registered already.\n");
 
     EXPECT_FALSE(UnregisterClass("NeverRegistered", nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
-    EXPECT_EQ(ErrorText(GetLastError()), "Class does not exist.\n");
+    EXPECT_EQ(ErrorText(GetLastError()), "No window class of that name is registered.\n");
 
     HWND window = Popup(0, 0, 64, 64);
     ASSERT_NE(window, nullptr);
