@@ -145,7 +145,13 @@ void cDialogView::DrawControl(HWND control)
         const ImVec2 origin = ImGui::GetWindowPos();
         const ImVec2 topLeft(origin.x + position.x, origin.y + position.y + 6.0f);
         const ImVec2 bottomRight(origin.x + position.x + size.x, origin.y + position.y + size.y);
-        ImGui::GetWindowDrawList()->AddRect(topLeft, bottomRight, ImGui::GetColorU32(ImGuiCol_Border));
+        ImDrawList* drawList = ImGui::GetWindowDrawList();
+        drawList->AddRect(topLeft, bottomRight, ImGui::GetColorU32(ImGuiCol_Border));
+        // The title sits on the frame's top edge, over a gap in the line.
+        const ImVec2 textSize = ImGui::CalcTextSize(window->title.c_str());
+        const ImVec2 gap(topLeft.x + 6.0f, origin.y + position.y);
+        drawList->AddRectFilled(gap, ImVec2(gap.x + textSize.x + 4.0f, gap.y + textSize.y),
+                                ImGui::GetColorU32(ImGuiCol_WindowBg));
         ImGui::SetCursorPos(ImVec2(position.x + 8.0f, position.y));
         ImGui::TextUnformatted(window->title.c_str());
         break;
