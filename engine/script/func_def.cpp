@@ -49,4 +49,11 @@ void cFuncDef::AddLocal(cVariable* variable)
     m_frameBytes += size;
 }
 
+u32 cFuncDef::AddTemporary(u32 bytes)
+{
+    const u32 offset = m_frameBytes;
+    m_frameBytes += bytes;
+    return offset;
+}
+
 } // namespace quorbel::script

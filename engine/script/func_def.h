@@ -38,6 +38,9 @@ public:
     // Arguments (flag 0x04) are appended to the argument list and counted in
     // the argument bytes; every local takes the next frame offset.
     void AddLocal(cVariable* variable);
+    // Unnamed frame bytes after the locals (expression temporaries); returns
+    // their offset.
+    u32 AddTemporary(u32 bytes);
 
     u32 GetStartIndex() const { return m_start; }
     void SetStartIndex(u32 index) { m_start = index; }

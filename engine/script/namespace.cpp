@@ -208,6 +208,38 @@ cFuncDef* cNamespace::AllocateFunctionDef(const std::string& name, cTypeDef* ret
     return result;
 }
 
+bool cNamespace::RemoveVariable(const std::string& name)
+{
+    return m_variables.erase(name) > 0;
+}
+
+bool cNamespace::RemoveType(const std::string& name)
+{
+    auto it = m_types.find(name);
+    if (it == m_types.end())
+        return false;
+    if (!it->second->IsBuiltin())
+        delete it->second;
+    m_types.erase(it);
+    return true;
+}
+
+bool cNamespace::RemoveFunctionDef(const std::string& name)
+{
+    return m_functions.erase(name) > 0;
+}
+
+bool cNamespace::RemoveNamespace(const std::string& name)
+{
+    return m_namespaces.erase(name) > 0;
+}
+
+void cNamespace::TruncateOperators(size_t count)
+{
+    if (count < m_operators.size())
+        m_operators.resize(count);
+}
+
 void cNamespace::PrintVariables() const
 {
     for (const auto& entry : m_variables)

@@ -57,6 +57,16 @@ public:
     // A new function definition; null if the name is taken here.
     cFuncDef* AllocateFunctionDef(const std::string& name, cTypeDef* returnType, bool returnsReference);
 
+    // Removal by name, to undo a failed compile; false when absent. A
+    // removed type is destroyed unless it is built in.
+    bool RemoveVariable(const std::string& name);
+    bool RemoveType(const std::string& name);
+    bool RemoveFunctionDef(const std::string& name);
+    bool RemoveNamespace(const std::string& name);
+    // Drops the operators after the first count.
+    void TruncateOperators(size_t count);
+
+    const std::map<std::string, std::unique_ptr<cFuncDef>>& GetFunctionDefs() const { return m_functions; }
     const std::map<std::string, std::unique_ptr<cVariable>>& GetVariables() const { return m_variables; }
     const std::map<std::string, cTypeDef*>& GetTypes() const { return m_types; }
     const std::map<std::string, std::unique_ptr<cNamespace>>& GetNamespaces() const { return m_namespaces; }

@@ -5,10 +5,17 @@
 
 #include "core/exception.h"
 #include "core/log.h"
+#include "script/code_generator.h"
+#include "script/code_tree.h"
+#include "script/compile_messages.h"
+#include "script/compile_transaction.h"
 #include "script/func_def.h"
 #include "script/namespace.h"
 #include "script/operator.h"
+#include "script/script_compiler.h"
 #include "script/script_env.h"
+#include "script/script_parser.h"
+#include "script/syntax_node.h"
 #include "script/script_test_hooks.h"
 #include "script/type_def.h"
 #include "script/variable.h"
@@ -92,19 +99,68 @@ std::string cScript::BuildSource(const std::string& returnType, const std::strin
     return source;
 }
 
-void cScript::Compile(const std::string& returnType, const std::string& name, const std::string& arguments,
+bool cScript::Compile(const std::string& returnType, const std::string& name, const std::string& arguments,
                       const std::string& body)
 {
-    const std::string source = BuildSource(returnType, name, arguments, body);
-    LogError("cScript::Compile : no compiler in this build, '%s' not compiled\n", source.c_str());
+    return CompileText(BuildSource(returnType, name, arguments, body));
 }
 
-void cScript::Dump(const std::string& fileName)
+bool cScript::Dump(const std::string& fileName)
 {
-    LogError("cScript::Dump : no compiler in this build, '%s' not compiled\n", fileName.c_str());
+    if (!CompileFile(fileName, true))
+        return false;
     for (const sInstruction& in : m_code)
         Log("%s : %d, %d\n", GetOpcodeName(in.opcode), static_cast<int>(in.offA), static_cast<int>(in.offB));
     Log("'%s' : %d bytes used\n", fileName.c_str(), static_cast<int>(m_memory.used));
+    return true;
+}
+
+bool cScript::CompileText(const std::string& text)
+{
+    return CompileSource(text, false, false);
+}
+
+bool cScript::CompileFile(const std::string& fileName, bool listings)
+{
+    return CompileSource(fileName, true, listings);
+}
+
+bool cScript::CompileSource(const std::string& source, bool fromFile, bool listings)
+{
+    cCompileMessages messages;
+    cScriptParser parser;
+    std::unique_ptr<cSyntaxNode> root = fromFile ? parser.ParseFile(source, messages) : parser.ParseText(source, messages);
+    if (listings && root)
+        root->Print();
+
+    cCompileTransaction transaction(*this);
+    bool succeeded = !parser.HasError() && !messages.HasErrors();
+    std::string fault;
+    if (succeeded) {
+        try {
+            cCodeTree tree;
+            cScriptCompiler compiler(*this, messages, fromFile ? source : std::string("string"));
+            const sCodeNode* code = compiler.CompileScript(root.get(), tree);
+            if (listings)
+                tree.Print();
+            succeeded = !compiler.HasError();
+            if (succeeded)
+                cCodeGenerator(*this).GenerateCode(code);
+        } catch (const cException& exception) {
+            fault = exception.GetMessage();
+            succeeded = false;
+        } catch (const std::bad_alloc&) {
+            fault = "cScript::Compile : out of memory";
+            succeeded = false;
+        }
+    }
+    if (!succeeded)
+        transaction.Rollback();
+    messages.SortByLine();
+    if (!fault.empty())
+        messages.AddFormatted(0, true, fault);
+    messages.Print();
+    return succeeded;
 }
 
 void* cScript::GetVariable(const std::string& name, u32)

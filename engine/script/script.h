@@ -23,13 +23,15 @@ class IScript : public IScriptRegistration
 {
 public:
     virtual void Release() = 0;
-    virtual void Compile(const std::string& returnType, const std::string& name, const std::string& arguments,
+    // Compiles one function; false (and nothing added) after an error.
+    virtual bool Compile(const std::string& returnType, const std::string& name, const std::string& arguments,
                          const std::string& body) = 0;
     // Data of a variable of the script's own namespace, or null.
     virtual void* GetVariable(const std::string& name, u32 unused = 0) = 0;
     // The function a path names, or null when it names no "function".
     virtual cFuncDef* FindVariable(const std::string& path) = 0;
-    virtual void Dump(const std::string& fileName) = 0;
+    // Compiles a file with the tree listings, then lists the code.
+    virtual bool Dump(const std::string& fileName) = 0;
     // Runs a script function; bool and int arguments as int, float as double.
     virtual void CallFunction(const cFuncDef* function, ...) = 0;
     // The same by name (parents searched), then logs the variables.
@@ -49,11 +51,15 @@ public:
     cScript& operator=(const cScript&) = delete;
 
     void Release() override;
-    void Compile(const std::string& returnType, const std::string& name, const std::string& arguments,
+    bool Compile(const std::string& returnType, const std::string& name, const std::string& arguments,
                  const std::string& body) override;
     void* GetVariable(const std::string& name, u32 unused = 0) override;
     cFuncDef* FindVariable(const std::string& path) override;
-    void Dump(const std::string& fileName) override;
+    bool Dump(const std::string& fileName) override;
+    // The compile chain: parse, compile, generate; messages printed sorted
+    // by line. A failed compile is undone.
+    bool CompileText(const std::string& text);
+    bool CompileFile(const std::string& fileName, bool listings);
     void CallFunction(const cFuncDef* function, ...) override;
     void CallFunction(const char* name, ...) override;
     sScriptValue CallFunctionWith(const cFuncDef* function, const std::vector<sScriptValue>& arguments) override;
@@ -80,6 +86,7 @@ protected:
 
 private:
     void LogVariables() const;
+    bool CompileSource(const std::string& source, bool fromFile, bool listings);
 
     cScriptEnv* m_environment;
     std::vector<sInstruction> m_code;
