@@ -83,6 +83,13 @@ tBuffer<tInterface>::~tBuffer()
 }
 
 template <class tInterface>
+HRESULT tBuffer<tInterface>::Unlock()
+{
+    m_device->MakeCurrent();
+    return m_storage.Unlock();
+}
+
+template <class tInterface>
 HRESULT tBuffer<tInterface>::GetDevice(IDirect3DDevice9** device)
 {
     return ReturnReference<IDirect3DDevice9>(m_device, device);

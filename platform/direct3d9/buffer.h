@@ -47,7 +47,7 @@ public:
     {
         return m_storage.Lock(offsetToLock, sizeToLock, data, flags);
     }
-    HRESULT Unlock() override { return m_storage.Unlock(); }
+    HRESULT Unlock() override;
 
     GLuint Name() const { return m_storage.Name(); }
     uint32_t Size() const { return m_storage.Size(); }

@@ -109,7 +109,10 @@ HRESULT cSurface::GetDesc(D3DSURFACE_DESC* desc)
 HRESULT cSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags)
 {
     if (m_storage)
+    {
+        m_device->MakeCurrent();
         return m_storage->Lock(m_face, m_level, lockedRect, rect, flags);
+    }
     if (m_system.empty() || !lockedRect || m_systemLocked)
         return D3DERR_INVALIDCALL;
     const uint32_t pitch = RowPitch(m_format, m_width);
@@ -135,7 +138,10 @@ HRESULT cSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD f
 HRESULT cSurface::UnlockRect()
 {
     if (m_storage)
+    {
+        m_device->MakeCurrent();
         return m_storage->Unlock(m_face, m_level);
+    }
     if (!m_systemLocked)
         return D3DERR_INVALIDCALL;
     m_systemLocked = false;

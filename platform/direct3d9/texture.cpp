@@ -31,8 +31,16 @@ HRESULT tTexture<tInterface>::GetDevice(IDirect3DDevice9** device)
 }
 
 template <class tInterface>
+void tTexture<tInterface>::GenerateMipSubLevels()
+{
+    m_device->MakeCurrent();
+    m_storage->GenerateMips();
+}
+
+template <class tInterface>
 DWORD tTexture<tInterface>::SetLOD(DWORD lodNew)
 {
+    m_device->MakeCurrent();
     const DWORD old = m_lod;
     m_lod = lodNew < m_storage->Levels() ? lodNew : m_storage->Levels() - 1;
     glTextureParameteri(m_storage->Name(), GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(m_lod));
@@ -90,11 +98,13 @@ HRESULT cTexture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* r
 {
     if (level >= GetLevelCount())
         return D3DERR_INVALIDCALL;
+    m_device->MakeCurrent();
     return m_storage->Lock(0, level, lockedRect, rect, flags);
 }
 
 HRESULT cTexture::UnlockRect(UINT level)
 {
+    m_device->MakeCurrent();
     return m_storage->Unlock(0, level);
 }
 
@@ -111,11 +121,13 @@ HRESULT cCubeTexture::LockRect(D3DCUBEMAP_FACES faceType, UINT level, D3DLOCKED_
 {
     if (level >= GetLevelCount())
         return D3DERR_INVALIDCALL;
+    m_device->MakeCurrent();
     return m_storage->Lock(static_cast<uint32_t>(faceType), level, lockedRect, rect, flags);
 }
 
 HRESULT cCubeTexture::UnlockRect(D3DCUBEMAP_FACES faceType, UINT level)
 {
+    m_device->MakeCurrent();
     return m_storage->Unlock(static_cast<uint32_t>(faceType), level);
 }
 

@@ -31,7 +31,7 @@ public:
     DWORD GetLevelCount() override { return m_storage->AutoGenMips() ? 1 : m_storage->Levels(); }
     HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filterType) override;
     D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return m_autoGenFilter; }
-    void GenerateMipSubLevels() override { m_storage->GenerateMips(); }
+    void GenerateMipSubLevels() override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
 
     cTextureStorage& Storage() override { return *m_storage; }
