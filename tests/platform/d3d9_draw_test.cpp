@@ -234,30 +234,44 @@ TEST_F(D3D9DrawTest, AddSignedStage)
     detail->Release();
 }
 
-TEST_F(D3D9DrawTest, DXT1TextureDecodesUpright)
+TEST_F(D3D9DrawTest, CompressedTexturesDecodeUpright)
 {
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-    // colour 0 red, colour 1 blue; top row index 0, the other rows index 1.
-    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0x55, 0x55};
-    D3DLOCKED_RECT locked{};
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    EXPECT_EQ(locked.Pitch, 8);
-    std::memcpy(locked.pBits, block, sizeof block);
-    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
-    m_device->SetTexture(0, texture);
+    // Colour block: colour 0 red, colour 1 blue; top row index 0, the other rows index 1.
+    const uint8_t colour[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0x55, 0x55};
+    const uint8_t opaqueExplicit[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const uint8_t opaqueInterpolated[8] = {0xFF, 0x00, 0, 0, 0, 0, 0, 0};
+    struct sCase
+    {
+        D3DFORMAT format;
+        const uint8_t* alpha; // DXT3 and DXT5 blocks start with an alpha block
+    } cases[] = {{D3DFMT_DXT1, nullptr}, {D3DFMT_DXT3, opaqueExplicit}, {D3DFMT_DXT5, opaqueInterpolated}};
     m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    Clear(0xFF000000);
-    DrawQuad(0xFFFFFFFF);
-    const std::vector<uint32_t> pixels = ReadBackBuffer();
-    EXPECT_TRUE(Near(At(pixels, 32, 4), 0xFF0000));
-    EXPECT_TRUE(Near(At(pixels, 32, 40), 0x0000FF));
-    // A read lock returns the blocks as written.
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    EXPECT_EQ(std::memcmp(locked.pBits, block, sizeof block), 0);
-    texture->UnlockRect(0);
-    m_device->SetTexture(0, nullptr);
-    texture->Release();
+    for (const sCase& c : cases)
+    {
+        std::vector<uint8_t> block;
+        if (c.alpha)
+            block.assign(c.alpha, c.alpha + 8);
+        block.insert(block.end(), colour, colour + 8);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        EXPECT_EQ(locked.Pitch, static_cast<INT>(block.size()));
+        std::memcpy(locked.pBits, block.data(), block.size());
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        m_device->SetTexture(0, texture);
+        Clear(0xFF000000);
+        DrawQuad(0xFFFFFFFF);
+        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        EXPECT_TRUE(Near(At(pixels, 32, 4), 0xFF0000)) << "format " << c.format;
+        EXPECT_TRUE(Near(At(pixels, 32, 40), 0x0000FF)) << "format " << c.format;
+        // A read lock returns the blocks as written.
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(std::memcmp(locked.pBits, block.data(), block.size()), 0);
+        texture->UnlockRect(0);
+        m_device->SetTexture(0, nullptr);
+        texture->Release();
+    }
 }
 
 TEST_F(D3D9DrawTest, RenderTargetTextureSamplesUpright)
