@@ -1,0 +1,374 @@
+#include "video/common_renderer.h"
+
+#include "core/exception.h"
+#include "core/log.h"
+#include "video/buffer.h"
+#include "video/material.h"
+#include "video/render_target.h"
+#include "video/shader.h"
+#include "video/texture.h"
+#include "video/texture_loader.h"
+
+namespace quorbel::video {
+
+const char* const g_RendererFeatureNames[kRendererFeatureCount] = {
+    "Rendering to target",     "Anisotropic filtering",   "Cube textures",           "NP2 cube textures",
+    "Mipmapped cube textures", "NP2 textures",            "Vertex shaders 1.1",      "Vertex shaders 2.0",
+    "Vertex shaders 3.0",      "Fragemnt shaders 1.1",    "Fragemnt shaders 1.2",    "Fragemnt shaders 1.3",
+    "Fragemnt shaders 1.4",    "Fragemnt shaders 2.0",    "Fragemnt shaders 3.0",
+};
+
+namespace {
+
+bool IsValid(eCompareFunc func)
+{
+    return func >= 0 && func < kCompareFuncCount;
+}
+
+bool IsValid(eBlendFactor factor)
+{
+    return factor >= 0 && factor < kBlendFactorCount;
+}
+
+// Runs a creation; a cException below becomes one log line and a null result.
+template <class tResult, class tMake>
+tResult* Guarded(const char* operation, tMake&& make)
+{
+    try {
+        return make();
+    } catch (const cException& e) {
+        LogError("cCommonRenderer::%s : %s\n", operation, e.GetMessage());
+        return nullptr;
+    }
+}
+
+[[noreturn]] void ThrowUnavailable(const char* what)
+{
+    ThrowException("%s are not available in this build", what);
+}
+
+} // namespace
+
+cCommonRenderer::cCommonRenderer() : m_camera(&m_defaultCamera) {}
+
+cCommonRenderer::~cCommonRenderer() = default;
+
+void cCommonRenderer::SetAlphaTest(eCompareFunc func, float ref)
+{
+    if (!IsValid(func) || (func == m_alphaFunc && ref == m_alphaRef))
+        return;
+    m_alphaFunc = func;
+    m_alphaRef = ref;
+    ApplyAlphaTest(func, ref);
+}
+
+void cCommonRenderer::SetBlendMode(eBlendFactor src, eBlendFactor dst)
+{
+    if (!IsValid(src) || !IsValid(dst) || (src == m_srcBlend && dst == m_dstBlend))
+        return;
+    m_srcBlend = src;
+    m_dstBlend = dst;
+    ApplyBlendMode(src, dst);
+}
+
+void cCommonRenderer::SetFillMode(int mode)
+{
+    if ((mode != FILL_WIREFRAME && mode != FILL_SOLID) || mode == m_fillMode)
+        return;
+    m_fillMode = mode;
+    ApplyFillMode(mode);
+}
+
+void cCommonRenderer::SetCullMode(eCullMode mode)
+{
+    if (mode < 0 || mode >= kCullModeCount || mode == m_cullMode)
+        return;
+    m_cullMode = mode;
+    ApplyCullMode(mode);
+}
+
+void cCommonRenderer::SetDepthWrite(bool enable)
+{
+    if (enable == m_depthWrite)
+        return;
+    m_depthWrite = enable;
+    ApplyDepthWrite(enable);
+}
+
+void cCommonRenderer::SetColorWrite(bool enable)
+{
+    if (enable)
+        SetBlendMode(BLEND_NONE, BLEND_NONE);
+    else
+        SetBlendMode(BLEND_ZERO, BLEND_ONE);
+}
+
+void cCommonRenderer::SetTexture(ITexture* texture, int stage)
+{
+    if (stage < 0 || stage >= kTextureStages || m_textures[stage] == texture)
+        return;
+    m_textures[stage] = texture;
+    ApplyTexture(texture, stage);
+}
+
+void cCommonRenderer::SetFogMode(eFogMode mode)
+{
+    if (mode < 0 || mode >= kFogModeCount || mode == m_fogMode)
+        return;
+    m_fogMode = mode;
+    ApplyFogMode(mode);
+}
+
+ITexture* cCommonRenderer::GetBoundTexture(int stage) const
+{
+    return stage >= 0 && stage < kTextureStages ? m_textures[stage] : nullptr;
+}
+
+void cCommonRenderer::SetMaterial(IMaterial* material)
+{
+    if (material == m_material)
+        return;
+    if (material) {
+        // The previous material is not unbound: the new one sets every state it owns.
+        material->Bind();
+        m_material = material;
+        return;
+    }
+    IMaterial* previous = m_material;
+    m_material = nullptr;
+    previous->Unbind();
+}
+
+void cCommonRenderer::SetShader(IShader* shader)
+{
+    if (shader == m_shader)
+        return;
+    if (m_shader)
+        m_shader->Unbind();
+    m_shader = shader;
+    if (shader)
+        shader->Bind();
+}
+
+void cCommonRenderer::SetRenderTarget(IRenderTarget* target)
+{
+    if (target == m_renderTarget)
+        return;
+    if (m_renderTarget)
+        m_renderTarget->Unbind();
+    m_renderTarget = target;
+    if (target)
+        target->Bind();
+}
+
+void cCommonRenderer::SetVertexBuffer(IVertexBuffer* buffer)
+{
+    if (buffer == m_vertexBuffer)
+        return;
+    if (m_vertexBuffer)
+        m_vertexBuffer->Unbind();
+    m_vertexBuffer = buffer;
+    if (buffer)
+        buffer->Bind();
+}
+
+void cCommonRenderer::SetIndexBuffer(IIndexBuffer* buffer)
+{
+    if (buffer == m_indexBuffer)
+        return;
+    if (m_indexBuffer)
+        m_indexBuffer->Unbind();
+    m_indexBuffer = buffer;
+    if (buffer) {
+        m_indexType = buffer->GetDataType();
+        buffer->Bind();
+    }
+}
+
+void cCommonRenderer::ForgetBoundBuffers()
+{
+    m_vertexBuffer = nullptr;
+    m_indexBuffer = nullptr;
+}
+
+void cCommonRenderer::SetTextureFiltration(int filtration)
+{
+    // Textures made so far keep their own setting until the registry applies it.
+    m_defaultFiltration = filtration;
+}
+
+void cCommonRenderer::SetTextureAnisotropy(int anisotropy)
+{
+    m_defaultAnisotropy = anisotropy;
+}
+
+void cCommonRenderer::SetTextureQuality(int level)
+{
+    m_textureQuality = level;
+}
+
+u32 cCommonRenderer::GetTextureMemoryUsage()
+{
+    return GetTexture2DMemoryUsage();
+}
+
+u32 cCommonRenderer::GetTexture2DMemoryUsage()
+{
+    return 0; // no texture registry yet
+}
+
+u32 cCommonRenderer::GetTexture3DMemoryUsage()
+{
+    ThrowException("cCommonRenderer::GetTexture3DMemoryUsage : not implemented yet");
+}
+
+u32 cCommonRenderer::GetTextureCubeMemoryUsage()
+{
+    ThrowException("cCommonRenderer::GetTextureCubeMemoryUsage : not implemented yet");
+}
+
+u32 cCommonRenderer::GetVertexBufferMemoryUsage()
+{
+    return 0;
+}
+
+u32 cCommonRenderer::GetIndexBufferMemoryUsage()
+{
+    return 0;
+}
+
+void cCommonRenderer::RegisterTexture2DLoader(ITexture2DLoader* loader)
+{
+    if (!loader) {
+        LogError("cCommonRenderer::RegisterTexture2DLoader : NULL loader\n");
+        return;
+    }
+    const std::string extension = loader->GetExtension();
+    Log("Registering texture loader for '%s'... ", extension.c_str());
+    m_textureLoaders[extension] = loader;
+    Log("done\n");
+}
+
+void cCommonRenderer::RegisterCubeMapLoader(ITextureCubeLoader* loader)
+{
+    if (!loader) {
+        LogError("cCommonRenderer::RegisterCubeMapLoader : NULL loader\n");
+        return;
+    }
+    const std::string extension = loader->GetExtension();
+    Log("Registering cube map loader for '%s'... ", extension.c_str());
+    m_cubeLoaders[extension] = loader;
+    Log("done\n");
+}
+
+void cCommonRenderer::RenderAxes(const sVector3& origin, float length)
+{
+    RenderLine3D(origin, origin + sVector3(length, 0.0f, 0.0f), sColor(u8(255), 0, 0, 255));
+    RenderLine3D(origin, origin + sVector3(0.0f, length, 0.0f), sColor(u8(0), 255, 0, 255));
+    RenderLine3D(origin, origin + sVector3(0.0f, 0.0f, length), sColor(u8(0), 0, 255, 255));
+}
+
+IVertexBuffer* cCommonRenderer::CreateVertexBuffer(eBufferUsage, const sVertexElement*, u32, u32)
+{
+    return Guarded<IVertexBuffer>("CreateVertexBuffer", []() -> IVertexBuffer* { ThrowUnavailable("vertex buffers"); });
+}
+
+IIndexBuffer* cCommonRenderer::CreateIndexBuffer(eBufferUsage, eDataType, u32)
+{
+    return Guarded<IIndexBuffer>("CreateIndexBuffer", []() -> IIndexBuffer* { ThrowUnavailable("index buffers"); });
+}
+
+ITexture2D* cCommonRenderer::CreateTexture(const u8*, u32, u32, u32)
+{
+    return Guarded<ITexture2D>("CreateTexture", []() -> ITexture2D* { ThrowUnavailable("textures"); });
+}
+
+ITexture2D* cCommonRenderer::CreateTexture(const std::string& file)
+{
+    Log("Creating texture( %s )... ", file.c_str());
+    ITexture2D* texture = nullptr;
+    try {
+        ThrowUnavailable("textures");
+    } catch (const cException& e) {
+        Log("failed\n");
+        LogError("cCommonRenderer::CreateTexture : %s\n", e.GetMessage());
+        return nullptr;
+    }
+    Log("succeeded\n");
+    return texture;
+}
+
+ITextureCube* cCommonRenderer::CreateTextureCube(const std::string&)
+{
+    Log("Creating cube texture... ");
+    ITextureCube* texture = Guarded<ITextureCube>("CreateTexture", []() -> ITextureCube* {
+        ThrowUnavailable("cube textures");
+    });
+    Log(texture ? "succeeded\n" : "failed\n");
+    return texture;
+}
+
+IFont* cCommonRenderer::CreateFont(const std::string&)
+{
+    return Guarded<IFont>("CreateFont", []() -> IFont* { ThrowUnavailable("fonts"); });
+}
+
+IShader* cCommonRenderer::CreateShaderFromFile(const std::string& file, const std::string&, const std::string&)
+{
+    try {
+        ThrowUnavailable("shader programs");
+    } catch (const cException& e) {
+        LogError("cCommonRenderer::CreateShader( %s ) : %s\n", file.c_str(), e.GetMessage());
+    }
+    return nullptr;
+}
+
+void cCommonRenderer::ForgetResource(ITexture* texture)
+{
+    if (!texture)
+        return;
+    for (int stage = 0; stage < kTextureStages; ++stage) {
+        if (m_textures[stage] != texture)
+            continue;
+        m_textures[stage] = nullptr;
+        ApplyTexture(nullptr, stage);
+    }
+}
+
+void cCommonRenderer::ForgetResource(IMaterial* material)
+{
+    if (material && material == m_material)
+        m_material = nullptr;
+}
+
+void cCommonRenderer::ForgetResource(IShader* shader)
+{
+    if (shader && shader == m_shader)
+        m_shader = nullptr;
+}
+
+void cCommonRenderer::ForgetResource(IRenderTarget* target)
+{
+    if (target && target == m_renderTarget)
+        m_renderTarget = nullptr;
+}
+
+void cCommonRenderer::ForgetResource(IVertexBuffer* buffer)
+{
+    if (buffer && buffer == m_vertexBuffer)
+        m_vertexBuffer = nullptr;
+}
+
+void cCommonRenderer::ForgetResource(IIndexBuffer* buffer)
+{
+    if (buffer && buffer == m_indexBuffer)
+        m_indexBuffer = nullptr;
+}
+
+void cCommonRenderer::ForgetResource(IViewport* viewport)
+{
+    if (viewport && viewport == m_viewport)
+        m_viewport = nullptr;
+}
+
+} // namespace quorbel::video

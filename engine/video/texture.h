@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "core/types.h"
+
+namespace quorbel::video {
+
+// A texture that can be bound on a sampler stage.
+class ITexture
+{
+public:
+    virtual ~ITexture() = default;
+    virtual ITexture* AddRef() = 0;
+    virtual void Release() = 0;
+    virtual void SetFiltration(int filtration) = 0;
+    virtual void SetAnisotropy(int anisotropy) = 0;
+    virtual void SetReserved(int value) = 0;
+    virtual void SetClamp(int clamp) = 0;
+    virtual int GetType() = 0;
+    virtual int GetFiltration() = 0;
+    virtual int GetAnisotropy() = 0;
+    virtual int GetReserved() = 0;
+    virtual int GetClamp() = 0;
+    virtual int GetReservedQuery() = 0;
+    virtual const std::string& GetName() = 0;
+};
+
+class ITexture2D : public ITexture
+{
+public:
+    virtual u32 GetWidth() = 0;
+    virtual u32 GetHeight() = 0;
+    virtual bool UpdateData(u32 x, u32 y, u32 width, u32 height, const u8* pixels) = 0;
+    virtual void ReadData() = 0;
+    virtual void Create() = 0;
+    virtual void Bind(int stage) = 0;
+    virtual u32 GetMemoryUsage() = 0;
+};
+
+// Cube textures: none exists in this renderer; the type keeps the slot.
+class ITextureCube : public ITexture
+{
+};
+
+} // namespace quorbel::video
