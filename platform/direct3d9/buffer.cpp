@@ -78,7 +78,7 @@ template <class tInterface>
 tBuffer<tInterface>::~tBuffer()
 {
     m_device->MakeCurrent();
-    m_device->OnBufferDestroyed(this);
+    m_device->OnBufferDestroyed(this, m_storage.Name());
     m_device->Release();
 }
 

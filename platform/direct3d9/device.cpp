@@ -792,7 +792,7 @@ void cDevice::OnTextureDestroyed(IDirect3DBaseTexture9* texture)
     }
 }
 
-void cDevice::OnBufferDestroyed(IDirect3DVertexBuffer9* buffer)
+void cDevice::OnBufferDestroyed(IDirect3DVertexBuffer9* buffer, GLuint)
 {
     for (sStream& stream : m_streams)
         if (stream.buffer == buffer)
@@ -800,10 +800,13 @@ void cDevice::OnBufferDestroyed(IDirect3DVertexBuffer9* buffer)
     m_inputValid = false;
 }
 
-void cDevice::OnBufferDestroyed(IDirect3DIndexBuffer9* buffer)
+void cDevice::OnBufferDestroyed(IDirect3DIndexBuffer9* buffer, GLuint name)
 {
     if (m_indices == buffer)
         m_indices = nullptr;
+    // GL drops a deleted buffer from the vertex array; its name may come back.
+    if (m_boundIndexBuffer == name)
+        m_boundIndexBuffer = 0;
 }
 
 void cDevice::OnDeclarationDestroyed(cVertexDeclaration* declaration)

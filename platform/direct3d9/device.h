@@ -150,8 +150,8 @@ public:
     uint64_t NextObjectId() { return m_nextObjectId++; }
     void OnSurfaceDestroyed(cSurface* surface);
     void OnTextureDestroyed(IDirect3DBaseTexture9* texture);
-    void OnBufferDestroyed(IDirect3DVertexBuffer9* buffer);
-    void OnBufferDestroyed(IDirect3DIndexBuffer9* buffer);
+    void OnBufferDestroyed(IDirect3DVertexBuffer9* buffer, GLuint name);
+    void OnBufferDestroyed(IDirect3DIndexBuffer9* buffer, GLuint name);
     void OnDeclarationDestroyed(cVertexDeclaration* declaration);
     void OnShaderDestroyed(IDirect3DVertexShader9* shader, uint64_t programId);
     void OnShaderDestroyed(IDirect3DPixelShader9* shader, uint64_t programId);
@@ -268,6 +268,7 @@ private:
     int m_colorMaterial = -1; // -1 unknown, 0 off, 1 on
     sInputKey m_inputKey{};
     bool m_inputValid = false;
+    bool m_inputHasPosition = false;
     uint32_t m_enabledClientArrays = 0;
     uint32_t m_enabledAttribs = 0;
     bool m_lastHadColor = true;

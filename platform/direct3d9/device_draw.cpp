@@ -349,7 +349,7 @@ bool cDevice::BindVertexInput()
         key.strides[i] = m_streams[i].stride;
     }
     if (m_inputValid && key == m_inputKey)
-        return true;
+        return m_inputHasPosition;
 
     uint32_t clientMask = 0, attribMask = 0;
     for (const D3DVERTEXELEMENT9& e : declaration->Elements())
@@ -423,7 +423,8 @@ bool cDevice::BindVertexInput()
     glClientActiveTexture(GL_TEXTURE0);
     m_inputKey = key;
     m_inputValid = true;
-    return program ? (attribMask & 1u) != 0 : (clientMask & kVertexArray) != 0;
+    m_inputHasPosition = program ? (attribMask & 1u) != 0 : (clientMask & kVertexArray) != 0;
+    return m_inputHasPosition;
 }
 
 void cDevice::DisableUnusedArrays(uint32_t clientMask, uint32_t attribMask)

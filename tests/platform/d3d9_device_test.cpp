@@ -225,6 +225,19 @@ TEST_F(D3D9DeviceTest, IndexedDrawFromBuffers)
     ASSERT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2), D3D_OK);
     EXPECT_TRUE(Near(At(ReadBackBuffer(), 40, 20), 0x0000FF));
     EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 3, 2), D3DERR_INVALIDCALL);
+
+    // A new index buffer in place of a released one draws from its own indices.
+    ib->Release();
+    ASSERT_EQ(m_device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
+                                          nullptr),
+              D3D_OK);
+    ib->Lock(0, 0, &data, 0);
+    std::memcpy(data, indices, sizeof indices);
+    ib->Unlock();
+    m_device->SetIndices(ib);
+    Clear(0xFF000000);
+    ASSERT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2), D3D_OK);
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 40, 20), 0x0000FF));
     m_device->SetStreamSource(0, nullptr, 0, 0);
     m_device->SetIndices(nullptr);
     vb->Release();
