@@ -1,0 +1,269 @@
+#include "gui/container.h"
+
+#include "core/exception.h"
+#include "core/log.h"
+#include "gui/button.h"
+#include "gui/check_box.h"
+#include "gui/control_factory.h"
+#include "gui/edit.h"
+#include "gui/group_box.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/record_io.h"
+
+namespace quorbel::gui {
+
+namespace {
+
+template <class I>
+I* FindAs(const cContainer& container, const std::string& name)
+{
+    return dynamic_cast<I*>(container.FindChild(name));
+}
+
+bool IsLive(const cControl& control)
+{
+    return control.IsVisible() && control.IsEnabled();
+}
+
+} // namespace
+
+cContainer::cContainer(const std::string& name, cControl* parent) : cControl(name, parent) {}
+
+cContainer::~cContainer()
+{
+    while (!m_children.empty())
+        m_children.pop_front();
+}
+
+template <class T>
+T* cContainer::AddChild(const char* kind, const std::string& name,
+                        T* (cControlFactory::*make)(cContainer* parent, const std::string& name) const)
+{
+    Log("Creating %s '%s::%s'... ", kind, GetName(false).c_str(), name.c_str());
+    if (FindChild(name)) {
+        LogError("control with the same name found\n");
+        return nullptr;
+    }
+    std::unique_ptr<T> child((cControlFactory().*make)(this, name));
+    const u32 type = child->GetType();
+    if (type < kControlTypeCount)
+        ++m_counters[type];
+    T* result = child.get();
+    m_children.push_back(std::move(child));
+    Log("succeeded\n");
+    return result;
+}
+
+cControl* cContainer::FindChild(const std::string& name) const
+{
+    for (const auto& child : m_children) {
+        if (child->GetName(false) == name)
+            return child.get();
+    }
+    return nullptr;
+}
+
+IButton* cContainer::GetButton(const std::string& name)
+{
+    return FindAs<IButton>(*this, name);
+}
+
+ICheckBox* cContainer::GetCheckBox(const std::string& name)
+{
+    return FindAs<ICheckBox>(*this, name);
+}
+
+IEdit* cContainer::GetEdit(const std::string& name)
+{
+    return FindAs<IEdit>(*this, name);
+}
+
+IImage* cContainer::GetImage(const std::string& name)
+{
+    return FindAs<IImage>(*this, name);
+}
+
+ILabel* cContainer::GetLabel(const std::string& name)
+{
+    return FindAs<ILabel>(*this, name);
+}
+
+IGroupBox* cContainer::GetGroupBox(const std::string& name)
+{
+    return FindAs<IGroupBox>(*this, name);
+}
+
+IControl* cContainer::GetControl(const std::string& name)
+{
+    return FindChild(name);
+}
+
+u32 cContainer::GetControlCount(u32 type) const
+{
+    return type < kControlTypeCount ? m_counters[type] : 0;
+}
+
+IButton* cContainer::CreateButton(const std::string& name)
+{
+    return AddChild("button", name, &cControlFactory::CreateButton);
+}
+
+ILabel* cContainer::CreateLabel(const std::string& name)
+{
+    return AddChild("label", name, &cControlFactory::CreateLabel);
+}
+
+ICheckBox* cContainer::CreateCheckBox(const std::string& name)
+{
+    return AddChild("check box", name, &cControlFactory::CreateCheckBox);
+}
+
+IEdit* cContainer::CreateEdit(const std::string& name)
+{
+    return AddChild("edit", name, &cControlFactory::CreateEdit);
+}
+
+IImage* cContainer::CreateImage(const std::string& name)
+{
+    return AddChild("image", name, &cControlFactory::CreateImage);
+}
+
+IGroupBox* cContainer::CreateGroupBox(const std::string& name)
+{
+    return AddChild("group box", name, &cControlFactory::CreateGroupBox);
+}
+
+void cContainer::Update()
+{
+    if (!IsEnabled())
+        return;
+    UpdateChildren();
+    cControl::Update();
+}
+
+void cContainer::UpdateChildren()
+{
+    for (const auto& child : m_children) {
+        if (IsLive(*child))
+            child->Update();
+    }
+}
+
+void cContainer::Render()
+{
+    RenderChildren();
+}
+
+void cContainer::RenderChildren()
+{
+    if (!IsVisible())
+        return;
+    for (const auto& child : m_children) {
+        if (child->IsVisible())
+            child->Render();
+    }
+}
+
+bool cContainer::OnMouseDown(const sVector2& cursor)
+{
+    return ContainerMouseDown(cursor);
+}
+
+bool cContainer::OnMouseUp(const sVector2& cursor)
+{
+    return ContainerMouseUp(cursor);
+}
+
+bool cContainer::ContainerMouseDown(const sVector2& cursor)
+{
+    if (!IsLive(*this))
+        return false;
+    for (const auto& child : m_children) {
+        if (IsLive(*child) && child->OnMouseDown(cursor))
+            return true;
+    }
+    return cControl::OnMouseDown(cursor);
+}
+
+bool cContainer::ContainerMouseUp(const sVector2& cursor)
+{
+    if (!IsLive(*this)) {
+        DropPress();
+        return false;
+    }
+    // The release reaches every control: those it is not offered to drop
+    // their press, so nothing keeps following the mouse.
+    bool handled = false;
+    for (const auto& child : m_children) {
+        if (!handled && IsLive(*child))
+            handled = child->OnMouseUp(cursor);
+        else
+            child->DropPress();
+    }
+    if (handled) {
+        cControl::DropPress();
+        return true;
+    }
+    return cControl::OnMouseUp(cursor);
+}
+
+void cContainer::Write(IFile* file)
+{
+    static const char* const origin = "cContainer::Write";
+    WriteRecordValue(file, static_cast<u8>(CONTROL_CONTAINER), origin);
+    WriteRecordValue(file, static_cast<u32>(m_children.size()), origin);
+    for (const auto& child : m_children)
+        child->Write(file);
+}
+
+void cContainer::Read(IFile* file)
+{
+    static const char* const origin = "cContainer::ReadFromFile";
+    // A count beyond the file's content ends at its end with an error.
+    const u32 count = ReadRecordValue<u32>(file, origin);
+    for (u32 i = 0; i < count; ++i) {
+        if (ReadRecordValue<u8>(file, origin) != CONTROL_BUTTON)
+            ThrowException("cContainer::ReadFromFile : unknown control");
+        cButton* button = AddChild("button", std::string(), &cControlFactory::CreateButton);
+        if (!button)
+            ThrowException("cContainer::ReadFromFile : failed to create control");
+        button->Read(file);
+    }
+}
+
+void cContainer::SelfRegister(script::IScript* script)
+{
+    if (!script) {
+        LogError("cContainer::SelfRegister : NULL pointer to script\n");
+        return;
+    }
+    for (const auto& child : m_children)
+        child->SelfRegister(script);
+}
+
+void cContainer::SelfUnregister(script::IScript* script)
+{
+    if (!script) {
+        LogError("cContainer::SelfRegister : NULL pointer to script\n");
+        return;
+    }
+    UnregisterChildren(script);
+}
+
+void cContainer::UnregisterChildren(script::IScript* script)
+{
+    if (!script)
+        return;
+    for (const auto& child : m_children)
+        child->SelfUnregister(script);
+}
+
+void cContainer::DropPress()
+{
+    cControl::DropPress();
+    for (const auto& child : m_children)
+        child->DropPress();
+}
+
+} // namespace quorbel::gui
