@@ -6,9 +6,9 @@ namespace {
 
 const sFormatInfo g_Formats[] = {
     {D3DFMT_A8R8G8B8, eFormatKind::Color, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false},
-    {D3DFMT_X8R8G8B8, eFormatKind::Color, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, true, false},
+    {D3DFMT_X8R8G8B8, eFormatKind::Color, GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE, 4, true, false},
     {D3DFMT_A8B8G8R8, eFormatKind::Color, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false, false},
-    {D3DFMT_X8B8G8R8, eFormatKind::Color, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, true, false},
+    {D3DFMT_X8B8G8R8, eFormatKind::Color, GL_RGB8, GL_RGBA, GL_UNSIGNED_BYTE, 4, true, false},
     {D3DFMT_R5G6B5, eFormatKind::Color, GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, true, false},
     {D3DFMT_A8, eFormatKind::Color, GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE, 1, false, false},
     {D3DFMT_L8, eFormatKind::Color, GL_LUMINANCE8, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, false, false},

@@ -2,6 +2,8 @@
 
 #include "d3d9_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 class D3D9DrawTest : public cD3D9Fixture
@@ -497,6 +499,71 @@ TEST_F(D3D9DrawTest, ExplicitMipLevelsAndPointSize)
     EXPECT_EQ(covered, 16);
     EXPECT_TRUE(Near(At(pixels, 18, 18), 0xFFFFFF));
     EXPECT_TRUE(Near(At(pixels, 21, 21), 0xFFFFFF));
+}
+
+TEST_F(D3D9DrawTest, BlendFactors)
+{
+    // Source (0.5, 0.25, 1, alpha 0.25) over destination (0.2, 0.4, 0.6, alpha 0.8)
+    // in an A8R8G8B8 target, with the source factor under test and ONE for the destination.
+    const float src[4] = {128 / 255.f, 64 / 255.f, 1.f, 64 / 255.f};
+    const float dst[4] = {51 / 255.f, 102 / 255.f, 153 / 255.f, 204 / 255.f};
+    const float constant[4] = {0.f, 0.5f, 1.f, 0.5f};
+    auto factor = [&](DWORD blend, int c) -> float {
+        switch (blend)
+        {
+        case D3DBLEND_ZERO: return 0.f;
+        case D3DBLEND_ONE: return 1.f;
+        case D3DBLEND_SRCCOLOR: return src[c];
+        case D3DBLEND_INVSRCCOLOR: return 1.f - src[c];
+        case D3DBLEND_SRCALPHA: return src[3];
+        case D3DBLEND_INVSRCALPHA: return 1.f - src[3];
+        case D3DBLEND_DESTALPHA: return dst[3];
+        case D3DBLEND_INVDESTALPHA: return 1.f - dst[3];
+        case D3DBLEND_DESTCOLOR: return dst[c];
+        case D3DBLEND_INVDESTCOLOR: return 1.f - dst[c];
+        case D3DBLEND_SRCALPHASAT: return std::min(src[3], 1.f - dst[3]);
+        case D3DBLEND_BLENDFACTOR: return constant[c];
+        default: return 1.f - constant[c];
+        }
+    };
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                      &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    ASSERT_EQ(m_device->SetRenderTarget(0, surface), D3D_OK);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_BLENDFACTOR, 0x80007FFF);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    for (DWORD blend = D3DBLEND_ZERO; blend <= D3DBLEND_INVBLENDFACTOR; ++blend)
+    {
+        if (blend == D3DBLEND_BOTHSRCALPHA || blend == D3DBLEND_BOTHINVSRCALPHA)
+            continue;
+        m_device->SetRenderState(D3DRS_SRCBLEND, blend);
+        ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xCC336699, 1.f, 0), D3D_OK);
+        DrawQuad(0x408040FF);
+        uint32_t expected = 0;
+        for (int c = 0; c < 3; ++c)
+        {
+            const float value = std::min(src[c] * factor(blend, c) + dst[c], 1.f);
+            expected |= static_cast<uint32_t>(value * 255.f + 0.5f) << (16 - 8 * c);
+        }
+        EXPECT_TRUE(Near(At(ReadSurface(surface), 32, 32), expected)) << "source factor " << blend;
+    }
+    // An X8R8G8B8 target has no alpha: its destination alpha reads 1.
+    IDirect3DSurface9* back = nullptr;
+    m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    m_device->SetRenderTarget(0, back);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTALPHA);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    Clear(0x00000000);
+    DrawQuad(0x408040FF);
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), 0x8040FF));
+    back->Release();
+    surface->Release();
+    target->Release();
 }
 
 } // namespace
