@@ -833,6 +833,12 @@ sCodeNode* cScriptCompiler::CompilePreOperator(const cSyntaxNode& node)
             }
             return MakeVariableNode(variable, nullptr, node.GetLine());
         }
+        if (operandNode && operandNode->GetType() == SNT_OPERATOR && operandNode->GetText() == "::") {
+            m_fromTop = true;
+            sCodeNode* result = CompileScope(*operandNode);
+            m_fromTop = false;
+            return result;
+        }
         Error(node.GetLine(), "unexpected '::'");
         return nullptr;
     }
@@ -1083,6 +1089,10 @@ bool cScriptCompiler::ResolveScope(const cSyntaxNode& node, cNamespace*& scope, 
         return false;
     }
     const std::string& name = nameNode->GetText();
+    if (!outer && m_fromTop) {
+        outer = &m_script.GetNamespace();
+        m_fromTop = false;
+    }
     cNamespace* start = outer ? outer : CurrentNamespace();
     scope = start->FindNamespace(name, !outer);
     if (scope)

@@ -140,6 +140,7 @@ private:
     std::map<const cVariable*, cVariable*> m_aliases;
     u16 m_flags = 0;
     int m_loops = 0;
+    bool m_fromTop = false;   // the scope path started with "::"
 };
 
 } // namespace quorbel::script

@@ -9,16 +9,190 @@ namespace {
 
 using RunTest = CompilerFixture;
 
+// Room for deep recursion.
+class DeepRunTest : public CompilerFixture
+{
+protected:
+    DeepRunTest() : CompilerFixture(1024, 4096, 2048) {}
+};
+
 TEST_F(RunTest, ArithmeticAndFunctions)
 {
     ASSERT_TRUE(Compile("int add(int a, int b) { return a + b; }\n"
-                        "int sq(int x) { return x * x; }\n"
-                        "int sum() { return sq(2) + sq(3); }\n"
-                        "float half(float f) { return f / 2.0; }\n"))
+                        "int mix(int a, int b) { return (a - b) * 3 / 2 + -a; }\n"
+                        "int bits(int a) { return a & 12 | 1 ^ 16; }\n"
+                        "float half(float f) { return f / 2.0 - 0.25; }\n"
+                        "bool less(int a, int b) { return a < b; }\n"
+                        "bool none(float f) { return !f; }\n"))
         << printed;
     EXPECT_EQ(CallInt("add", {s32(3), s32(4)}), 7);
+    EXPECT_EQ(CallInt("mix", {s32(9), s32(2)}), (9 - 2) * 3 / 2 - 9);
+    EXPECT_EQ(CallInt("mix", {s32(-9), s32(2)}), (-9 - 2) * 3 / 2 + 9);
+    EXPECT_EQ(CallInt("bits", {s32(14)}), ((14 & 12) | 1) ^ 16);
+    EXPECT_EQ(Call("half", {5.0f}).floatValue, 2.25f);
+    EXPECT_TRUE(Call("less", {s32(-1), s32(1)}).boolValue);
+    EXPECT_FALSE(Call("less", {s32(1), s32(1)}).boolValue);
+    EXPECT_TRUE(Call("none", {0.0f}).boolValue);
+    EXPECT_FALSE(Call("none", {0.5f}).boolValue);
+}
+
+// Results of operators and calls survive the siblings evaluated after them.
+TEST_F(RunTest, NestedResultsUseTemporaries)
+{
+    ASSERT_TRUE(Compile("int sq(int x) { return x * x; }\n"
+                        "int sum() { return sq(2) + sq(3); }\n"
+                        "int nested(int a, int b, int c, int d, int e, int f) { return (a + b) * ((c + d) * (e + f)); }\n"
+                        "int twice(int x) { return sq(sq(x) + 1) - sq(x); }\n"
+                        "int add3(int a, int b, int c) { return a * 100 + b * 10 + c; }\n"
+                        "int args(int x) { return add3(x + 1, sq(x), x * 2); }\n"))
+        << printed;
     EXPECT_EQ(CallInt("sum"), 13);
-    EXPECT_EQ(Call("half", {5.0f}).floatValue, 2.5f);
+    EXPECT_EQ(CallInt("nested", {s32(1), s32(2), s32(3), s32(4), s32(5), s32(6)}), 231);
+    EXPECT_EQ(CallInt("twice", {s32(2)}), 25 - 4);
+    EXPECT_EQ(CallInt("args", {s32(3)}), 400 + 90 + 6);
+    EXPECT_EQ(script->GetInterpreter().GetDataTop(), 0u);
+}
+
+TEST_F(RunTest, FunctionsMustBeDefinedBeforeTheyAreCalled)
+{
+    // Functions are known from their definition on: no prototypes.
+    EXPECT_FALSE(Compile("int f() { return g(); }\nint g() { return 1; }\n"));
+    EXPECT_EQ(printed, "string( 1 ) error : undeclared identifier 'g'\n");
+}
+
+TEST_F(DeepRunTest, RecursionAndLoops)
+{
+    ASSERT_TRUE(Compile("int fact(int n) {\n"
+                        "  int r = 1;\n"
+                        "  for (int i = 2; i <= n; i += 1) r *= i;\n"
+                        "  return r;\n"
+                        "}\n"
+                        "int fib(int n) { int r = n; for (; n > 1; n = 0) { r = fib(n - 1) + fib(n - 2); } return r; }\n"
+                        "int seven() { return 7; }\n"
+                        "int loopCall() { int s = 0; for (int i = 0; i < 2; i += 1) s += seven(); return s; }\n"
+                        "int firstAbove(int limit) { for (int i = 0; i < 100; i += 1) { for (int j = 0; j < 100; j += 1) {\n"
+                        "  return i * 1000 + limit; } } return -1; }\n"
+                        "int countdown(int n) { int steps = 0; for (; n; n -= 1) steps += 1; return steps; }\n"
+                        "int floats(float f) { int steps = 0; for (; f; f -= 0.5) steps += 1; return steps; }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("fact", {s32(5)}), 120);
+    EXPECT_EQ(CallInt("fact", {s32(0)}), 1);
+    EXPECT_EQ(CallInt("fib", {s32(10)}), 55);
+    EXPECT_EQ(CallInt("loopCall"), 14);
+    EXPECT_EQ(CallInt("firstAbove", {s32(5)}), 5);
+    EXPECT_EQ(CallInt("countdown", {s32(6)}), 6);
+    EXPECT_EQ(CallInt("floats", {2.0f}), 4);
+    EXPECT_EQ(script->GetInterpreter().GetControlTop(), 0u);
+}
+
+TEST_F(RunTest, LocalsStartAtZeroAndInitialisersRunEachCall)
+{
+    ASSERT_TRUE(Compile("int g;\n"
+                        "int f(int a) { int x; int y = a * 2; x += 1; y += x; g += y; return y; }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("f", {s32(3)}), 7);
+    EXPECT_EQ(CallInt("f", {s32(3)}), 7);
+    EXPECT_EQ(Global("g"), 14);
+}
+
+TEST_F(RunTest, BareReturnAndReferenceParameters)
+{
+    ASSERT_TRUE(Compile("int g = 41;\n"
+                        "void bump(int& r) { r += 1; return; }\n"
+                        "void pass(int& r) { bump(r); }\n"
+                        "int run() { bump(g); int local = 5; pass(local); return local; }\n"
+                        "void early(int& r) { for (int i = 0; i < 10; i += 1) { r += 1; return; } }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("run"), 6);
+    EXPECT_EQ(Global("g"), 42);
+    hostInt = 41;
+    ASSERT_TRUE(Compile("void host() { pass(hostInt); early(hostInt); }\n")) << printed;
+    Call("host");
+    EXPECT_EQ(hostInt, 43);
+}
+
+TEST_F(RunTest, LocalReferencesNameTheirVariable)
+{
+    ASSERT_TRUE(Compile("int g;\nint f() { int& r = g; r = 5; r += 2; return g; }\n")) << printed;
+    EXPECT_EQ(CallInt("f"), 7);
+}
+
+TEST_F(RunTest, HostVariablesClassesAndNativeMethods)
+{
+    counter.value = 3;
+    hostInt = 2;
+    ASSERT_TRUE(Compile("int run() {\n"
+                        "  counter.Add(hostInt * 2);\n"
+                        "  counter.value += 1;\n"
+                        "  hostInt = counter.Get() + limit;\n"
+                        "  return counter.Get();\n"
+                        "}\n"
+                        "bool above(int n) { return counter.Above(n); }\n"
+                        "float scaled() { return counter.Scaled(0.5); }\n"
+                        "int size() { int s; counter.GetTypeSize(s); return s; }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("run"), 8);
+    EXPECT_EQ(counter.value, 8);
+    EXPECT_EQ(hostInt, 18);
+    EXPECT_TRUE(Call("above", {s32(7)}).boolValue);
+    EXPECT_FALSE(Call("above", {s32(8)}).boolValue);
+    EXPECT_EQ(Call("scaled").floatValue, 4.0f);
+    EXPECT_EQ(CallInt("size"), static_cast<s32>(sizeof(sCounter)));
+}
+
+TEST_F(RunTest, ScriptClassesWithMethods)
+{
+    ASSERT_TRUE(Compile("class Box {\n"
+                        "  int get() { return width * height; }\n"
+                        "  void grow(int by) { width += by; height += by; }\n"
+                        "  int grown(int by) { grow(by); return get(); }\n"
+                        "  int width;\n"
+                        "  int height;\n"
+                        "}\n"
+                        "Box box;\n"
+                        "int run() { box.width = 2; box.height = 3; return box.grown(1) + box.get(); }\n"
+                        "int typeSize() { int s; box.GetTypeSize(s); return s + box.size; }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("run"), 24);
+    cTypeDef* box = script->GetNamespace().FindType("Box", false);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetSize(), 16u);
+    // The header of a script object: its type and its size.
+    EXPECT_EQ(CallInt("typeSize"), 32);
+    EXPECT_EQ(static_cast<u32>(Global("box")), box->GetHandle());
+}
+
+TEST_F(RunTest, NamespacesAndScopes)
+{
+    ASSERT_TRUE(Compile("namespace a { int x = 4; int f() { return x; } namespace b { int g() { return f() + a::x; } } }\n"
+                        "int h() { return a::b::g() + a::f() + ::a::x; }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("h"), 16);
+    EXPECT_EQ(CallInt("a::b::g"), 8);
+}
+
+TEST_F(RunTest, DivisionByZeroStopsTheRun)
+{
+    ASSERT_TRUE(Compile("int div(int a, int b) { int unused = 1; return a / b; }\n")) << printed;
+    EXPECT_EQ(CallInt("div", {s32(-7), s32(2)}), -3);
+    EXPECT_EQ(ThrownMessage([&] { Call("div", {s32(1), s32(0)}); }), "cScript::Execute : division by zero");
+    EXPECT_FALSE(script->GetInterpreter().IsRunning());
+    EXPECT_EQ(CallInt("div", {s32(8), s32(2)}), 4);
+}
+
+TEST_F(RunTest, HostArgumentsAreMarshalledByType)
+{
+    ASSERT_TRUE(Compile("float pick(int i, float f, bool b) { float r = f; for (; i; i = 0) r += 1.0; return r * 2.0; }\n"))
+        << printed;
+    EXPECT_EQ(Call("pick", {s32(1), 1.25f, true}).floatValue, 4.5f);
+    EXPECT_EQ(Call("pick", {s32(0), 1.25f, false}).floatValue, 2.5f);
+    cFuncDef* pick = script->FindVariable("pick");
+    testing::internal::CaptureStdout();
+    script->CallFunction(pick, 1, 0.75, 1);
+    testing::internal::GetCapturedStdout();
+    f32 result = 0;
+    std::memcpy(&result, script->GetReturnValue(), 4);
+    EXPECT_EQ(result, 3.5f);
 }
 
 } // namespace
