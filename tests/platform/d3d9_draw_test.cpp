@@ -566,4 +566,50 @@ TEST_F(D3D9DrawTest, BlendFactors)
     target->Release();
 }
 
+TEST_F(D3D9DrawTest, DrawingFillsTheViewportFromTheTop)
+{
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    Clear(0xFF000000);
+    const D3DVIEWPORT9 viewport{8, 4, 16, 10, 0.f, 1.f};
+    ASSERT_EQ(m_device->SetViewport(&viewport), D3D_OK);
+    DrawQuad(0xFFFFFFFF);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    int covered = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (At(pixels, x, y) & 0xFFFFFF)
+            {
+                ++covered;
+                EXPECT_TRUE(x >= 8 && x < 24 && y >= 4 && y < 14) << x << "," << y;
+            }
+    EXPECT_EQ(covered, 16 * 10);
+}
+
+TEST_F(D3D9DrawTest, DepthTestAndDepthWrite)
+{
+    m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    struct sCase
+    {
+        DWORD func;
+        BOOL nearWritesDepth;
+        uint32_t expected; // after a near red quad and then a far green one
+    } cases[] = {{D3DCMP_LESSEQUAL, TRUE, 0xFF0000},
+                 {D3DCMP_GREATER, TRUE, 0x000000},
+                 {D3DCMP_LESSEQUAL, FALSE, 0x00FF00},
+                 {D3DCMP_ALWAYS, TRUE, 0x00FF00},
+                 {D3DCMP_NEVER, TRUE, 0x000000}};
+    for (const sCase& c : cases)
+    {
+        m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        Clear(0xFF000000);
+        m_device->SetRenderState(D3DRS_ZFUNC, c.func);
+        m_device->SetRenderState(D3DRS_ZWRITEENABLE, c.nearWritesDepth);
+        DrawQuad(0xFFFF0000, 0.3f);
+        m_device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        DrawQuad(0xFF00FF00, 0.6f);
+        EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), c.expected)) << "func " << c.func;
+    }
+}
+
 } // namespace
