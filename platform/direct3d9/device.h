@@ -218,6 +218,9 @@ private:
     void PrepareFixedFunctionPixel();
     void PrepareColorMaterial(bool hasColor);
     bool BindVertexInput();
+    // Whether the bound vertex buffers hold vertices 0 .. vertexEnd - 1 of
+    // every element the declaration reads.
+    bool StreamsHold(uint64_t vertexEnd) const;
     void DisableUnusedArrays(uint32_t clientMask, uint32_t attribMask);
     void BindIndexBuffer(GLuint buffer);
 

@@ -71,6 +71,8 @@ HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
     if (!PrimitiveMode(primitiveType, mode))
         return D3DERR_INVALIDCALL;
     const uint32_t count = VertexCount(primitiveType, primitiveCount);
+    if (!StreamsHold(static_cast<uint64_t>(startVertex) + count))
+        return D3DERR_INVALIDCALL;
     if (count == 0 || !PrepareDraw())
         return D3D_OK;
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
@@ -85,7 +87,9 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVe
         return D3DERR_INVALIDCALL;
     const uint32_t count = VertexCount(primitiveType, primitiveCount);
     const uint32_t size = IndexSize(m_indices->Format());
-    if (static_cast<uint64_t>(startIndex) + count > m_indices->Size() / size)
+    // The vertex range is only a hint (Direct3D draws whatever the indices
+    // reach), so only the index range is checked.
+    if (static_cast<uint64_t>(startIndex) + count > m_indices->Size() / size || baseVertexIndex < 0)
         return D3DERR_INVALIDCALL;
     if (count == 0 || !PrepareDraw())
         return D3D_OK;
@@ -143,6 +147,22 @@ HRESULT cDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT min
     }
     m_streams[0] = sStream();
     return D3D_OK;
+}
+
+bool cDevice::StreamsHold(uint64_t vertexEnd) const
+{
+    if (!m_declaration || vertexEnd == 0)
+        return true;
+    for (const D3DVERTEXELEMENT9& e : m_declaration->Elements())
+    {
+        const sStream& stream = m_streams[e.Stream];
+        if (!stream.buffer)
+            continue;
+        const uint64_t end = stream.offset + (vertexEnd - 1) * stream.stride + e.Offset + DeclTypeSize(e.Type);
+        if (end > stream.buffer->Size())
+            return false;
+    }
+    return true;
 }
 
 void cDevice::BindIndexBuffer(GLuint buffer)

@@ -224,7 +224,11 @@ TEST_F(D3D9DeviceTest, IndexedDrawFromBuffers)
     vb->Unlock();
     ASSERT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 0, 2), D3D_OK);
     EXPECT_TRUE(Near(At(ReadBackBuffer(), 40, 20), 0x0000FF));
+    // Indices or vertices past the end of their buffers draw nothing.
     EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 2, 0, 4, 3, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 3, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 2, 2), D3D_OK);
 
     // A new index buffer in place of a released one draws from its own indices.
     ib->Release();
