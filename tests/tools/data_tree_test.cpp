@@ -1,0 +1,242 @@
+// The generated data tree: every file the engine opens exists and reads
+// back, the terrain and its vegetation fit the engine's limits, and the camera
+// paths stay above the ground and the water.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/temp_dir.h"
+#include "tools/content_reader.h"
+
+using namespace quorbel;
+using contenttest::cByteReader;
+
+namespace {
+
+const std::string kData = QUORBEL_DATA_DIR;
+const std::string kRoot = std::filesystem::path(kData).parent_path().string();
+
+std::vector<u8> ReadBytes(const std::string& member)
+{
+    const std::string bytes = testsupport::ReadFileBytes(kRoot + "/" + member);
+    return std::vector<u8>(bytes.begin(), bytes.end());
+}
+
+bool Exists(const std::string& member) { return std::filesystem::is_regular_file(kRoot + "/" + member); }
+
+// Every double-quoted "data/..." name in a text.
+std::vector<std::string> QuotedMembers(const std::string& text)
+{
+    std::vector<std::string> names;
+    for (size_t at = text.find("\"data/"); at != std::string::npos; at = text.find("\"data/", at + 1)) {
+        const size_t end = text.find('"', at + 1);
+        names.push_back(text.substr(at + 1, end - at - 1));
+    }
+    return names;
+}
+
+struct sTerrain {
+    s32 size = 0;
+    std::vector<f32> heights;
+    std::vector<std::string> layers;
+    std::vector<std::string> meshes;
+    struct sInstance {
+        s32 mesh;
+        f32 x, y, z;
+    };
+    std::vector<sInstance> instances;
+
+    f32 Height(f32 x, f32 z) const
+    {
+        x = std::clamp(x, 0.0f, size - 1.001f);
+        z = std::clamp(z, 0.0f, size - 1.001f);
+        const s32 ix = static_cast<s32>(x), iz = static_cast<s32>(z);
+        const f32 fx = x - ix, fz = z - iz;
+        const auto h = [&](s32 c, s32 r) { return heights[static_cast<size_t>(r) * size + c]; };
+        return (h(ix, iz) * (1 - fx) + h(ix + 1, iz) * fx) * (1 - fz) + (h(ix, iz + 1) * (1 - fx) + h(ix + 1, iz + 1) * fx) * fz;
+    }
+};
+
+sTerrain ReadTerrain()
+{
+    const std::vector<u8> file = ReadBytes("data/scene/.terrain");
+    cByteReader in(file);
+    sTerrain terrain;
+    terrain.size = in.S32();
+    for (s32 i = 0; i < terrain.size * terrain.size; ++i)
+        terrain.heights.push_back(in.F32());
+    const s32 mapSize = in.S32();
+    in.Skip(static_cast<size_t>(mapSize) * mapSize * 3);
+    for (s32 layer = 0; layer < 5; ++layer) {
+        terrain.layers.push_back(in.String());
+        EXPECT_GT(in.F32(), 0.0f);
+        EXPECT_GT(in.F32(), 0.0f);
+    }
+    in.Skip(static_cast<size_t>(mapSize) * mapSize * 4);
+    const s32 lightmapSize = in.S32();
+    EXPECT_GT(lightmapSize, 0);
+    in.Skip(static_cast<size_t>(lightmapSize) * lightmapSize * 3);
+    const s32 meshes = in.S32();
+    for (s32 i = 0; i < meshes; ++i)
+        terrain.meshes.push_back(in.String());
+    EXPECT_EQ(in.Remaining() % 72, 0u);
+    while (in.Remaining() >= 72) {
+        sTerrain::sInstance instance;
+        instance.mesh = in.S32();
+        in.Skip(12 * 4);
+        instance.x = in.F32();
+        instance.y = in.F32();
+        instance.z = in.F32();
+        in.Skip(4 + 4);
+        terrain.instances.push_back(instance);
+    }
+    return terrain;
+}
+
+struct sKey {
+    f32 v[12]; // start, first control, end, second control as in the file
+    f32 At(s32 axis, f32 s) const
+    {
+        const f32 r = 1.0f - s;
+        return v[axis] * r * r * r + v[3 + axis] * 3 * s * r * r + v[9 + axis] * 3 * s * s * r + v[6 + axis] * s * s * s;
+    }
+};
+
+struct sPath {
+    std::string name;
+    std::vector<sKey> camera, target;
+};
+
+std::vector<sPath> ReadPaths(const std::string& scene)
+{
+    std::vector<sPath> paths;
+    std::istringstream lines(scene.substr(scene.find("paths {")));
+    std::string line;
+    std::vector<sKey>* keys = nullptr;
+    while (std::getline(lines, line)) {
+        if (line.find("path \"") != std::string::npos) {
+            paths.push_back({line.substr(line.find('"') + 1, line.rfind('"') - line.find('"') - 1), {}, {}});
+        } else if (line.find("camera {") != std::string::npos) {
+            keys = &paths.back().camera;
+        } else if (line.find("target {") != std::string::npos) {
+            keys = &paths.back().target;
+        } else if (line == "}") {
+            break;
+        } else if (line.find('}') != std::string::npos) {
+            keys = nullptr;
+        } else if (keys) {
+            sKey key;
+            std::replace(line.begin(), line.end(), ',', ' ');
+            std::istringstream numbers(line);
+            for (f32& value : key.v)
+                numbers >> value;
+            EXPECT_FALSE(numbers.fail()) << line;
+            keys->push_back(key);
+        }
+    }
+    return paths;
+}
+
+TEST(DataTree, TerrainFitsTheEngineAndItsFilesExist)
+{
+    const sTerrain terrain = ReadTerrain();
+    ASSERT_GE(terrain.size, 256);
+    EXPECT_EQ(terrain.size & (terrain.size - 1), 0);
+    const auto [low, high] = std::minmax_element(terrain.heights.begin(), terrain.heights.end());
+    EXPECT_GE(*low, 0.0f);
+    EXPECT_LT(*high, 200.0f);
+    // A lake and a coast below the water level (10), hills well above it.
+    EXPECT_LT(*low, 6.0f);
+    EXPECT_GT(*high, 30.0f);
+    for (const std::string& layer : terrain.layers)
+        EXPECT_TRUE(Exists(layer)) << layer;
+    for (const std::string& mesh : terrain.meshes)
+        EXPECT_TRUE(Exists(mesh)) << mesh;
+
+    ASSERT_GT(terrain.instances.size(), 1000u);
+    std::vector<s32> perMesh(terrain.meshes.size(), 0);
+    for (const auto& instance : terrain.instances) {
+        ASSERT_GE(instance.mesh, 0);
+        ASSERT_LT(instance.mesh, static_cast<s32>(terrain.meshes.size()));
+        ++perMesh[instance.mesh];
+        // Inside the vegetation tree's root box and standing on the ground.
+        EXPECT_TRUE(instance.x > 0.0f && instance.z > 0.0f && instance.x < 255.0f && instance.z < 255.0f);
+        EXPECT_NEAR(instance.y, terrain.Height(instance.x, instance.z), 0.2f);
+    }
+    for (size_t i = 0; i < perMesh.size(); ++i)
+        EXPECT_GT(perMesh[i], 10) << terrain.meshes[i];
+}
+
+TEST(DataTree, CameraPathsStayAboveGroundAndWater)
+{
+    const sTerrain terrain = ReadTerrain();
+    const std::vector<u8> bytes = ReadBytes("data/scene/.scene");
+    const std::vector<sPath> paths = ReadPaths(std::string(bytes.begin(), bytes.end()));
+    ASSERT_GE(paths.size(), 5u);
+    for (const sPath& path : paths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_FALSE(path.camera.empty());
+        ASSERT_EQ(path.camera.size(), path.target.size());
+        for (size_t i = 0; i < path.camera.size(); ++i)
+            for (s32 k = 0; k <= 50; ++k) {
+                const f32 s = k / 50.0f;
+                const f32 x = path.camera[i].At(0, s), y = path.camera[i].At(1, s), z = path.camera[i].At(2, s);
+                ASSERT_GT(y - std::max(terrain.Height(x, z), 10.0f), 1.0f) << "segment " << i << " at " << s;
+                const f32 dx = path.target[i].At(0, s) - x, dz = path.target[i].At(2, s) - z;
+                ASSERT_GT(std::hypot(dx, dz), 1.0f) << "looks straight down, segment " << i;
+            }
+    }
+}
+
+TEST(DataTree, EveryNamedFileExistsAndReads)
+{
+    std::vector<std::string> members = {
+        "data/textures/progress.tga", "data/textures/splash.tga", "data/textures/progress_desaturated.tga",
+        "data/textures/water2_dudv.tga", "data/textures/water.dds", "data/fonts/default.fnt",
+        "data/fonts/Agency FB_54.fnt", "data/fonts/default/RadioStars_18.fnt", "data/fonts/default/Cambria_14.fnt"};
+    for (const char* skin : {"Background", "Button", "ButtonSmall", "CheckRadio", "Cursors", "GroupBox", "Lowered", "Tabs",
+                             "Window", "Pannel", "Slider", "SliderThumb", "Down"})
+        members.push_back(std::string("data/textures/gui/default/") + skin + ".tga");
+    const std::vector<u8> scene = ReadBytes("data/scene/.scene");
+    for (const std::string& name : QuotedMembers(std::string(scene.begin(), scene.end())))
+        members.push_back(name);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kData + "/meshes")) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::vector<u8> mesh = ReadBytes(std::filesystem::relative(entry.path(), kRoot).string());
+        for (const std::string& name : QuotedMembers(std::string(mesh.begin(), mesh.end())))
+            members.push_back(name);
+    }
+
+    for (const std::string& member : members) {
+        SCOPED_TRACE(member);
+        ASSERT_TRUE(Exists(member));
+        const std::vector<u8> file = ReadBytes(member);
+        const std::string extension = std::filesystem::path(member).extension().string();
+        if (extension == ".tga") {
+            const contenttest::sTga tga = contenttest::ReadTga(file);
+            EXPECT_GT(tga.width, 0u);
+        } else if (extension == ".ogg") {
+            EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "OggS");
+        } else if (extension == ".wav") {
+            EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
+        } else if (extension == ".fnt") {
+            cByteReader in(file);
+            const u32 width = in.U32(), height = in.U32();
+            in.U32();
+            const u8 marker = in.U8();
+            in.Skip(3);
+            const u32 unpacked = in.U32();
+            EXPECT_EQ(contenttest::RunLengthUnpack(in.Bytes(in.U32()), marker).size(), width * height);
+            EXPECT_EQ(unpacked, width * height);
+            EXPECT_EQ(in.Remaining(), 256u * 24u);
+        }
+    }
+}
+
+} // namespace
