@@ -89,6 +89,34 @@ TEST_F(D3D9DeviceTest, GetReturnsWhatWasSet)
     m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(sColorVertex));
     m_device->GetStreamSource(0, &readBuffer, &offset, &stride);
     EXPECT_EQ(readBuffer, nullptr);
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(m_device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+    m_device->SetIndices(indices);
+    const uint16_t triangleIndices[3] = {0, 1, 2};
+    m_device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, triangleIndices, D3DFMT_INDEX16, triangle,
+                                     sizeof(sColorVertex));
+    IDirect3DIndexBuffer9* readIndices = indices;
+    m_device->GetIndices(&readIndices);
+    EXPECT_EQ(readIndices, nullptr);
+    indices->Release();
+
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(kSize, kSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
+                                                  nullptr),
+              D3D_OK);
+    IDirect3DSurface9* original = nullptr;
+    m_device->GetDepthStencilSurface(&original);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(depth), D3D_OK);
+    IDirect3DSurface9* readDepth = nullptr;
+    m_device->GetDepthStencilSurface(&readDepth);
+    EXPECT_EQ(readDepth, depth);
+    readDepth->Release();
+    m_device->SetDepthStencilSurface(nullptr);
+    EXPECT_EQ(m_device->GetDepthStencilSurface(&readDepth), D3DERR_NOTFOUND);
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.f, 0), D3DERR_INVALIDCALL);
+    m_device->SetDepthStencilSurface(original);
+    original->Release();
+    depth->Release();
 
     m_device->SetTexture(3, nullptr);
     texture->Release();
