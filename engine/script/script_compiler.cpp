@@ -502,7 +502,10 @@ cVariable* cScriptCompiler::AllocateGlobal(cTypeDef* type, const std::string& na
         Error(line, "'%s', out of memory", name.c_str());
         return nullptr;
     }
-    cVariable* variable = scope->AllocateVariable(type, name, static_cast<u16>(flags | VAR_FLAG_GLOBAL));
+    const u16 globalFlags = static_cast<u16>(flags | VAR_FLAG_GLOBAL);
+    cVariable* variable = scope->AllocateVariable(type, name, globalFlags, m_script.GetMemory().data + offset);
+    // The data pointer shows the host where the value is; it is no host storage.
+    variable->SetFlags(globalFlags);
     variable->SetOffset(offset);
     if (type->IsClass() && !reference) {
         cScriptEnv* environment = m_script.GetEnvironment();

@@ -93,15 +93,14 @@ protected:
         return Call(name, arguments).intValue;
     }
 
+    // A script global's value, read through the pointer GetVariable gives.
     s32 Global(const std::string& name)
     {
         const void* data = script->GetVariable(name);
-        EXPECT_EQ(data, nullptr) << "script globals live in the script memory";
-        cVariable* variable = script->GetNamespace().FindVariable(name, false);
-        EXPECT_NE(variable, nullptr) << name;
+        EXPECT_NE(data, nullptr) << name;
         s32 value = 0;
-        if (variable)
-            std::memcpy(&value, script->GetMemory().data + variable->GetOffset(), 4);
+        if (data)
+            std::memcpy(&value, data, 4);
         return value;
     }
 

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "compiler_fixture.h"
+#include "script_test_util.h"
+
+using namespace compilertest;
+
+namespace {
+
+struct sMade : cObject
+{
+    void Construct() {}
+};
+
+struct sMessageCase
+{
+    const char* source;
+    const char* printed;
+    bool compiles;
+};
+
+class MessageTest : public CompilerFixture
+{
+protected:
+    MessageTest()
+    {
+        env.RegisterClass("Made", sizeof(sMade), NativeMethod(&sMade::Construct), "object");
+    }
+};
+
+TEST_F(MessageTest, CompileMessagesAreExact)
+{
+    const sMessageCase cases[] = {
+        {"int i; float f;\nvoid t() { i = f; }", "string( 2 ) error : '=' : no matching operator found\n", false},
+        {"void t() { int a; int b;\na + b; }", "string( 2 ) warning : expression has no effect, ignoring\n", true},
+        {"void t() { int a; -a; a; 5; }",
+         "string( 1 ) warning : expression has no effect, ignoring\n"
+         "string( 1 ) warning : expression has no effect, ignoring\n"
+         "string( 1 ) warning : expression has no effect, ignoring\n",
+         true},
+        {"void t() { int a; int b;\nif (a = b) a = 1; }",
+         "string( 2 ) warning : assignment within conditional expression\n"
+         "cCodeGenerator::GenerateCode : unhandled node type 6\n",
+         false},
+        {"void t() {\nbreak; }", "string( 2 ) error : illegal 'break' outside the loop\n", false},
+        {"void t() { continue; }", "string( 1 ) error : illegal 'continue' outside the loop\n", false},
+        {"int f(int a, int b) { return a; }\nint t() { return f(1); }",
+         "string( 2 ) error : function 'f' takes 2 arguments, not 1\n", false},
+        {"int f(int a) { return a; }\nint t() { return f(1.0); }",
+         "string( 2 ) error : function 'f' takes 'int' as 1 argument\n", false},
+        {"void f(int& a) { }\nvoid t() { f(1); }", "string( 2 ) error : function 'f' takes 'int&' as 1 argument\n",
+         false},
+        {"void f(int& a) { }\nvoid t() { f(limit); }",
+         "string( 2 ) error : function 'f' takes 'int&' as 1 argument\n", false},
+        {"void t() { counter.Add(); }", "string( 1 ) error : method 'Add' takes 1 arguments, not 0\n", false},
+        {"void t() { counter.Add(0.5); }", "string( 1 ) error : method 'Add' takes 'int' as 1 argument\n", false},
+        {"void t() { counter.Nope(); }", "string( 1 ) error : 'Nope' isn't a member of 'Counter'\n", false},
+        {"void t() { counter.nope = 1; }", "string( 1 ) error : 'nope' isn't a member of 'Counter'\n", false},
+        {"void t() { counter.value(); }", "string( 1 ) error : 'Counter::value' not a function\n", false},
+        {"void t() { hostInt(); }", "string( 1 ) error : 'hostInt' isn't a function\n", false},
+        {"void t() { y = 1; }", "string( 1 ) error : undeclared identifier 'y'\n", false},
+        {"void t() { y(); }", "string( 1 ) error : undeclared identifier 'y'\n", false},
+        {"Foo v;", "string( 1 ) error : 'Foo' isn't a valid type\n", false},
+        {"class A : int { }", "string( 1 ) error : invalid superclass 'int'\n", false},
+        {"class A { int x;\nfloat x; }", "string( 2 ) error : 'A::x' has already been defined\n", false},
+        {"class A { int x; int x() { return 1; } }", "string( 1 ) error : 'A::x' has already been defined\n", false},
+        {"int g;\nint g;", "string( 2 ) error : redefinition of 'g'\n", false},
+        {"void f() { }\nvoid f() { }", "string( 2 ) error : redefinition of 'f'\n", false},
+        {"void f() { int a;\nint a; }", "string( 2 ) error : redefinition of local variable 'f::a'\n", false},
+        {"void f();", "string( 1 ) error : function prototypes aren't supported yet\n", false},
+        {"void f() { \"text\"; }", "string( 1 ) error : string constants aren't supported yet\n", false},
+        {"void f() { int a = 1.5; }", "string( 1 ) error : initialization, can't convert from 'float' to 'int'\n",
+         false},
+        {"void f() { int& a = 1; }", "string( 1 ) error : initialization, variable expected\n", false},
+        {"int a;\nint b = a;", "string( 2 ) error : initialization, constant expression expected\n", false},
+        {"int a = 1.5;", "string( 1 ) error : initialization, can't convert from 'float' to 'int'\n", false},
+        {"int f() { return; }", "string( 1 ) error : 'f' : function must return a value\n", false},
+        {"void f() { return 1; }", "string( 1 ) error : 'f' : 'void' function returning a value\n", false},
+        {"int f() { return 1.5; }", "string( 1 ) error : return, can't convert from 'float' to 'int'\n", false},
+        {"void f() { 5 = hostInt; }", "string( 1 ) error : '=' : left operand must be l-value\n", false},
+        {"void f() { hostInt + 1 = 2; }", "string( 1 ) error : '=' : left operand must be l-value\n", false},
+        {"void f() { limit = 1; }", "string( 1 ) error : '=' : l-value specifies const object 'limit'\n", false},
+        {"void f() { counter.size = 1; }", "string( 1 ) error : '=' : l-value specifies const object 'size'\n",
+         false},
+        {"const int k = 3;\nvoid f() { k += 1; }", "string( 2 ) error : '+=' : l-value specifies const object 'k'\n",
+         false},
+        {"void f(const int a) { a = 2; }", "string( 1 ) error : '=' : l-value specifies const object 'a'\n", false},
+        {"void f() { for (;;) { } }", "string( 1 ) error : 'for' statement has no conditional expression\n", false},
+        {"void f() { int a; a.x = 1; }", "string( 1 ) error : unexpected '.'\n", false},
+        {"void f() { nope::x = 1; }", "string( 1 ) error : undeclared identifier 'nope'\n", false},
+        {"namespace n { }\nvoid f() { n::x = 1; }", "string( 2 ) error : 'x' isn't a member of 'n'\n", false},
+        {"Made m;", "string( 1 ) error : can't create an object of class 'Made' in a script\n", false},
+        {"void f() { bool b; for (; b; ) { } }", "string( 1 ) error : '!=' : no matching operator found\n", false},
+        {"void f() { int i; while (i) i += 1; }", "cCodeGenerator::GenerateCode : unhandled node type 7\n", false},
+        {"void f() { int i; do i += 1; while (i); }", "cCodeGenerator::GenerateCode : unhandled node type 8\n",
+         false},
+        {"void f() { for (int i = 0; i < 2; i += 1) break; }",
+         "cCodeGenerator::GenerateCode : unhandled node type 10\n", false},
+        {"class A { int get() { return 1; } }\nvoid f() { get(); }", "string( 2 ) error : undeclared identifier 'get'\n",
+         false},
+        // Sorted by line; the checker's fault (named after the parsed "memory") is said once.
+        {"void f() { y = 1; }\nvoid g() { const int a; }",
+         "memory( 2 ) error : const object 'a' must be initialized\n", false},
+        {"void f() {\n\nz = 1; }\nvoid g() { y = 2; }\nint g;",
+         "string( 3 ) error : undeclared identifier 'z'\n"
+         "string( 4 ) error : undeclared identifier 'y'\n"
+         "string( 5 ) error : redefinition of 'g'\n",
+         false},
+    };
+    for (const sMessageCase& entry : cases) {
+        const u32 used = script->GetMemory().used;
+        const size_t code = script->GetCode().size();
+        EXPECT_EQ(Compile(entry.source), entry.compiles) << entry.source;
+        EXPECT_EQ(printed, entry.printed) << entry.source;
+        if (!entry.compiles) {
+            EXPECT_EQ(script->GetMemory().used, used) << entry.source;
+            EXPECT_EQ(script->GetCode().size(), code) << entry.source;
+        }
+        // Every case starts from an empty script again.
+        script->Release();
+        testing::internal::CaptureStdout();
+        script = static_cast<cScript*>(env.CreateScript("test", 256, 256, 64));
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+} // namespace
