@@ -739,15 +739,17 @@ HRESULT cDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query)
     return D3D_OK;
 }
 
-bool cDevice::BeginOcclusionQuery(cQuery* query, GLuint name)
+void cDevice::BeginOcclusionQuery(cQuery* query, GLuint name)
 {
-    if (m_activeQuery && m_activeQuery != query)
+    // GL counts into one query at a time: a query still counting ends here.
+    if (m_activeQuery)
+    {
         glEndQuery(GL_SAMPLES_PASSED);
-    else if (m_activeQuery == query)
-        glEndQuery(GL_SAMPLES_PASSED);
+        if (m_activeQuery != query)
+            m_activeQuery->MarkEnded();
+    }
     glBeginQuery(GL_SAMPLES_PASSED, name);
     m_activeQuery = query;
-    return true;
 }
 
 void cDevice::EndOcclusionQuery(cQuery* query)

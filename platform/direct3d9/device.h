@@ -155,7 +155,7 @@ public:
     void OnDeclarationDestroyed(cVertexDeclaration* declaration);
     void OnShaderDestroyed(IDirect3DVertexShader9* shader, uint64_t programId);
     void OnShaderDestroyed(IDirect3DPixelShader9* shader, uint64_t programId);
-    bool BeginOcclusionQuery(cQuery* query, GLuint name);
+    void BeginOcclusionQuery(cQuery* query, GLuint name);
     void EndOcclusionQuery(cQuery* query);
     HRESULT PresentSwapChain(cSwapChain& swapChain, HWND windowOverride);
 

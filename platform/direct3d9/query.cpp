@@ -47,20 +47,14 @@ HRESULT cQuery::Issue(DWORD issueFlags)
     }
     if (issueFlags & D3DISSUE_BEGIN)
     {
-        if (m_state == eState::Building)
-            m_device->EndOcclusionQuery(this);
-        if (!m_device->BeginOcclusionQuery(this, m_query))
-            return D3DERR_INVALIDCALL;
+        m_device->BeginOcclusionQuery(this, m_query);
         m_state = eState::Building;
     }
     if (issueFlags & D3DISSUE_END)
     {
+        // An end without a begin counts nothing.
         if (m_state != eState::Building)
-        {
-            // An end without a begin counts nothing.
-            if (!m_device->BeginOcclusionQuery(this, m_query))
-                return D3DERR_INVALIDCALL;
-        }
+            m_device->BeginOcclusionQuery(this, m_query);
         m_device->EndOcclusionQuery(this);
         m_state = eState::Issued;
     }

@@ -24,6 +24,9 @@ public:
     HRESULT Issue(DWORD issueFlags) override;
     HRESULT GetData(void* data, DWORD size, DWORD getDataFlags) override;
 
+    // The device ended the counting (another query began).
+    void MarkEnded() { m_state = eState::Issued; }
+
 private:
     enum class eState
     {
