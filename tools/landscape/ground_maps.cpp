@@ -25,7 +25,7 @@ sLayerWeights Weights(const cHeightField& field, f32 x, f32 z, const cNoise& noi
     w.rock = Clamp01(SmoothStep(0.12f + 0.05f * n, 0.30f, slope) + SmoothStep(44.0f, 56.0f, h + 6.0f * n));
     w.sand = SmoothStep(style::kWaterLevel + 2.2f + 0.8f * n, style::kWaterLevel + 0.8f, h);
     const f32 underwater = SmoothStep(style::kWaterLevel - 1.0f, style::kWaterLevel - 4.0f, h);
-    w.earth = Clamp01(std::max(underwater * 0.8f, SmoothStep(0.35f, 0.6f, noise.Fractal(x / 9.0f + 40.0f, z / 9.0f, 3)) * 0.7f));
+    w.earth = Clamp01(std::max(underwater * 0.8f, SmoothStep(0.18f, 0.4f, noise.Fractal(x / 12.0f + 40.0f, z / 12.0f, 3)) * 0.75f));
     w.meadow = MeadowMask(x, z) * SmoothStep(style::kWaterLevel + 2.0f, style::kWaterLevel + 4.0f, h);
     return w;
 }
@@ -85,7 +85,9 @@ sGroundMaps MakeGroundMaps(const cHeightField& field, s32 mapSize, u64 seed)
         for (s32 column = 0; column < mapSize; ++column) {
             const f32 x = (column + 0.5f) * scale, z = (row + 0.5f) * scale;
             const sLayerWeights w = Weights(field, x, z, layerNoise);
-            maps.weights.insert(maps.weights.end(), {Byte(w.rock), Byte(w.sand), Byte(w.earth), Byte(w.meadow)});
+            // The layer map is uploaded without exchanging red and blue, so its
+            // bytes are stored in the order the texture returns them: B, G, R, A.
+            maps.weights.insert(maps.weights.end(), {Byte(w.earth), Byte(w.sand), Byte(w.rock), Byte(w.meadow)});
 
             const f32 t = tint.Fractal(x / 30.0f, z / 30.0f, 4);
             sRGBA c = Mix(style::kGrassMean, style::kDryGrassMean, Clamp01(0.35f + 0.6f * t));

@@ -7,8 +7,9 @@
 namespace quorbel::tools {
 
 // The terrain's textures, all mapSize x mapSize over the whole terrain, rows
-// along z: RGB colour map, RGBA layer weights (rock, sand, earth, meadow) and
-// RGB lightmap (sun with shadows plus sky light).
+// along z: RGB colour map, layer weights and RGB lightmap (sun with shadows
+// plus sky light). The weights read as red rock, green sand, blue earth and
+// alpha meadow; their bytes are stored B, G, R, A (see MakeGroundMaps).
 struct sGroundMaps {
     s32 size = 0;
     std::vector<u8> colour;
