@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <vector>
 
 namespace quorbel::d3d {
 
@@ -17,10 +18,26 @@ bool IsDisplayFormat(D3DFORMAT format)
     return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8;
 }
 
-// The display modes of 32-bit colour that SDL reports for display 0.
-int ModeCount()
+// The display modes of display 0. Some drivers (the offscreen one) list a
+// mode of size 0; the current mode stands in when no usable one is listed.
+std::vector<D3DDISPLAYMODE> AdapterModes()
 {
-    return SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetNumDisplayModes(0) : 0;
+    std::vector<D3DDISPLAYMODE> modes;
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w > 0 && mode.h > 0)
+            modes.push_back({static_cast<UINT>(mode.w), static_cast<UINT>(mode.h),
+                             static_cast<UINT>(mode.refresh_rate), D3DFMT_X8R8G8B8});
+    }
+    SDL_DisplayMode current{};
+    if (modes.empty() && SDL_GetCurrentDisplayMode(0, &current) == 0 && current.w > 0 && current.h > 0)
+        modes.push_back({static_cast<UINT>(current.w), static_cast<UINT>(current.h),
+                         static_cast<UINT>(current.refresh_rate), D3DFMT_X8R8G8B8});
+    return modes;
 }
 
 } // namespace
@@ -41,20 +58,17 @@ UINT cDirect3D9::GetAdapterModeCount(UINT adapter, D3DFORMAT format)
 {
     if (adapter != 0 || !IsDisplayFormat(format))
         return 0;
-    const int count = ModeCount();
-    return count > 0 ? static_cast<UINT>(count) : 0;
+    return static_cast<UINT>(AdapterModes().size());
 }
 
 HRESULT cDirect3D9::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode)
 {
-    if (adapter != 0 || !displayMode || !IsDisplayFormat(format) || mode >= GetAdapterModeCount(adapter, format))
+    if (adapter != 0 || !displayMode || !IsDisplayFormat(format))
         return D3DERR_INVALIDCALL;
-    SDL_DisplayMode sdlMode{};
-    if (SDL_GetDisplayMode(0, static_cast<int>(mode), &sdlMode) != 0)
+    const std::vector<D3DDISPLAYMODE> modes = AdapterModes();
+    if (mode >= modes.size())
         return D3DERR_INVALIDCALL;
-    displayMode->Width = static_cast<UINT>(sdlMode.w);
-    displayMode->Height = static_cast<UINT>(sdlMode.h);
-    displayMode->RefreshRate = static_cast<UINT>(sdlMode.refresh_rate);
+    *displayMode = modes[mode];
     displayMode->Format = format;
     return D3D_OK;
 }

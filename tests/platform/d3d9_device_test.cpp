@@ -138,6 +138,25 @@ TEST_F(D3D9DeviceTest, MultiplyTransformPutsTheGivenMatrixFirst)
     EXPECT_FLOAT_EQ(result._41, 1.f);
 }
 
+TEST_F(D3D9DeviceTest, AdapterModes)
+{
+    D3DDISPLAYMODE current{};
+    ASSERT_EQ(m_d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &current), D3D_OK);
+    EXPECT_GT(current.Width, 0u);
+    EXPECT_GT(current.Height, 0u);
+    EXPECT_EQ(current.Format, D3DFMT_X8R8G8B8);
+    const UINT count = m_d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT, D3DFMT_X8R8G8B8);
+    ASSERT_GT(count, 0u);
+    D3DDISPLAYMODE mode{};
+    EXPECT_EQ(m_d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, D3DFMT_X8R8G8B8, 0, &mode), D3D_OK);
+    EXPECT_GT(mode.Width, 0u);
+    EXPECT_EQ(m_d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, D3DFMT_X8R8G8B8, count, &mode), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT, D3DFMT_DXT1), 0u);
+    EXPECT_EQ(m_d3d->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8,
+                                            D3DFMT_D24S8),
+              D3D_OK);
+}
+
 TEST_F(D3D9DeviceTest, CapsAndTheirHooks)
 {
     D3DCAPS9 caps{};
