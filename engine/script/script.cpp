@@ -127,6 +127,11 @@ bool cScript::CompileFile(const std::string& fileName, bool listings)
 
 bool cScript::CompileSource(const std::string& source, bool fromFile, bool listings)
 {
+    // The machine reads the code in place while it runs.
+    if (m_interpreter->IsRunning()) {
+        LogError("cScript::Compile : the script is running, nothing compiled\n");
+        return false;
+    }
     cCompileMessages messages;
     cScriptParser parser;
     std::unique_ptr<cSyntaxNode> root = fromFile ? parser.ParseFile(source, messages) : parser.ParseText(source, messages);

@@ -16,6 +16,17 @@ namespace {
 
 using ChainTest = CompilerFixture;
 
+// A host object whose method compiles into the script that calls it.
+struct sCompiler : cObject
+{
+    using cObject::cObject;
+
+    cScript* script = nullptr;
+    bool compiled = true;
+
+    void Run() { compiled = script->CompileText("int late() { return 1; }"); }
+};
+
 std::vector<u32> Opcodes(cScript& script, size_t from = 0)
 {
     std::vector<u32> opcodes;
@@ -170,6 +181,23 @@ TEST_F(ChainTest, AFailedCompileIsUndone)
     // The names are free again.
     ASSERT_TRUE(Compile("int g = 4;\nint two() { return g + one(); }\nnamespace n { class C { int x; } }\n")) << printed;
     EXPECT_EQ(CallInt("two"), 5);
+}
+
+TEST_F(ChainTest, NoCompileWhileTheScriptRuns)
+{
+    cTypeDef* type = env.RegisterClass("Compiler", sizeof(sCompiler), nullptr, "object");
+    env.RegisterClassMethod(type, "void", "Run", "", NativeMethod(&sCompiler::Run));
+    sCompiler compiler(type);
+    compiler.script = script;
+    env.RegisterVariable("Compiler", "compiler", &compiler);
+    ASSERT_TRUE(Compile("int run() { compiler.Run(); return 2; }")) << printed;
+    const size_t code = script->GetCode().size();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CallInt("run"), 2);
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(compiler.compiled);
+    EXPECT_EQ(printed, "cScript::Compile : the script is running, nothing compiled\n");
+    EXPECT_EQ(script->GetCode().size(), code);
 }
 
 TEST_F(ChainTest, CompileBuildsANamespacedFunction)
