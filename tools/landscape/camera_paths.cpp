@@ -155,6 +155,16 @@ f32 LowestClearance(const cHeightField& field, const std::vector<sBezier>& curve
     return lowest;
 }
 
+std::vector<sVec3f> SampleCameraPoints(const std::vector<sCameraPath>& paths)
+{
+    std::vector<sVec3f> points;
+    for (const sCameraPath& path : paths)
+        for (const sBezier& b : path.camera)
+            for (s32 i = 0; i < 32; ++i)
+                points.push_back(b.At(i / 32.0f));
+    return points;
+}
+
 std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslandSites& sites)
 {
     const f32 size = static_cast<f32>(field.GetSize()), mid = size * 0.5f;

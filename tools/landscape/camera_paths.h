@@ -27,6 +27,9 @@ std::vector<sBezier> SmoothCurve(const std::vector<sVec3f>& points, bool closed)
 // Lowest clearance of a curve above the ground and the water.
 f32 LowestClearance(const cHeightField& field, const std::vector<sBezier>& curve);
 
+// Points along the camera curves of the paths.
+std::vector<sVec3f> SampleCameraPoints(const std::vector<sCameraPath>& paths);
+
 // The island's camera paths.
 std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslandSites& sites);
 

@@ -5,6 +5,7 @@
 #include "content_common/byte_writer.h"
 #include "content_common/landscape_style.h"
 #include "content_common/terrain_file.h"
+#include "landscape/camera_paths.h"
 #include "landscape/ground_maps.h"
 #include "landscape/scene_file.h"
 #include "landscape/vegetation.h"
@@ -16,10 +17,10 @@ namespace {
 constexpr s32 kTerrainSize = 256;
 constexpr s32 kMapSize = 512;
 
-sTerrainFile MakeTerrain(const cHeightField& field, const sIslandSites& sites)
+sTerrainFile MakeTerrain(const cHeightField& field, const sIslandSites& sites, const std::vector<sCameraPath>& paths)
 {
     const sGroundMaps maps = MakeGroundMaps(field, kMapSize, 401);
-    sVegetation vegetation = PlaceVegetation(field, sites, 501);
+    sVegetation vegetation = PlaceVegetation(field, sites, SampleCameraPoints(paths), 501);
     sTerrainFile terrain;
     terrain.size = field.GetSize();
     terrain.heights = field.GetHeights();
@@ -43,8 +44,9 @@ void MakeLandscape(const std::string& root)
 {
     sIslandSites sites;
     const cHeightField field = GenerateIsland(kTerrainSize, 301, sites);
-    WriteTerrainFile(root + "/data/scene/.terrain", MakeTerrain(field, sites));
-    WriteFileText(root + "/data/scene/.scene", MakeSceneText(field, sites));
+    const std::vector<sCameraPath> paths = MakeCameraPaths(field, sites);
+    WriteTerrainFile(root + "/data/scene/.terrain", MakeTerrain(field, sites, paths));
+    WriteFileText(root + "/data/scene/.scene", MakeSceneText(sites, paths));
 }
 
 } // namespace quorbel::tools

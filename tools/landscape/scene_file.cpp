@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "content_common/landscape_style.h"
-#include "landscape/camera_paths.h"
 
 namespace quorbel::tools {
 
@@ -159,11 +158,11 @@ void Meshes(cSceneText& out, const sIslandSites& sites)
 
 } // namespace
 
-std::string MakeSceneText(const cHeightField& field, const sIslandSites& sites)
+std::string MakeSceneText(const sIslandSites& sites, const std::vector<sCameraPath>& paths)
 {
     cSceneText out;
     Environment(out);
-    Paths(out, MakeCameraPaths(field, sites));
+    Paths(out, paths);
     Entities(out, sites);
     Meshes(out, sites);
     return out.Text();

@@ -2,13 +2,15 @@
 
 #include <string>
 
-#include "landscape/height_field.h"
+#include <vector>
+
+#include "landscape/camera_paths.h"
 
 namespace quorbel::tools {
 
 // The ".scene" text: environment (fog, ambient sound), camera paths that keep
 // clear of the ground, entities (sky, water, rain, lens flare, sounds) and the
 // placed buildings.
-std::string MakeSceneText(const cHeightField& field, const sIslandSites& sites);
+std::string MakeSceneText(const sIslandSites& sites, const std::vector<sCameraPath>& paths);
 
 } // namespace quorbel::tools

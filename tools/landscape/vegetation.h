@@ -14,7 +14,10 @@ struct sVegetation {
 };
 
 // Trees, bushes, grass and reeds placed by height, slope and forest and
-// meadow masks, kept clear of the buildings.
-sVegetation PlaceVegetation(const cHeightField& field, const sIslandSites& sites, u64 seed);
+// meadow masks, kept clear of the buildings. Near the camera's flight
+// (`cameraPoints`, sampled along the paths) small plants grow denser, and no
+// tree stands where the camera would fly through its crown.
+sVegetation PlaceVegetation(const cHeightField& field, const sIslandSites& sites,
+                            const std::vector<sVec3f>& cameraPoints, u64 seed);
 
 } // namespace quorbel::tools
