@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "support/temp_dir.h"
@@ -193,6 +194,47 @@ TEST(DataTree, CameraPathsStayAboveGroundAndWater)
     }
 }
 
+// Checks one ".mesh" text the way the mesh parser refuses input: every item
+// block holds exactly one value group per vertex of its node, and every
+// index addresses one of them.
+void CheckMeshText(const std::string& text)
+{
+    static const std::map<std::string, size_t> kGroupSizes = {
+        {"vertices", 3}, {"uv", 2}, {"normals", 3}, {"colors", 3}, {"faces", 3}};
+    std::istringstream in(text);
+    std::string word;
+    s32 nodes = 0;
+    size_t vertices = 0;
+    while (in >> word) {
+        if (word == "node") {
+            ++nodes;
+            vertices = 0;
+            continue;
+        }
+        const auto item = kGroupSizes.find(word);
+        if (item == kGroupSizes.end())
+            continue;
+        size_t count = 0;
+        std::string brace, value;
+        in >> count >> brace;
+        ASSERT_EQ(brace, "{") << word;
+        std::vector<std::string> values;
+        while (in >> value && value != "}")
+            values.push_back(value);
+        ASSERT_EQ(values.size() % item->second, 0u) << word;
+        if (word == "vertices")
+            vertices = count;
+        if (word == "faces") {
+            ASSERT_EQ(values.size(), count * 3);
+            for (const std::string& index : values)
+                ASSERT_LT(std::stoul(index), vertices);
+        } else {
+            ASSERT_EQ(values.size() / item->second, vertices) << word;
+        }
+    }
+    EXPECT_GT(nodes, 0);
+}
+
 TEST(DataTree, EveryNamedFileExistsAndReads)
 {
     std::vector<std::string> members = {
@@ -209,7 +251,10 @@ TEST(DataTree, EveryNamedFileExistsAndReads)
         if (!entry.is_regular_file())
             continue;
         const std::vector<u8> mesh = ReadBytes(std::filesystem::relative(entry.path(), kRoot).string());
-        for (const std::string& name : QuotedMembers(std::string(mesh.begin(), mesh.end())))
+        const std::string text(mesh.begin(), mesh.end());
+        SCOPED_TRACE(entry.path().string());
+        CheckMeshText(text);
+        for (const std::string& name : QuotedMembers(text))
             members.push_back(name);
     }
 
