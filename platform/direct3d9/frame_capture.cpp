@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 
 namespace quorbel::d3d {
@@ -12,6 +13,8 @@ cFrameCapture::cFrameCapture()
     if (const char* folder = std::getenv("QUORBEL_CAPTURE"); folder && *folder)
     {
         m_folder = folder;
+        std::error_code error;
+        std::filesystem::create_directories(m_folder, error);
         if (m_folder.back() != '/')
             m_folder += '/';
     }

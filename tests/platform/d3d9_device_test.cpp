@@ -425,8 +425,9 @@ TEST_F(D3D9DeviceTest, AdditionalSwapChainPresentsAnotherWindow)
 
 TEST_F(D3D9DeviceTest, PresentCapturesFramesAsPNG)
 {
-    testsupport::TempDir folder;
-    setenv("QUORBEL_CAPTURE", folder.Path().c_str(), 1);
+    testsupport::TempDir temp;
+    const std::filesystem::path folder = temp.Path() / "frames";
+    setenv("QUORBEL_CAPTURE", folder.c_str(), 1);
     setenv("QUORBEL_CAPTURE_EVERY", "2", 1);
     IDirect3DDevice9* device = nullptr;
     const HRESULT hr = CreateDevice(m_window, &device);
@@ -443,8 +444,8 @@ TEST_F(D3D9DeviceTest, PresentCapturesFramesAsPNG)
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     device->Release();
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "frame_000001.png"));
-    const std::string file = folder.File("frame_000002.png");
+    EXPECT_FALSE(std::filesystem::exists(folder / "frame_000001.png"));
+    const std::string file = (folder / "frame_000002.png").string();
     ASSERT_TRUE(std::filesystem::exists(file));
 
     png_image image{};
