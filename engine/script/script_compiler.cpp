@@ -235,8 +235,10 @@ bool cScriptCompiler::AddBases(const cSyntaxNode& node, cTypeDef* type)
         type->AddBase(baseType);
     }
     if (!listed) {
-        cTypeDef* object = CurrentNamespace()->FindType("object", true);
-        if (!object || !object->IsClass())
+        // The environment's "object", even where a script class shadows the name.
+        cScriptEnv* environment = m_script.GetEnvironment();
+        cTypeDef* object = environment ? environment->GetRootNamespace().FindType("object", false) : nullptr;
+        if (!object || !object->IsClass() || object == type)
             ThrowException("cScriptCompiler::CompileClass : class 'object' isn't registered");
         type->AddBase(object);
     }

@@ -63,6 +63,7 @@ TEST_F(MessageTest, CompileMessagesAreExact)
         {"Foo v;", "string( 1 ) error : 'Foo' isn't a valid type\n", false},
         {"class A : int { }", "string( 1 ) error : invalid superclass 'int'\n", false},
         {"class A { int x;\nfloat x; }", "string( 2 ) error : 'A::x' has already been defined\n", false},
+        {"class object { int x; }\nobject o;\nint f() { return o.size + o.x; }", "", true},
         {"class A { int x; int x() { return 1; } }", "string( 1 ) error : 'A::x' has already been defined\n", false},
         {"int g;\nint g;", "string( 2 ) error : redefinition of 'g'\n", false},
         {"void f() { }\nvoid f() { }", "string( 2 ) error : redefinition of 'f'\n", false},
