@@ -549,4 +549,32 @@ TEST_F(D3D9DeviceTest, DeviceOutlivesItsWindow)
     texture->Release();
 }
 
+TEST_F(D3D9DeviceTest, ColorFillAndStretchRect)
+{
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(kSize / 2, kSize / 2, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                           &target, nullptr),
+              D3D_OK);
+    const RECT topLeft{0, 0, 8, 4};
+    ASSERT_EQ(m_device->ColorFill(target, nullptr, 0xFF0000FF), D3D_OK);
+    ASSERT_EQ(m_device->ColorFill(target, &topLeft, 0xFFFF0000), D3D_OK);
+    std::vector<uint32_t> pixels = ReadSurface(target);
+    EXPECT_TRUE(Near(At(pixels, 7, 3, kSize / 2), 0xFF0000));
+    EXPECT_TRUE(Near(At(pixels, 8, 3, kSize / 2), 0x0000FF));
+    EXPECT_TRUE(Near(At(pixels, 7, 4, kSize / 2), 0x0000FF));
+
+    // The whole small target stretched over the back buffer keeps its orientation.
+    IDirect3DSurface9* back = nullptr;
+    m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    ASSERT_EQ(m_device->StretchRect(target, nullptr, back, nullptr, D3DTEXF_POINT), D3D_OK);
+    pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(pixels, 14, 6), 0xFF0000));
+    EXPECT_TRUE(Near(At(pixels, 17, 6), 0x0000FF));
+    EXPECT_TRUE(Near(At(pixels, 14, 9), 0x0000FF));
+    const RECT outside{0, 0, kSize, kSize};
+    EXPECT_EQ(m_device->ColorFill(target, &outside, 0), D3DERR_INVALIDCALL);
+    back->Release();
+    target->Release();
+}
+
 } // namespace
