@@ -72,12 +72,12 @@ void cScriptCompiler::Warning(u32 line, const char* format, ...)
 
 cNamespace* cScriptCompiler::CurrentNamespace() const
 {
-    return m_namespaces.empty() ? &m_script.GetNamespace() : m_namespaces.back().scope;
+    return m_namespaces.empty() ? &m_script.GetNamespace() : m_namespaces.back();
 }
 
 void cScriptCompiler::PushNamespace(cNamespace* scope)
 {
-    m_namespaces.push_back({scope, nullptr});
+    m_namespaces.push_back(scope);
 }
 
 void cScriptCompiler::PopNamespace()
@@ -90,7 +90,7 @@ void cScriptCompiler::PopNamespace()
 void cScriptCompiler::PushClass(cTypeDef* type)
 {
     m_classes.push_back(type);
-    m_namespaces.push_back({&type->GetMembers(), type});
+    m_namespaces.push_back(&type->GetMembers());
 }
 
 void cScriptCompiler::PopClass()

@@ -49,11 +49,6 @@ private:
         cVariable* variable;
         cTypeDef* owner;   // the class of a method, else null
     };
-    struct sScope
-    {
-        cNamespace* scope;
-        cTypeDef* type;    // set when the scope is a class
-    };
     using tNodes = std::vector<sCodeNode*>;
 
     // Messages.
@@ -132,7 +127,7 @@ private:
     std::string m_sourceName;
     cCodeTree* m_tree = nullptr;
 
-    std::vector<sScope> m_namespaces;
+    std::vector<cNamespace*> m_namespaces;   // namespaces, classes, functions, local scopes
     std::vector<cTypeDef*> m_classes;
     std::vector<sFunction> m_functions;
     std::vector<cNamespace*> m_localScopes;
