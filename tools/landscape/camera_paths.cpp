@@ -200,7 +200,7 @@ std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslan
                                            {size * 0.80f, size * 0.22f, 4.0f}};
     paths.push_back(Path(field, "woods", forest, LookAhead(field, forest, 20.0f, 2.0f), false, 3.5f));
 
-    const std::vector<sWaypoint> overview = {{size * 0.95f, size * 0.95f, 30.0f}, {size * 0.75f, size * 0.72f, 34.0f},
+    const std::vector<sWaypoint> overview = {{size * 0.86f, size * 0.88f, 28.0f}, {size * 0.72f, size * 0.70f, 32.0f},
                                              {size * 0.52f, size * 0.50f, 34.0f}, {size * 0.32f, size * 0.38f, 30.0f},
                                              {size * 0.10f, size * 0.22f, 26.0f}};
     paths.push_back(Path(field, "overview", overview, LookAhead(field, overview, 60.0f, 0.0f), false, 7.0f));

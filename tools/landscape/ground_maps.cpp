@@ -100,10 +100,10 @@ sGroundMaps MakeGroundMaps(const cHeightField& field, s32 mapSize, u64 seed)
 
             const f32 diffuse = std::max(Dot(field.Normal(x, z), style::kSunDirection), 0.0f);
             const f32 sun = diffuse * SunVisibility(field, x, z);
-            const f32 sky = 0.42f * Openness(field, x, z);
-            maps.light.insert(maps.light.end(), {Byte(sky * 0.95f + sun * 0.78f * style::kSunColour.r),
-                                                 Byte(sky * 1.0f + sun * 0.78f * style::kSunColour.g),
-                                                 Byte(sky * 1.1f + sun * 0.78f * style::kSunColour.b)});
+            const f32 sky = 0.52f * Openness(field, x, z);
+            maps.light.insert(maps.light.end(), {Byte(sky * 0.95f + sun * 0.7f * style::kSunColour.r),
+                                                 Byte(sky * 1.0f + sun * 0.7f * style::kSunColour.g),
+                                                 Byte(sky * 1.1f + sun * 0.7f * style::kSunColour.b)});
         }
     }
     return maps;
