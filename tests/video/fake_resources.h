@@ -138,7 +138,7 @@ public:
     u32 GetWidth() override { return m_width; }
     u32 GetHeight() override { return m_height; }
     bool UpdateData(u32, u32, u32, u32, const u8*) override { return false; }
-    void ReadData() override {}
+    bool ReadData(std::vector<u8>&) override { return false; }
     void Create() override {}
     void Bind(int stage) override;
     u32 GetMemoryUsage() override { return m_width * m_height * 4; }

@@ -25,9 +25,15 @@ protected:
         CreateOrFail();
     }
 
-    // The substitute replaces the texture coordinates of every primitive, not
-    // only of points, while point sprites are on; textured tests turn them off.
-    void PointSpritesOff() { Device()->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE); }
+    // While point sprites are on, the substitute replaces the texture
+    // coordinates of every primitive, not only of points, and with point
+    // scaling on a textured draw upsets the leak checker at exit; textured
+    // tests turn both off.
+    void PointStatesOff()
+    {
+        Device()->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
+        Device()->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
+    }
 
     // The pixel at x and y counted from the bottom, as the renderer counts.
     static uint32_t FromBottom(const std::vector<uint32_t>& pixels, int x, int y)
@@ -86,7 +92,7 @@ TEST_F(RendererPixelTest, Rect2DBindsItsTextureForTheDrawOnly)
     // Rows bottom-up: green bottom row, blue top row.
     const u32 texels[4] = {kGreen, kGreen, kBlue, kBlue};
     cFakeTexture texture(m_renderer.get(), Device(), 2, 2, texels);
-    PointSpritesOff();
+    PointStatesOff();
     m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
     const float rect[4] = {0, 0, float(kWidth), float(kHeight)};
     const float uv[4] = {0, 1, 1, 0};
@@ -107,7 +113,7 @@ TEST_F(RendererPixelTest, Quad3DShowsAnAsymmetricTextureUpright)
     // Rows bottom-up: bottom row red, green; top row blue, white.
     const u32 texels[4] = {kRed, kGreen, kBlue, kWhite};
     cFakeTexture texture(m_renderer.get(), Device(), 2, 2, texels);
-    PointSpritesOff();
+    PointStatesOff();
     m_renderer->SetCullMode(CULL_NONE);
     m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
     const sVector3 corners[4] = {{0, 0, 0}, {0, float(kHeight), 0}, {float(kWidth), float(kHeight), 0},
