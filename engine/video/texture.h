@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/types.h"
 
@@ -31,8 +32,13 @@ class ITexture2D : public ITexture
 public:
     virtual u32 GetWidth() = 0;
     virtual u32 GetHeight() = 0;
+    // Replaces a rectangle of the top level with pixels of the texture's own
+    // layout (bytes per pixel, R, G, B (, A)); false outside the texture.
     virtual bool UpdateData(u32 x, u32 y, u32 width, u32 height, const u8* pixels) = 0;
-    virtual void ReadData() = 0;
+    // The top level on the device: uncompressed as width x height pixels of
+    // the texture's bytes per pixel (R, G, B (, A)), DXT data as stored in a file.
+    virtual bool ReadData(std::vector<u8>& pixels) = 0;
+    // Uploads the image; throws cException on failure.
     virtual void Create() = 0;
     virtual void Bind(int stage) = 0;
     virtual u32 GetMemoryUsage() = 0;
