@@ -5,6 +5,7 @@
 #include <d3d9.h>
 
 #include <string>
+#include <vector>
 
 #include "video/buffer.h"
 #include "video/material.h"
