@@ -5,7 +5,6 @@
 
 #include <d3dx9.h>
 
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -112,17 +111,11 @@ const std::vector<sProgram>& Programs()
     return programs;
 }
 
-std::string ShaderFolder()
-{
-    const char* source = std::getenv("QUORBEL_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/data/shaders/";
-}
-
 TEST(ShaderPrograms, EveryProgramCompilesAndMeetsItsPipeline)
 {
     for (const sProgram& program : Programs()) {
         SCOPED_TRACE(program.file);
-        const std::string text = testsupport::ReadFileBytes(ShaderFolder() + program.file);
+        const std::string text = testsupport::ReadFileBytes(std::string(QUORBEL_SHADER_DIR) + "/" + program.file);
         ASSERT_FALSE(text.empty());
         const sStage vertex = Compile(Section(text, "<vertex>", "<fragment>"), "vs_1_1");
         const sStage pixel = Compile(Section(text, "<fragment>", "<vertex>"), "ps_2_0");
