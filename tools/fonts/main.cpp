@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "content_common/font_file.h"
+#include "content_common/generator_main.h"
 
 namespace quorbel::tools {
 
@@ -115,15 +115,5 @@ void MakeFonts(const std::string& root)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorbel_fonts <output folder>\n");
-        return 2;
-    }
-    try {
-        quorbel::tools::MakeFonts(argv[1]);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quorbel_fonts: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+    return quorbel::tools::RunGenerator(argc, argv, "quorbel_fonts", quorbel::tools::MakeFonts);
 }

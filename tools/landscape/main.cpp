@@ -1,8 +1,8 @@
 // Writes <output folder>/data/scene/.terrain and .scene.
 #include <cstdio>
-#include <exception>
 
 #include "content_common/byte_writer.h"
+#include "content_common/generator_main.h"
 #include "content_common/landscape_style.h"
 #include "content_common/terrain_file.h"
 #include "landscape/camera_paths.h"
@@ -53,15 +53,5 @@ void MakeLandscape(const std::string& root)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorbel_landscape <output folder>\n");
-        return 2;
-    }
-    try {
-        quorbel::tools::MakeLandscape(argv[1]);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quorbel_landscape: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+    return quorbel::tools::RunGenerator(argc, argv, "quorbel_landscape", quorbel::tools::MakeLandscape);
 }

@@ -1,9 +1,9 @@
 // Writes the vegetation and building meshes below <output folder>/data/meshes.
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <string>
 
+#include "content_common/generator_main.h"
 #include "meshes/mesh_shapes.h"
 
 namespace quorbel::tools {
@@ -211,15 +211,5 @@ void MakeMeshes(const std::string& root)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorbel_meshes <output folder>\n");
-        return 2;
-    }
-    try {
-        quorbel::tools::MakeMeshes(argv[1]);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quorbel_meshes: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+    return quorbel::tools::RunGenerator(argc, argv, "quorbel_meshes", quorbel::tools::MakeMeshes);
 }

@@ -2,9 +2,9 @@
 // positional birds, wind and water, all synthesised and loopable.
 #include <cmath>
 #include <cstdio>
-#include <exception>
 
 #include "content_common/byte_writer.h"
+#include "content_common/generator_main.h"
 #include "content_common/random.h"
 #include "content_common/wave_file.h"
 #include "sounds/ogg_encoder.h"
@@ -140,15 +140,5 @@ void MakeSounds(const std::string& root)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorbel_sounds <output folder>\n");
-        return 2;
-    }
-    try {
-        quorbel::tools::MakeSounds(argv[1]);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quorbel_sounds: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+    return quorbel::tools::RunGenerator(argc, argv, "quorbel_sounds", quorbel::tools::MakeSounds);
 }
