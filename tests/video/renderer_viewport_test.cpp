@@ -65,12 +65,16 @@ TEST_F(RendererViewportTest, FramesGoToTheCurrentViewport)
     EXPECT_EQ(m_log.Count("Present"), 0); // through the swap chain, not the device
     EXPECT_TRUE(Near(CentreOf(d3dViewport->GetSwapChain()), 0xFF0000FF));
 
-    // Destroying the current viewport leaves the renderer without one.
+    // Destroying the current viewport leaves the renderer drawing into its own
+    // window again.
     viewport->Release();
     EXPECT_EQ(m_renderer->GetCurrentViewport(), nullptr);
-    m_renderer->BeginFrame();
+    m_renderer->BeginFrame(sColor(u8(0), u8(255), u8(0), u8(255)));
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
     m_renderer->EndFrame();
     EXPECT_EQ(m_log.Count("Present"), 1);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(Near(At(pixels, kWidth / 2, kHeight / 2), 0xFF00FF00));
 }
 
 } // namespace

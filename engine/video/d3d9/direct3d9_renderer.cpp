@@ -516,6 +516,7 @@ void cDirect3D9Renderer::SetCurrentViewport(IViewport* viewport)
     if (m_viewportSurface) {
         m_viewportSurface->Release();
         m_viewportSurface = nullptr;
+        RestoreBackBuffer();
     }
     SetCurrentViewportPointer(nullptr);
     if (!viewport || !m_device)
@@ -533,6 +534,16 @@ void cDirect3D9Renderer::SetCurrentViewport(IViewport* viewport)
     m_viewportSurface = surface;
     m_device->SetRenderTarget(0, surface);
     SetCurrentViewportPointer(viewport);
+}
+
+void cDirect3D9Renderer::RestoreBackBuffer()
+{
+    // Drawing goes back to the device's own window, not into a released chain.
+    IDirect3DSurface9* back = nullptr;
+    if (m_device && SUCCEEDED(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back) {
+        m_device->SetRenderTarget(0, back);
+        back->Release();
+    }
 }
 
 void cDirect3D9Renderer::ForgetResource(IViewport* viewport)

@@ -120,6 +120,7 @@ private:
     // Width and height of what is drawn into: the bound target or the window.
     void GetTargetSize(int& width, int& height);
     void DrawUP(D3DPRIMITIVETYPE type, UINT primitives, DWORD fvf, const void* vertices, UINT stride);
+    void RestoreBackBuffer();
     void BindImmediateTexture(ITexture* texture);
     void UnbindImmediateTexture(ITexture* texture);
     int ClientWidth() const { return m_clientRect.right - m_clientRect.left; }
