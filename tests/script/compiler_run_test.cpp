@@ -162,6 +162,21 @@ TEST_F(RunTest, ScriptClassesWithMethods)
     EXPECT_EQ(static_cast<u32>(Global("box")), box->GetHandle());
 }
 
+TEST_F(RunTest, InheritanceFromScriptAndHostClasses)
+{
+    ASSERT_TRUE(Compile("class B { int b; int getB() { return b; } }\n"
+                        "class D : B { int d; int sum() { return getB() + d; } }\n"
+                        "D obj;\n"
+                        "class H : Counter { int extra; }\n"
+                        "H h;\n"
+                        "int run() { obj.b = 4; obj.d = 5; h.Add(3); h.extra = 2;\n"
+                        "  return obj.sum() * 10 + h.Get() + h.extra; }\n"
+                        "int local() { D x; x.b = 1; x.d = 2; return x.sum(); }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("run"), 95);
+    EXPECT_EQ(CallInt("local"), 3);
+}
+
 TEST_F(RunTest, NamespacesAndScopes)
 {
     ASSERT_TRUE(Compile("namespace a { int x = 4; int f() { return x; } namespace b { int g() { return f() + a::x; } } }\n"
