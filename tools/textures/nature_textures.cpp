@@ -18,59 +18,46 @@ sRGBA Scaled(const sRGBA& colour, f32 factor) { return {colour.r * factor, colou
 cImage GrassDetail()
 {
     const cNoise coarse(11), blades(12);
-    cImage image(kLayerSize, kLayerSize);
-    for (s32 y = 0; y < kLayerSize; ++y) {
-        for (s32 x = 0; x < kLayerSize; ++x) {
-            const f32 v = 0.5f + 0.12f * TiledNoise(coarse, x, y, kLayerSize, 8, 4) +
-                          0.16f * TiledNoise(blades, x, y, kLayerSize, 64, 2);
-            image.At(x, y) = {v * 0.96f, v * 1.04f, v * 0.96f, 1.0f};
-        }
-    }
-    return image;
+    return Paint(kLayerSize, kLayerSize, [&](s32 x, s32 y) -> sRGBA {
+        const f32 v = 0.5f + 0.12f * TiledNoise(coarse, x, y, kLayerSize, 8, 4) +
+                      0.16f * TiledNoise(blades, x, y, kLayerSize, 64, 2);
+        return {v * 0.96f, v * 1.04f, v * 0.96f, 1.0f};
+    });
 }
 
 cImage Rock()
 {
     const cNoise shape(21), grain(22), tint(23);
-    cImage image(kLayerSize, kLayerSize);
-    for (s32 y = 0; y < kLayerSize; ++y) {
-        for (s32 x = 0; x < kLayerSize; ++x) {
-            const f32 n = TiledNoise(shape, x, y, kLayerSize, 6, 5);
-            const f32 crack = SmoothStep(0.0f, 0.06f, std::fabs(TiledNoise(shape, x + 97, y + 31, kLayerSize, 4, 3)));
-            const f32 g = TiledNoise(grain, x, y, kLayerSize, 64, 2);
-            const f32 warm = TiledNoise(tint, x, y, kLayerSize, 4, 2);
-            const f32 v = (0.95f + 0.35f * n + 0.10f * g) * (0.7f + 0.3f * crack);
-            sRGBA c = Scaled(style::kRockMean, v);
-            c.r *= 1.0f + 0.08f * warm;
-            c.b *= 1.0f - 0.08f * warm;
-            image.At(x, y) = c;
-        }
-    }
-    return image;
+    return Paint(kLayerSize, kLayerSize, [&](s32 x, s32 y) -> sRGBA {
+        const f32 n = TiledNoise(shape, x, y, kLayerSize, 6, 5);
+        const f32 crack = SmoothStep(0.0f, 0.06f, std::fabs(TiledNoise(shape, x + 97, y + 31, kLayerSize, 4, 3)));
+        const f32 g = TiledNoise(grain, x, y, kLayerSize, 64, 2);
+        const f32 warm = TiledNoise(tint, x, y, kLayerSize, 4, 2);
+        const f32 v = (0.95f + 0.35f * n + 0.10f * g) * (0.7f + 0.3f * crack);
+        sRGBA c = Scaled(style::kRockMean, v);
+        c.r *= 1.0f + 0.08f * warm;
+        c.b *= 1.0f - 0.08f * warm;
+        return c;
+    });
 }
 
 cImage Sand()
 {
     const cNoise grain(31), ripple(32);
-    cImage image(kLayerSize, kLayerSize);
-    for (s32 y = 0; y < kLayerSize; ++y) {
-        for (s32 x = 0; x < kLayerSize; ++x) {
-            const f32 warp = TiledNoise(ripple, x, y, kLayerSize, 4, 2);
-            const f32 wave = std::sin((y / static_cast<f32>(kLayerSize) * 12.0f + warp * 0.8f) * 6.2831853f);
-            const f32 v = 1.0f + 0.05f * wave + 0.08f * TiledNoise(grain, x, y, kLayerSize, 128, 1);
-            image.At(x, y) = Scaled(style::kSandMean, v);
-        }
-    }
-    return image;
+    return Paint(kLayerSize, kLayerSize, [&](s32 x, s32 y) -> sRGBA {
+        const f32 warp = TiledNoise(ripple, x, y, kLayerSize, 4, 2);
+        const f32 wave = std::sin((y / static_cast<f32>(kLayerSize) * 12.0f + warp * 0.8f) * 6.2831853f);
+        const f32 v = 1.0f + 0.05f * wave + 0.08f * TiledNoise(grain, x, y, kLayerSize, 128, 1);
+        return Scaled(style::kSandMean, v);
+    });
 }
 
 cImage Earth()
 {
     const cNoise soil(41);
-    cImage image(kLayerSize, kLayerSize);
-    for (s32 y = 0; y < kLayerSize; ++y)
-        for (s32 x = 0; x < kLayerSize; ++x)
-            image.At(x, y) = Scaled(style::kEarthMean, 0.95f + 0.3f * TiledNoise(soil, x, y, kLayerSize, 16, 4));
+    cImage image = Paint(kLayerSize, kLayerSize, [&](s32 x, s32 y) {
+        return Scaled(style::kEarthMean, 0.95f + 0.3f * TiledNoise(soil, x, y, kLayerSize, 16, 4));
+    });
     cRandom random(42);
     cTexturePainter painter(image);
     for (s32 i = 0; i < 160; ++i) {

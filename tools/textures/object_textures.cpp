@@ -86,31 +86,24 @@ cImage Bark()
 {
     constexpr s32 kWidth = 128, kHeight = 256;
     const cNoise streaks(91), knots(92);
-    cImage image(kWidth, kHeight);
-    for (s32 y = 0; y < kHeight; ++y) {
-        for (s32 x = 0; x < kWidth; ++x) {
-            const f32 sx = (x + 0.5f) / kWidth * 16.0f, sy = (y + 0.5f) / kHeight * 4.0f;
-            const f32 n = streaks.Fractal(sx, sy, 4, 16);
-            const f32 ridge = 1.0f - std::fabs(n);
-            const f32 k = knots.Fractal((x + 0.5f) / kWidth * 4.0f, (y + 0.5f) / kHeight * 8.0f, 2, 4);
-            const f32 v = 0.55f + 0.45f * ridge * ridge + 0.1f * k;
-            image.At(x, y) = Rgb(0.36f * v, 0.27f * v, 0.19f * v);
-        }
-    }
-    return image;
+    return Paint(kWidth, kHeight, [&](s32 x, s32 y) -> sRGBA {
+        const f32 sx = (x + 0.5f) / kWidth * 16.0f, sy = (y + 0.5f) / kHeight * 4.0f;
+        const f32 n = streaks.Fractal(sx, sy, 4, 16);
+        const f32 ridge = 1.0f - std::fabs(n);
+        const f32 k = knots.Fractal((x + 0.5f) / kWidth * 4.0f, (y + 0.5f) / kHeight * 8.0f, 2, 4);
+        const f32 v = 0.55f + 0.45f * ridge * ridge + 0.1f * k;
+        return Rgb(0.36f * v, 0.27f * v, 0.19f * v);
+    });
 }
 
 cImage Plaster()
 {
     constexpr s32 kSize = 256;
     const cNoise noise(101);
-    cImage image(kSize, kSize);
-    for (s32 y = 0; y < kSize; ++y)
-        for (s32 x = 0; x < kSize; ++x) {
-            const f32 v = 0.9f + 0.08f * TiledNoise(noise, x, y, kSize, 16, 4);
-            image.At(x, y) = Rgb(0.92f * v, 0.86f * v, 0.74f * v);
-        }
-    return image;
+    return Paint(kSize, kSize, [&](s32 x, s32 y) -> sRGBA {
+        const f32 v = 0.9f + 0.08f * TiledNoise(noise, x, y, kSize, 16, 4);
+        return Rgb(0.92f * v, 0.86f * v, 0.74f * v);
+    });
 }
 
 cImage Stones()
@@ -142,34 +135,28 @@ cImage RoofTiles()
 {
     constexpr s32 kSize = 256;
     const cNoise noise(121);
-    cImage image(kSize, kSize);
-    for (s32 y = 0; y < kSize; ++y)
-        for (s32 x = 0; x < kSize; ++x) {
-            const s32 row = y / 16;
-            const f32 local = (y % 16) / 16.0f;
-            const f32 column = std::fmod(x + (row % 2) * 12.0f, 24.0f) / 24.0f;
-            const f32 edge = SmoothStep(0.0f, 0.12f, column) * SmoothStep(1.0f, 0.88f, column);
-            const f32 v = (0.55f + 0.45f * local) * (0.75f + 0.25f * edge) *
-                          (0.92f + 0.1f * TiledNoise(noise, x, y, kSize, 16, 3));
-            image.At(x, y) = Rgb(0.62f * v, 0.27f * v, 0.18f * v);
-        }
-    return image;
+    return Paint(kSize, kSize, [&](s32 x, s32 y) -> sRGBA {
+        const s32 row = y / 16;
+        const f32 local = (y % 16) / 16.0f;
+        const f32 column = std::fmod(x + (row % 2) * 12.0f, 24.0f) / 24.0f;
+        const f32 edge = SmoothStep(0.0f, 0.12f, column) * SmoothStep(1.0f, 0.88f, column);
+        const f32 v = (0.55f + 0.45f * local) * (0.75f + 0.25f * edge) *
+                      (0.92f + 0.1f * TiledNoise(noise, x, y, kSize, 16, 3));
+        return Rgb(0.62f * v, 0.27f * v, 0.18f * v);
+    });
 }
 
 cImage Planks()
 {
     constexpr s32 kSize = 256;
     const cNoise grain(131);
-    cImage image(kSize, kSize);
-    for (s32 y = 0; y < kSize; ++y)
-        for (s32 x = 0; x < kSize; ++x) {
-            const s32 plank = x / 32;
-            const f32 gap = SmoothStep(0.0f, 2.0f, static_cast<f32>(x % 32)) * SmoothStep(32.0f, 30.0f, static_cast<f32>(x % 32));
-            const f32 g = grain.Fractal((x + 0.5f) / kSize * 32.0f + plank * 7.0f, (y + 0.5f) / kSize * 2.0f, 4, 32);
-            const f32 v = (0.8f + 0.2f * std::sin(g * 12.0f)) * (0.5f + 0.5f * gap) * (0.9f + 0.04f * (plank % 3));
-            image.At(x, y) = Rgb(0.52f * v, 0.38f * v, 0.24f * v);
-        }
-    return image;
+    return Paint(kSize, kSize, [&](s32 x, s32 y) -> sRGBA {
+        const s32 plank = x / 32;
+        const f32 gap = SmoothStep(0.0f, 2.0f, static_cast<f32>(x % 32)) * SmoothStep(32.0f, 30.0f, static_cast<f32>(x % 32));
+        const f32 g = grain.Fractal((x + 0.5f) / kSize * 32.0f + plank * 7.0f, (y + 0.5f) / kSize * 2.0f, 4, 32);
+        const f32 v = (0.8f + 0.2f * std::sin(g * 12.0f)) * (0.5f + 0.5f * gap) * (0.9f + 0.04f * (plank % 3));
+        return Rgb(0.52f * v, 0.38f * v, 0.24f * v);
+    });
 }
 
 // Radial helper for the flares: r is 0 at the centre and 1 at the edge.

@@ -65,6 +65,15 @@ void cTexturePainter::Panel(f32 x0, f32 y0, f32 x1, f32 y1, f32 radius, const sR
     }
 }
 
+cImage Paint(s32 width, s32 height, const std::function<sRGBA(s32 x, s32 y)>& pixel)
+{
+    cImage image(width, height);
+    for (s32 y = 0; y < height; ++y)
+        for (s32 x = 0; x < width; ++x)
+            image.At(x, y) = pixel(x, y);
+    return image;
+}
+
 f32 TiledNoise(const cNoise& noise, s32 x, s32 y, s32 size, s32 period, s32 octaves)
 {
     const f32 scale = static_cast<f32>(period) / static_cast<f32>(size);

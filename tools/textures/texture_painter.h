@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "content_common/image.h"
@@ -22,6 +23,9 @@ public:
 private:
     cImage& m_Image;
 };
+
+// A picture whose every pixel is pixel(x, y), row 0 at the top.
+cImage Paint(s32 width, s32 height, const std::function<sRGBA(s32 x, s32 y)>& pixel);
 
 // Tileable fractal noise of a picture of the given size, period in lattice cells.
 f32 TiledNoise(const cNoise& noise, s32 x, s32 y, s32 size, s32 period, s32 octaves);
