@@ -3,11 +3,14 @@
 #include "core/exception.h"
 #include "core/log.h"
 #include "video/buffer.h"
+#include "video/dds_texture_loader.h"
+#include "video/jpg_texture_loader.h"
 #include "video/material.h"
 #include "video/render_target.h"
 #include "video/shader.h"
 #include "video/texture.h"
 #include "video/texture_loader.h"
+#include "video/tga_texture_loader.h"
 
 namespace quorbel::video {
 
@@ -49,7 +52,13 @@ tResult* Guarded(const char* operation, tMake&& make)
 
 } // namespace
 
-cCommonRenderer::cCommonRenderer() : m_camera(&m_defaultCamera) {}
+cCommonRenderer::cCommonRenderer() : m_camera(&m_defaultCamera)
+{
+    RegisterTexture2DLoader(&cTGATexture2DLoader::Instance());
+    RegisterTexture2DLoader(&cDDSTexture2DLoader::Instance());
+    RegisterTexture2DLoader(&cJPGTexture2DLoader::Instance());
+    RegisterCubeMapLoader(&cDDSTextureCubeLoader::Instance());
+}
 
 cCommonRenderer::~cCommonRenderer() = default;
 
@@ -193,12 +202,13 @@ void cCommonRenderer::ForgetBoundBuffers()
 
 void cCommonRenderer::SetTextureFiltration(int filtration)
 {
-    // Textures made so far keep their own setting until the registry applies it.
+    m_resources.SetTextureFiltration(filtration);
     m_defaultFiltration = filtration;
 }
 
 void cCommonRenderer::SetTextureAnisotropy(int anisotropy)
 {
+    m_resources.SetTextureAnisotropy(anisotropy);
     m_defaultAnisotropy = anisotropy;
 }
 
@@ -214,7 +224,7 @@ u32 cCommonRenderer::GetTextureMemoryUsage()
 
 u32 cCommonRenderer::GetTexture2DMemoryUsage()
 {
-    return 0; // no texture registry yet
+    return m_resources.GetTexture2DMemoryUsage();
 }
 
 u32 cCommonRenderer::GetTexture3DMemoryUsage()
@@ -229,12 +239,12 @@ u32 cCommonRenderer::GetTextureCubeMemoryUsage()
 
 u32 cCommonRenderer::GetVertexBufferMemoryUsage()
 {
-    return 0;
+    return m_resources.GetVertexBufferMemoryUsage();
 }
 
 u32 cCommonRenderer::GetIndexBufferMemoryUsage()
 {
-    return 0;
+    return m_resources.GetIndexBufferMemoryUsage();
 }
 
 void cCommonRenderer::RegisterTexture2DLoader(ITexture2DLoader* loader)
@@ -245,7 +255,7 @@ void cCommonRenderer::RegisterTexture2DLoader(ITexture2DLoader* loader)
     }
     const std::string extension = loader->GetExtension();
     Log("Registering texture loader for '%s'... ", extension.c_str());
-    m_textureLoaders[extension] = loader;
+    m_resources.RegisterTexture2DLoader(loader);
     Log("done\n");
 }
 
@@ -257,7 +267,7 @@ void cCommonRenderer::RegisterCubeMapLoader(ITextureCubeLoader* loader)
     }
     const std::string extension = loader->GetExtension();
     Log("Registering cube map loader for '%s'... ", extension.c_str());
-    m_cubeLoaders[extension] = loader;
+    m_resources.RegisterCubeMapLoader(loader);
     Log("done\n");
 }
 
@@ -268,19 +278,26 @@ void cCommonRenderer::RenderAxes(const sVector3& origin, float length)
     RenderLine3D(origin, origin + sVector3(0.0f, 0.0f, length), sColor(u8(0), 0, 255, 255));
 }
 
-IVertexBuffer* cCommonRenderer::CreateVertexBuffer(eBufferUsage, const sVertexElement*, u32, u32)
+IVertexBuffer* cCommonRenderer::CreateVertexBuffer(eBufferUsage usage, const sVertexElement* format, u32 stride,
+                                                   u32 sizeBytes)
 {
-    return Guarded<IVertexBuffer>("CreateVertexBuffer", []() -> IVertexBuffer* { ThrowUnavailable("vertex buffers"); });
+    return Guarded<IVertexBuffer>("CreateVertexBuffer", [&] {
+        return m_resources.CreateVertexBuffer(usage, format, stride, sizeBytes);
+    });
 }
 
-IIndexBuffer* cCommonRenderer::CreateIndexBuffer(eBufferUsage, eDataType, u32)
+IIndexBuffer* cCommonRenderer::CreateIndexBuffer(eBufferUsage usage, eDataType type, u32 sizeBytes)
 {
-    return Guarded<IIndexBuffer>("CreateIndexBuffer", []() -> IIndexBuffer* { ThrowUnavailable("index buffers"); });
+    return Guarded<IIndexBuffer>("CreateIndexBuffer",
+                                 [&] { return m_resources.CreateIndexBuffer(usage, type, sizeBytes); });
 }
 
-ITexture2D* cCommonRenderer::CreateTexture(const u8*, u32, u32, u32)
+ITexture2D* cCommonRenderer::CreateTexture(const u8* pixels, u32 width, u32 height, u32 bytesPerPixel)
 {
-    return Guarded<ITexture2D>("CreateTexture", []() -> ITexture2D* { ThrowUnavailable("textures"); });
+    return Guarded<ITexture2D>("CreateTexture", [&] {
+        return m_resources.CreateTexture2D(pixels, width, height, bytesPerPixel, m_defaultFiltration,
+                                           m_defaultAnisotropy);
+    });
 }
 
 ITexture2D* cCommonRenderer::CreateTexture(const std::string& file)
@@ -288,22 +305,21 @@ ITexture2D* cCommonRenderer::CreateTexture(const std::string& file)
     Log("Creating texture( %s )... ", file.c_str());
     ITexture2D* texture = nullptr;
     try {
-        ThrowUnavailable("textures");
+        texture = m_resources.CreateTexture2D(file, m_defaultFiltration, m_defaultAnisotropy);
     } catch (const cException& e) {
         Log("failed\n");
         LogError("cCommonRenderer::CreateTexture : %s\n", e.GetMessage());
         return nullptr;
     }
-    Log("succeeded\n");
+    Log(texture ? "succeeded\n" : "failed\n");
     return texture;
 }
 
-ITextureCube* cCommonRenderer::CreateTextureCube(const std::string&)
+ITextureCube* cCommonRenderer::CreateTextureCube(const std::string& file)
 {
     Log("Creating cube texture... ");
-    ITextureCube* texture = Guarded<ITextureCube>("CreateTexture", []() -> ITextureCube* {
-        ThrowUnavailable("cube textures");
-    });
+    ITextureCube* texture =
+        Guarded<ITextureCube>("CreateTexture", [&] { return m_resources.CreateTextureCube(file); });
     Log(texture ? "succeeded\n" : "failed\n");
     return texture;
 }
@@ -357,12 +373,14 @@ void cCommonRenderer::ForgetResource(IVertexBuffer* buffer)
 {
     if (buffer && buffer == m_vertexBuffer)
         m_vertexBuffer = nullptr;
+    m_resources.RemoveVertexBuffer(buffer);
 }
 
 void cCommonRenderer::ForgetResource(IIndexBuffer* buffer)
 {
     if (buffer && buffer == m_indexBuffer)
         m_indexBuffer = nullptr;
+    m_resources.RemoveIndexBuffer(buffer);
 }
 
 void cCommonRenderer::ForgetResource(IViewport* viewport)

@@ -5,6 +5,7 @@
 
 #include "video/camera.h"
 #include "video/renderer.h"
+#include "video/resource_manager.h"
 
 namespace quorbel::video {
 
@@ -101,6 +102,7 @@ public:
     int GetDefaultFiltration() const { return m_defaultFiltration; }
     int GetDefaultAnisotropy() const { return m_defaultAnisotropy; }
     int GetTextureQuality() const { return m_textureQuality; }
+    cResourceManager& GetResourceManager() { return m_resources; }
 
 protected:
     // Send one state to the device; called only on a change.
@@ -112,6 +114,8 @@ protected:
     virtual void ApplyTexture(ITexture* texture, int stage) = 0;
     virtual void ApplyFogMode(eFogMode mode) = 0;
 
+    // The platform's factory of device objects, used by the registry.
+    void SetResourceFactory(cResourceFactory* factory) { m_resources.SetFactory(factory); }
     void SetCurrentCamera(scene::ICamera* camera) { m_camera = camera; }
     void SetCurrentViewportPointer(IViewport* viewport) { m_viewport = viewport; }
     // After a draw from memory the device has no stream or indices set.
@@ -137,9 +141,7 @@ private:
     u32 m_reserved[2] = {0, 0};
     eDataType m_indexType = T_USHORT;
     scene::cCamera m_defaultCamera;
-    // Loaders by extension (dot included), until the texture registry holds them.
-    std::map<std::string, ITexture2DLoader*> m_textureLoaders;
-    std::map<std::string, ITextureCubeLoader*> m_cubeLoaders;
+    cResourceManager m_resources;
     int m_defaultFiltration = 3;
     int m_defaultAnisotropy = 0;
     int m_textureQuality = 1;

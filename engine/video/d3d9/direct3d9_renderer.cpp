@@ -11,6 +11,7 @@
 #include "core/exception.h"
 #include "core/log.h"
 #include "video/d3d9/direct3d9_error.h"
+#include "video/d3d9/direct3d9_texture.h"
 #include "video/d3d9/direct3d9_viewport.h"
 #include "video/render_target.h"
 #include "video/texture.h"
@@ -156,6 +157,7 @@ D3DFORMAT DepthStencilFormatFor(u8 flags)
 
 cDirect3D9Renderer::cDirect3D9Renderer()
 {
+    SetResourceFactory(&m_resourceFactory);
     for (sTransformStack& stack : m_stacks)
         for (sMatrix4& entry : stack.entries)
             entry = sMatrix4::Identity();
@@ -163,6 +165,7 @@ cDirect3D9Renderer::cDirect3D9Renderer()
 
 cDirect3D9Renderer::~cDirect3D9Renderer()
 {
+    GetResourceManager().DestroyCachedTextures();
     if (m_viewportSurface)
         m_viewportSurface->Release();
     if (m_device)
@@ -213,6 +216,7 @@ bool cDirect3D9Renderer::Create(const sEngineDesc* desc, HWND window, int width,
     if (!CreateDevice(desc, fullscreen))
         return false;
     SetInitialStates();
+    ResetTextureStageCache();
     Log("succeeded\n");
     SetProjection(0, width, height, 0.001, 1000.0, -1.0, -1.0);
     SetViewport(0, 0, width, height);

@@ -4,6 +4,7 @@
 
 #include "core/engine.h"
 #include "video/common_renderer.h"
+#include "video/d3d9/direct3d9_resource_factory.h"
 
 namespace quorbel::video {
 
@@ -134,6 +135,7 @@ private:
     RECT m_clientRect{};
     sColor m_clearColor{u8(0), u8(0), u8(0), u8(255)};
     D3DFORMAT m_depthFormat = D3DFMT_UNKNOWN;
+    cDirect3D9ResourceFactory m_resourceFactory{this};
     // Back buffer of the current viewport's swap chain while it is current.
     IDirect3DSurface9* m_viewportSurface = nullptr;
 };
