@@ -166,5 +166,31 @@ TEST_F(RendererPixelTest, ProjectFindsWhatWasDrawn)
     EXPECT_NEAR(sumY / count, screen.y, 1.0);
 }
 
+TEST_F(RendererPixelTest, BoxesLinesAndTriangles)
+{
+    m_renderer->SetCullMode(CULL_NONE);
+    m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
+    const sAABB solid{{4, 4, -1}, {14, 12, 1}};
+    m_renderer->RenderSolidBox(&solid, sColor(u8(0), u8(0), u8(255), u8(255)));
+    m_renderer->RenderTriangle2D({40, 4}, {60, 4}, {50, 20}, sColor(u8(0), u8(255), u8(0), u8(255)));
+    m_renderer->RenderLine2D({0, 40.5f}, {float(kWidth), 40.5f}, sColor(u8(255), u8(0), u8(0), u8(255)));
+    m_log.Clear();
+    const sAABB wire{{20, 20, 0}, {30, 30, 0}};
+    m_renderer->RenderBox(&wire, sColor(u8(255), u8(255), u8(255), u8(255)), true);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    m_renderer->EndFrame();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(m_log.Count("DrawPrimitiveUP", {D3DPT_LINESTRIP, 8}), 1);
+    EXPECT_EQ(m_log.Count("DrawPrimitiveUP", {D3DPT_LINELIST, 4}), 1);
+    EXPECT_EQ(m_log.Count("DrawPrimitiveUP", {D3DPT_LINELIST, 1}), 3); // the axes
+    EXPECT_TRUE(Near(FromBottom(pixels, 9, 8), kBlue));
+    EXPECT_TRUE(Near(FromBottom(pixels, 16, 8), kBlack));
+    EXPECT_TRUE(Near(FromBottom(pixels, 50, 8), kGreen));
+    EXPECT_TRUE(Near(FromBottom(pixels, 41, 18), kBlack));
+    EXPECT_TRUE(Near(FromBottom(pixels, 32, 40), kRed));
+    EXPECT_TRUE(Near(FromBottom(pixels, 32, 44), kBlack));
+    EXPECT_TRUE(Near(FromBottom(pixels, 25, 25), kBlack)); // a wire box is hollow
+}
+
 } // namespace
 } // namespace videotest
