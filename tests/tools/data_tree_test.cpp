@@ -242,7 +242,7 @@ TEST(DataTree, EveryNamedFileExistsAndReads)
         "data/textures/water2_dudv.tga", "data/textures/water.dds", "data/fonts/default.fnt",
         "data/fonts/Agency FB_54.fnt", "data/fonts/default/RadioStars_18.fnt", "data/fonts/default/Cambria_14.fnt"};
     for (const char* skin : {"Background", "Button", "ButtonSmall", "CheckRadio", "Cursors", "GroupBox", "Lowered", "Tabs",
-                             "Window", "Pannel", "Slider", "SliderThumb", "Down"})
+                             "Window", "Pannel", "Slider", "SliderThumb", "Down", "Up"})
         members.push_back(std::string("data/textures/gui/default/") + skin + ".tga");
     const std::vector<u8> scene = ReadBytes("data/scene/.scene");
     for (const std::string& name : QuotedMembers(std::string(scene.begin(), scene.end())))

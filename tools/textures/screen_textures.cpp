@@ -95,12 +95,14 @@ cImage CheckRadio()
     return image;
 }
 
-cImage Arrow()
+// A chevron pointing down (or up) as the picture is seen.
+cImage Arrow(bool down)
 {
     cImage image(16, 16, Rgb(0.9f, 0.9f, 0.9f, 0.0f));
     cTexturePainter painter(image);
-    painter.Line(4.0f, 6.0f, 8.0f, 11.0f, 2.0f, Rgb(0.95f, 0.95f, 0.95f));
-    painter.Line(8.0f, 11.0f, 12.0f, 6.0f, 2.0f, Rgb(0.95f, 0.95f, 0.95f));
+    const f32 wing = down ? 5.5f : 10.5f, tip = down ? 10.5f : 5.5f;
+    painter.Line(4.0f, wing, 8.0f, tip, 2.0f, Rgb(0.95f, 0.95f, 0.95f));
+    painter.Line(8.0f, tip, 12.0f, wing, 2.0f, Rgb(0.95f, 0.95f, 0.95f));
     return image;
 }
 
@@ -147,7 +149,8 @@ void MakeSkinTextures(const std::string& root)
             Solid(16, 16, Rgb(0.12f, 0.14f, 0.18f, 0.9f), Rgb(0.25f, 0.28f, 0.34f, 0.9f), frame, 4), 4);
     SaveTga(root, folder + "SliderThumb.tga",
             Solid(16, 16, Rgb(0.75f, 0.80f, 0.88f), Rgb(0.45f, 0.50f, 0.58f), frame, 7), 4);
-    SaveTga(root, folder + "Down.tga", Arrow(), 4);
+    SaveTga(root, folder + "Down.tga", Arrow(true), 4);
+    SaveTga(root, folder + "Up.tga", Arrow(false), 4);
 }
 
 } // namespace quorbel::tools
