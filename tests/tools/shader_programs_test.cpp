@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3dx9_gl_context.h"
+#include "platform/direct3d9/gl_program.h"
 #include "platform/direct3d9/shader_blob.h"
 #include "support/temp_dir.h"
 
@@ -133,6 +135,26 @@ TEST(ShaderPrograms, EveryProgramCompilesAndMeetsItsPipeline)
             EXPECT_TRUE(layout.count(input.semantic)) << "vertex input " << input.semantic;
         for (const auto& input : pixel.blob.inputs)
             EXPECT_TRUE(vertex.blob.WritesOutput(input.semantic)) << "pixel input " << input.semantic;
+    }
+}
+
+// The two stages of each program link into one GL program, with the alpha
+// test the vegetation passes use.
+TEST(ShaderPrograms, EveryProgramLinks)
+{
+    d3dx9test::cGLTestContext gl;
+    if (!gl.Valid())
+        GTEST_SKIP() << "no GL context";
+    for (const sProgram& program : Programs()) {
+        SCOPED_TRACE(program.file);
+        const std::string text = testsupport::ReadFileBytes(std::string(QUORBEL_SHADER_DIR) + "/" + program.file);
+        const sStage vertex = Compile(Section(text, "<vertex>", "<fragment>"), "vs_1_1");
+        const sStage pixel = Compile(Section(text, "<fragment>", "<vertex>"), "ps_2_0");
+        ASSERT_TRUE(vertex.error.empty() && pixel.error.empty()) << vertex.error << pixel.error;
+        quorbel::d3d::sProgramVariant variant;
+        variant.alphaFunc = 7;
+        std::string error;
+        EXPECT_NE(quorbel::d3d::cGLProgram::Link(&vertex.blob, &pixel.blob, variant, error), nullptr) << error;
     }
 }
 
