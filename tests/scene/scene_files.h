@@ -47,11 +47,14 @@ private:
     std::string m_root;
 };
 
-// The canonical scene fixture.
+// The canonical scene fixture, from the test data folder (beside this file's
+// folder when the environment does not name it).
 inline std::string CanonicalScene()
 {
     const char* data = std::getenv("QUORBEL_TEST_DATA");
-    return testsupport::ReadFileBytes(std::string(data ? data : "tests/data") + "/scene/canonical.scene");
+    const std::filesystem::path folder =
+        data ? std::filesystem::path(data) : std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+    return testsupport::ReadFileBytes(folder / "scene" / "canonical.scene");
 }
 
 // The message of the cException the body throws, or "(nothing thrown)".
