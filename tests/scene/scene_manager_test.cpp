@@ -8,7 +8,9 @@
 #include "scene/scene_manager.h"
 #include "scene/scene_path.h"
 #include "scene/water.h"
+#include "fake_engine.h"
 #include "scene_fakes.h"
+#include "video/camera.h"
 #include "scene_files.h"
 
 using namespace quorbel;
@@ -269,4 +271,22 @@ TEST_F(SceneManager, FailedSaveKeepsThePreviousScene)
     m_scene.SetTerrain(nullptr);
     EXPECT_EQ("cSceneManager::SaveScene : failed to open file 'nowhere/deeper/.scene' for writing",
               ErrorOf([&] { m_scene.SaveScene("nowhere/deeper/"); }));
+}
+
+TEST_F(SceneManager, ListenerFollowsTheCamera)
+{
+    cFakeEngine engine;
+    cRecordingSoundEngine sound;
+    cCamera camera;
+    camera.position = {1, 2, 3};
+    camera.direction = {0, 0, 1};
+    camera.up = {0, 1, 0};
+
+    m_scene.Render(&camera); // no sound engine: nothing to place
+    engine.soundEngine = &sound;
+    m_scene.Render(&camera);
+    EXPECT_EQ(sVector3(1, 2, 3), sound.listenerPosition);
+    EXPECT_EQ(sVector3(0, 0, 1), sound.listenerAt);
+    EXPECT_EQ(sVector3(0, 1, 0), sound.listenerUp);
+    EXPECT_EQ((std::vector<std::string>{"sm20 init", "sm20 render", "sm20 render"}), g_record.events);
 }
