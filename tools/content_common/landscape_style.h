@@ -20,12 +20,12 @@ inline constexpr f32 kWaterLevel = 10.0f;
 // up its side faces).
 inline constexpr f32 kSkyYOffset = -0.3f;
 
-inline constexpr sRGBA kGrassMean{0.33f, 0.47f, 0.18f, 1.0f};
+inline constexpr sRGBA kGrassMean{0.34f, 0.45f, 0.20f, 1.0f};
 inline constexpr sRGBA kDryGrassMean{0.55f, 0.55f, 0.27f, 1.0f};
 inline constexpr sRGBA kRockMean{0.47f, 0.44f, 0.40f, 1.0f};
 inline constexpr sRGBA kSandMean{0.76f, 0.69f, 0.52f, 1.0f};
 inline constexpr sRGBA kEarthMean{0.42f, 0.33f, 0.23f, 1.0f};
-inline constexpr sRGBA kMeadowMean{0.28f, 0.50f, 0.16f, 1.0f};
+inline constexpr sRGBA kMeadowMean{0.30f, 0.46f, 0.18f, 1.0f};
 
 // Ground layer texture files in layer order: base (neutral grass detail),
 // then the four detail layers weighted by the R, G, B, A of the layer map.
