@@ -1030,36 +1030,37 @@ void cDirect3D9Renderer::RenderQuad3D(ITexture* texture, const sVector3 corners[
     UnbindImmediateTexture(texture);
 }
 
-void cDirect3D9Renderer::RenderBezier2(const sVector3 points[3], int segments)
+template <class tEvaluate>
+void cDirect3D9Renderer::RenderCurve(const char* operation, int segments, tEvaluate&& evaluate)
 {
     if (segments < 2)
-        ThrowException("cDirect3D9Renderer::RenderBezier2 : invalid point count");
-    if (!points)
-        return;
+        ThrowException("cDirect3D9Renderer::%s : invalid point count", operation);
     const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255);
     std::vector<sColorVertex> strip(static_cast<size_t>(segments) + 1);
-    for (int i = 0; i <= segments; ++i) {
-        const f32 t = static_cast<f32>(i) / static_cast<f32>(segments), s = 1.0f - t;
-        strip[i] = ColorVertex(points[0] * (s * s) + points[1] * (2.0f * t * s) + points[2] * (t * t), white);
-    }
+    for (int i = 0; i <= segments; ++i)
+        strip[i] = ColorVertex(evaluate(static_cast<f32>(i) / static_cast<f32>(segments)), white);
     DrawUP(D3DPT_LINESTRIP, static_cast<UINT>(segments), kColorFVF, strip.data(), sizeof(sColorVertex));
+}
+
+void cDirect3D9Renderer::RenderBezier2(const sVector3 points[3], int segments)
+{
+    if (!points && segments >= 2)
+        return;
+    RenderCurve("RenderBezier2", segments, [points](f32 t) {
+        const f32 s = 1.0f - t;
+        return points[0] * (s * s) + points[1] * (2.0f * t * s) + points[2] * (t * t);
+    });
 }
 
 void cDirect3D9Renderer::RenderBezier3(const sVector3 points[4], int segments)
 {
-    if (segments < 2)
-        ThrowException("cDirect3D9Renderer::RenderBezier3 : invalid point count");
-    if (!points)
+    if (!points && segments >= 2)
         return;
-    const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255);
-    std::vector<sColorVertex> strip(static_cast<size_t>(segments) + 1);
-    for (int i = 0; i <= segments; ++i) {
-        const f32 t = static_cast<f32>(i) / static_cast<f32>(segments), s = 1.0f - t;
-        strip[i] = ColorVertex(points[0] * (s * s * s) + points[1] * (3.0f * t * s * s) +
-                                   points[2] * (3.0f * t * t * s) + points[3] * (t * t * t),
-                               white);
-    }
-    DrawUP(D3DPT_LINESTRIP, static_cast<UINT>(segments), kColorFVF, strip.data(), sizeof(sColorVertex));
+    RenderCurve("RenderBezier3", segments, [points](f32 t) {
+        const f32 s = 1.0f - t;
+        return points[0] * (s * s * s) + points[1] * (3.0f * t * s * s) + points[2] * (3.0f * t * t * s) +
+               points[3] * (t * t * t);
+    });
 }
 
 void cDirect3D9Renderer::RenderPrimitives(ePrimitiveType type, int startVertex, int vertexCount)

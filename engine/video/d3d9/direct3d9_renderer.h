@@ -121,6 +121,9 @@ private:
     // Width and height of what is drawn into: the bound target or the window.
     void GetTargetSize(int& width, int& height);
     void DrawUP(D3DPRIMITIVETYPE type, UINT primitives, DWORD fvf, const void* vertices, UINT stride);
+    // A white line strip of `segments` pieces through evaluate(i / segments).
+    template <class tEvaluate>
+    void RenderCurve(const char* operation, int segments, tEvaluate&& evaluate);
     void RestoreBackBuffer();
     void BindImmediateTexture(ITexture* texture);
     void UnbindImmediateTexture(ITexture* texture);
