@@ -199,3 +199,23 @@ TEST_F(ResourceManager, CameraGetsTheFourProjectionValues)
     EXPECT_EQ(800.0, camera->GetFarPlane());
     camera->Release();
 }
+
+TEST_F(ResourceManager, CreatorsLogSuccessOnTheCreatingLine)
+{
+    const struct
+    {
+        const char* expected;
+        std::function<IEntity*()> create;
+    } cases[] = {
+        {"Creating sky box... succeeded\n", [&] { return m_manager.CreateSkyBox(); }},
+        {"Creating lens flares... succeeded\n", [&] { return m_manager.CreateLensFlare(); }},
+        {"", [&] { return m_manager.CreateBillboard(1, 1); }},
+        {"", [&] { return m_manager.CreateSound(); }},
+    };
+    for (const auto& c : cases) {
+        IEntity* entity = nullptr;
+        EXPECT_EQ(c.expected, CaptureLog([&] { entity = c.create(); }));
+        ASSERT_NE(nullptr, entity);
+        entity->Release();
+    }
+}
