@@ -88,9 +88,19 @@ public:
     bool IsHorizontal() const { return m_horizontal; }
     void SetHorizontal(bool horizontal) { m_horizontal = horizontal; }
     // Places the thumb on the track (relative to the owner) for position p
-    // of range R: the value R at the track's start, 0 at its end. The
-    // thumb keeps its length; the other axis is unchanged.
+    // of range R: the value R with the thumb at the track's start, 0 with
+    // it at the track's end. The thumb keeps its length; the other axis is
+    // unchanged. A range of 0, or a track no longer than the thumb, puts
+    // it at the start.
     void SetThumbPosition(const sRect& track, f32 position, f32 range);
+    // The value the thumb's place stands for (the inverse of
+    // SetThumbPosition, clamped to [0, R]); false, with position left
+    // alone, when the track leaves the thumb no room to move.
+    bool ReadThumbPosition(const sRect& track, f32 range, f32& position) const;
+    // One frame's drag while pressed, then the thumb is pushed back inside
+    // the track (at its start when it is longer than the track). True when
+    // it moved along its axis.
+    bool DragWithin(const sRect& track);
 
 private:
     bool m_horizontal = false;

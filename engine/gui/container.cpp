@@ -4,12 +4,19 @@
 #include "core/log.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
+#include "gui/combo_box.h"
 #include "gui/control_factory.h"
 #include "gui/edit.h"
 #include "gui/group_box.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/list_box.h"
+#include "gui/property_grid.h"
+#include "gui/radio_group.h"
 #include "gui/record_io.h"
+#include "gui/scroll.h"
+#include "gui/slider.h"
+#include "gui/tab_box.h"
 
 namespace quorbel::gui {
 
@@ -38,7 +45,8 @@ cContainer::~cContainer()
 
 template <class T>
 T* cContainer::AddChild(const char* kind, const std::string& name,
-                        T* (cControlFactory::*make)(cContainer* parent, const std::string& name) const)
+                        T* (cControlFactory::*make)(cContainer* parent, const std::string& name) const,
+                        std::optional<ePainter> painter)
 {
     Log("Creating %s '%s::%s'... ", kind, GetName(false).c_str(), name.c_str());
     if (FindChild(name)) {
@@ -49,6 +57,8 @@ T* cContainer::AddChild(const char* kind, const std::string& name,
     const u32 type = child->GetType();
     if (type < kControlTypeCount)
         ++m_counters[type];
+    if (painter)
+        BindPainter(child.get(), *painter);
     T* result = child.get();
     m_children.push_back(std::move(child));
     Log("succeeded\n");
@@ -94,6 +104,41 @@ IGroupBox* cContainer::GetGroupBox(const std::string& name)
     return FindAs<IGroupBox>(*this, name);
 }
 
+IListBox* cContainer::GetListBox(const std::string& name)
+{
+    return FindAs<IListBox>(*this, name);
+}
+
+IRadioGroup* cContainer::GetRadioGroup(const std::string& name)
+{
+    return FindAs<IRadioGroup>(*this, name);
+}
+
+IScroll* cContainer::GetScroll(const std::string& name)
+{
+    return FindAs<IScroll>(*this, name);
+}
+
+ISlider* cContainer::GetSlider(const std::string& name)
+{
+    return FindAs<ISlider>(*this, name);
+}
+
+IComboBox* cContainer::GetComboBox(const std::string& name)
+{
+    return FindAs<IComboBox>(*this, name);
+}
+
+ITabBox* cContainer::GetTabBox(const std::string& name)
+{
+    return FindAs<ITabBox>(*this, name);
+}
+
+IPropertyGrid* cContainer::GetPropertyGrid(const std::string& name)
+{
+    return FindAs<IPropertyGrid>(*this, name);
+}
+
 IControl* cContainer::GetControl(const std::string& name)
 {
     return FindChild(name);
@@ -106,32 +151,71 @@ u32 cContainer::GetControlCount(u32 type) const
 
 IButton* cContainer::CreateButton(const std::string& name)
 {
-    return AddChild("button", name, &cControlFactory::CreateButton);
+    return AddChild("button", name, &cControlFactory::CreateButton, PAINTER_BUTTON);
 }
 
 ILabel* cContainer::CreateLabel(const std::string& name)
 {
-    return AddChild("label", name, &cControlFactory::CreateLabel);
+    return AddChild("label", name, &cControlFactory::CreateLabel, PAINTER_LABEL);
 }
 
 ICheckBox* cContainer::CreateCheckBox(const std::string& name)
 {
-    return AddChild("check box", name, &cControlFactory::CreateCheckBox);
+    return AddChild("check box", name, &cControlFactory::CreateCheckBox, PAINTER_CHECK_BOX);
 }
 
 IEdit* cContainer::CreateEdit(const std::string& name)
 {
-    return AddChild("edit", name, &cControlFactory::CreateEdit);
+    return AddChild("edit", name, &cControlFactory::CreateEdit, PAINTER_EDIT);
 }
 
 IImage* cContainer::CreateImage(const std::string& name)
 {
-    return AddChild("image", name, &cControlFactory::CreateImage);
+    return AddChild("image", name, &cControlFactory::CreateImage, PAINTER_IMAGE);
 }
 
 IGroupBox* cContainer::CreateGroupBox(const std::string& name)
 {
-    return AddChild("group box", name, &cControlFactory::CreateGroupBox);
+    return AddChild("group box", name, &cControlFactory::CreateGroupBox, PAINTER_GROUP_BOX);
+}
+
+IScroll* cContainer::CreateScroll(const std::string& name)
+{
+    return AddChild("scroll", name, &cControlFactory::CreateScroll, PAINTER_SCROLL);
+}
+
+IListBox* cContainer::CreateListBox(const std::string& name)
+{
+    cListBox* list = AddChild("list box", name, &cControlFactory::CreateListBox, PAINTER_LIST_BOX);
+    if (list)
+        list->SetItemHeight(14.0f);
+    return list;
+}
+
+IRadioGroup* cContainer::CreateRadioGroup(const std::string& name)
+{
+    return AddChild("radio group", name, &cControlFactory::CreateRadioGroup, PAINTER_RADIO_GROUP);
+}
+
+ISlider* cContainer::CreateSlider(const std::string& name)
+{
+    return AddChild("slider", name, &cControlFactory::CreateSlider, PAINTER_SLIDER);
+}
+
+IComboBox* cContainer::CreateComboBox(const std::string& name)
+{
+    // Drawn through its own children.
+    return AddChild("combo box", name, &cControlFactory::CreateComboBox, std::nullopt);
+}
+
+ITabBox* cContainer::CreateTabBox(const std::string& name)
+{
+    return AddChild("tab box", name, &cControlFactory::CreateTabBox, PAINTER_TAB_BOX);
+}
+
+IPropertyGrid* cContainer::CreatePropertyGrid(const std::string& name)
+{
+    return AddChild("property grid", name, &cControlFactory::CreatePropertyGrid, PAINTER_PROPERTY_GRID);
 }
 
 void cContainer::Update()
@@ -225,7 +309,7 @@ void cContainer::Read(IFile* file)
     for (u32 i = 0; i < count; ++i) {
         if (ReadRecordValue<u8>(file, origin) != CONTROL_BUTTON)
             ThrowException("cContainer::ReadFromFile : unknown control");
-        cButton* button = AddChild("button", std::string(), &cControlFactory::CreateButton);
+        cButton* button = AddChild("button", std::string(), &cControlFactory::CreateButton, PAINTER_BUTTON);
         if (!button)
             ThrowException("cContainer::ReadFromFile : failed to create control");
         button->Read(file);

@@ -5,17 +5,27 @@
 #include <memory>
 #include <string>
 
+#include <optional>
+
 #include "gui/control.h"
+#include "gui/painter_source.h"
 
 namespace quorbel::gui {
 
 class cControlFactory;
 class IButton;
 class ICheckBox;
+class IComboBox;
 class IEdit;
 class IGroupBox;
 class IImage;
 class ILabel;
+class IListBox;
+class IPropertyGrid;
+class IRadioGroup;
+class IScroll;
+class ISlider;
+class ITabBox;
 
 // Creates and finds named child controls.
 class IContainer : public virtual IControl
@@ -29,6 +39,13 @@ public:
     virtual IImage* GetImage(const std::string& name) = 0;
     virtual ILabel* GetLabel(const std::string& name) = 0;
     virtual IGroupBox* GetGroupBox(const std::string& name) = 0;
+    virtual IListBox* GetListBox(const std::string& name) = 0;
+    virtual IRadioGroup* GetRadioGroup(const std::string& name) = 0;
+    virtual IScroll* GetScroll(const std::string& name) = 0;
+    virtual ISlider* GetSlider(const std::string& name) = 0;
+    virtual IComboBox* GetComboBox(const std::string& name) = 0;
+    virtual ITabBox* GetTabBox(const std::string& name) = 0;
+    virtual IPropertyGrid* GetPropertyGrid(const std::string& name) = 0;
     virtual IControl* GetControl(const std::string& name) = 0;
     // How many children of an eControlType this container has created; 0
     // for a value outside the table.
@@ -38,8 +55,16 @@ public:
     virtual ILabel* CreateLabel(const std::string& name) = 0;
     virtual ICheckBox* CreateCheckBox(const std::string& name) = 0;
     virtual IEdit* CreateEdit(const std::string& name) = 0;
+    virtual IScroll* CreateScroll(const std::string& name) = 0;
     virtual IImage* CreateImage(const std::string& name) = 0;
     virtual IGroupBox* CreateGroupBox(const std::string& name) = 0;
+    // With an item height of 14.
+    virtual IListBox* CreateListBox(const std::string& name) = 0;
+    virtual IRadioGroup* CreateRadioGroup(const std::string& name) = 0;
+    virtual ISlider* CreateSlider(const std::string& name) = 0;
+    virtual IComboBox* CreateComboBox(const std::string& name) = 0;
+    virtual ITabBox* CreateTabBox(const std::string& name) = 0;
+    virtual IPropertyGrid* CreatePropertyGrid(const std::string& name) = 0;
 };
 
 // A control that owns an ordered list of children (creation order) and
@@ -61,14 +86,28 @@ public:
     IImage* GetImage(const std::string& name) override;
     ILabel* GetLabel(const std::string& name) override;
     IGroupBox* GetGroupBox(const std::string& name) override;
+    IListBox* GetListBox(const std::string& name) override;
+    IRadioGroup* GetRadioGroup(const std::string& name) override;
+    IScroll* GetScroll(const std::string& name) override;
+    ISlider* GetSlider(const std::string& name) override;
+    IComboBox* GetComboBox(const std::string& name) override;
+    ITabBox* GetTabBox(const std::string& name) override;
+    IPropertyGrid* GetPropertyGrid(const std::string& name) override;
     IControl* GetControl(const std::string& name) override;
     u32 GetControlCount(u32 type) const override;
     IButton* CreateButton(const std::string& name) override;
     ILabel* CreateLabel(const std::string& name) override;
     ICheckBox* CreateCheckBox(const std::string& name) override;
     IEdit* CreateEdit(const std::string& name) override;
+    IScroll* CreateScroll(const std::string& name) override;
     IImage* CreateImage(const std::string& name) override;
     IGroupBox* CreateGroupBox(const std::string& name) override;
+    IListBox* CreateListBox(const std::string& name) override;
+    IRadioGroup* CreateRadioGroup(const std::string& name) override;
+    ISlider* CreateSlider(const std::string& name) override;
+    IComboBox* CreateComboBox(const std::string& name) override;
+    ITabBox* CreateTabBox(const std::string& name) override;
+    IPropertyGrid* CreatePropertyGrid(const std::string& name) override;
 
     // cControl
     void Update() override;
@@ -97,10 +136,12 @@ protected:
     void UnregisterChildren(script::IScript* script);
 
     // The create steps shared by every kind: log, refuse a taken name,
-    // make the control, count it, append it. Null when refused.
+    // make the control, count it, bind its painter (when it has one),
+    // append it. Null when refused.
     template <class T>
     T* AddChild(const char* kind, const std::string& name,
-                T* (cControlFactory::*make)(cContainer* parent, const std::string& name) const);
+                T* (cControlFactory::*make)(cContainer* parent, const std::string& name) const,
+                std::optional<ePainter> painter);
 
 private:
     tChildList m_children;

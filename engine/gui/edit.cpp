@@ -57,7 +57,20 @@ bool cEdit::Accepts(char character) const
     // Control characters, delete (0x7F) and bytes of other code pages are refused.
     if (c < 0x20 || c >= 0x7F)
         return false;
-    return (!m_textOnly || IsLetter(c)) && (!m_numberOnly || IsDigit(c));
+    return (!m_textOnly || IsLetter(c)) && (!m_numberOnly || IsDigit(c) || IsNumberMark(c));
+}
+
+void cEdit::SetNumberMarks(bool sign, bool decimalPoint)
+{
+    m_numberSign = sign;
+    m_numberPoint = decimalPoint;
+}
+
+bool cEdit::IsNumberMark(char c) const
+{
+    if (c == '-' || c == '+')
+        return m_numberSign && m_text.empty();
+    return c == '.' && m_numberPoint && m_text.find('.') == std::string::npos;
 }
 
 void cEdit::Append(char character)

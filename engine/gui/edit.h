@@ -50,6 +50,10 @@ public:
     bool IsNumberOnly() const override { return m_numberOnly != 0; }
     bool IsMultiline() const override { return m_multiline != 0; }
 
+    // What a number-only edit box takes besides digits: a sign ('-' or
+    // '+') as the first character, and one decimal point. Neither at first.
+    void SetNumberMarks(bool sign, bool decimalPoint);
+
     // cControl
     // Keeps the focused bit; never shows the hovered one.
     void Update() override;
@@ -65,6 +69,7 @@ public:
 
 private:
     bool Accepts(char character) const;
+    bool IsNumberMark(char character) const;
     void Append(char character);
     void Fire(u32 index);
 
@@ -72,6 +77,8 @@ private:
     u8 m_textOnly = 0;
     u8 m_numberOnly = 0;
     u8 m_multiline = 0;
+    bool m_numberSign = false;
+    bool m_numberPoint = false;
     cEventSlots<tEditHandler, kEventCount> m_events;
 };
 

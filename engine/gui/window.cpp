@@ -151,4 +151,15 @@ void cWindow::SetFocusedControl(cControl* control)
     std::printf("focused %s::%s\n", GetName(false).c_str(), control ? control->GetName(false).c_str() : "");
 }
 
+void cWindow::DropFocusWithin(const cControl* root)
+{
+    for (const cControl* control = m_focused; control; control = control->GetParent()) {
+        if (control == root) {
+            m_focused->SetState(CONTROL_STATE_FOCUSED, false);
+            m_focused = nullptr;
+            return;
+        }
+    }
+}
+
 } // namespace quorbel::gui

@@ -87,6 +87,9 @@ public:
     // focused bit and the window comes to the top.
     void SetFocusedControl(cControl* control);
     cControl* GetFocusedControl() const { return m_focused; }
+    // Forgets the focused control when it is root or lies inside root
+    // (called before root is destroyed).
+    void DropFocusWithin(const cControl* root);
 
 private:
     void Dock();

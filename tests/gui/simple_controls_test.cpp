@@ -102,20 +102,23 @@ TEST_F(SimpleControlTest, LabelAndGroupBoxFireTheirClicks)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"click l", "click g", "draw g"}));
 }
 
-TEST_F(SimpleControlTest, ThumbStartsAtTheShareOfTheRangeLeft)
+TEST_F(SimpleControlTest, ThumbTravelsTheWholeTrackForTheWholeRange)
 {
     auto vertical = std::make_unique<cThumb>("thumb", nullptr);
     vertical->SetRect(sRect(0, 16, 20, 32));
-    const sRect track(0, 16, 20, 216); // 200 long
+    const sRect track(0, 16, 20, 216); // 200 long: the 16-pixel thumb's top travels 184
     struct sCase
     {
         f32 position, range, top;
-    } cases[] = {{100, 100, 0}, {0, 100, 200}, {25, 100, 150}, {50, 0, 0}};
+    } cases[] = {{100, 100, 16}, {0, 100, 200}, {25, 100, 154}, {50, 0, 16}};
     for (const sCase& c : cases) {
         vertical->SetThumbPosition(track, c.position, c.range);
         sRect rect;
         vertical->GetRect(rect, false);
         EXPECT_EQ(rect, sRect(0, c.top, 20, c.top + 16)) << c.position << " of " << c.range;
+        f32 read = -1.0f;
+        EXPECT_TRUE(vertical->ReadThumbPosition(track, c.range, read));
+        EXPECT_FLOAT_EQ(read, c.range != 0.0f ? c.position : 0.0f);
     }
 
     auto horizontal = std::make_unique<cThumb>("thumb", nullptr);
@@ -123,7 +126,15 @@ TEST_F(SimpleControlTest, ThumbStartsAtTheShareOfTheRangeLeft)
     horizontal->SetRect(sRect(0, 5, 10, 15));
     horizontal->SetThumbPosition(sRect(0, 0, 100, 20), 25, 100);
     sRect rect;
-    EXPECT_EQ(horizontal->GetRect(rect, false), sRect(75, 5, 85, 15));
+    EXPECT_EQ(horizontal->GetRect(rect, false), sRect(67.5f, 5, 77.5f, 15));
+
+    // A track no longer than the thumb: the thumb sits at its start and
+    // reads no value.
+    horizontal->SetThumbPosition(sRect(30, 0, 35, 20), 25, 100);
+    EXPECT_EQ(horizontal->GetRect(rect, false), sRect(30, 5, 40, 15));
+    f32 kept = 7.0f;
+    EXPECT_FALSE(horizontal->ReadThumbPosition(sRect(30, 0, 35, 20), 100, kept));
+    EXPECT_EQ(kept, 7.0f);
     EXPECT_EQ(horizontal->GetType(), CONTROL_BUTTON);
     LoggedBy([&] {
         vertical.reset();

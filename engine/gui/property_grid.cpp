@@ -1,0 +1,230 @@
+#include "gui/property_grid.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+#include "core/exception.h"
+#include "core/log.h"
+#include "gui/child_input.h"
+#include "gui/combo_box.h"
+#include "gui/edit.h"
+#include "gui/label.h"
+#include "gui/record_io.h"
+
+namespace quorbel::gui {
+
+namespace {
+
+// The leading signed decimal number of the text, saturated to the s32
+// range; 0 when the text does not start with one.
+s32 ParseInt(const std::string& text)
+{
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    const bool negative = begin != end && *begin == '-';
+    if (begin != end && *begin == '+')
+        ++begin;
+    s32 value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc::result_out_of_range)
+        return negative ? std::numeric_limits<s32>::min() : std::numeric_limits<s32>::max();
+    (void)stop;
+    return error == std::errc() ? value : 0;
+}
+
+// The leading decimal number of the text; 0 when it does not start with one.
+f32 ParseFloat(const std::string& text)
+{
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    f32 value = 0.0f;
+    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::fixed);
+    (void)stop;
+    return error == std::errc() ? value : 0.0f;
+}
+
+bool HasEditor(s32 type)
+{
+    return type >= PROPERTY_BOOL && type <= PROPERTY_STRING;
+}
+
+} // namespace
+
+cPropertyGrid::cPropertyGrid(const std::string& name, cControl* parent) : cControl(name, parent)
+{
+    try {
+        m_rows = std::make_unique<cContainer>("PropertyGrid", this);
+    } catch (const std::bad_alloc&) {
+        ThrowException("cPropertyGrid::cPropertyGrid : failed to allocate memory for container");
+    }
+}
+
+cPropertyGrid::~cPropertyGrid() = default;
+
+void cPropertyGrid::SetEventHandler(u32 index, const tPropertyGridHandler& handler)
+{
+    if (!m_events.Set(index, handler))
+        LogError("cPropertyGrid::SetEventHandler : invalid event index %d\n", static_cast<int>(index));
+}
+
+bool cPropertyGrid::AddProperty(const std::string& name, s32 type, u16 offset)
+{
+    if (m_properties.count(name))
+        return false;
+    // Both names must be free before anything is built.
+    const std::string labelName = "label_" + name;
+    if (m_rows->FindChild(labelName) || (HasEditor(type) && m_rows->FindChild(name))) {
+        LogError("cPropertyGrid::AddProperty : name '%s' is taken by another row\n", name.c_str());
+        return false;
+    }
+
+    sRect own;
+    GetRect(own, false);
+    const f32 width = own.right - own.left;
+    const f32 top = static_cast<f32>(m_properties.size() + 1) * kRowHeight;
+    const sRect editorRect(width * 0.5f, top, width - 16.0f, top + kRowHeight);
+
+    ILabel* label = m_rows->CreateLabel(labelName);
+    if (!label)
+        return false;
+    label->SetCaption(name);
+    label->SetRect(sRect(0.0f, top, width * 0.5f, top + kRowHeight));
+
+    if (type == PROPERTY_BOOL) {
+        IComboBox* combo = m_rows->CreateComboBox(name);
+        if (!combo)
+            return false;
+        combo->SetRect(editorRect);
+        combo->SetEventHandler(2, tComboBoxHandler(this, &cPropertyGrid::OnSelectItem));
+        combo->GetListBox()->InsertItem("true", -1);
+        combo->GetListBox()->InsertItem("false", -1);
+    } else if (HasEditor(type)) {
+        IEdit* edit = m_rows->CreateEdit(name);
+        if (!edit)
+            return false;
+        if (type != PROPERTY_STRING) {
+            edit->SetNumberOnly(true);
+            if (auto* box = dynamic_cast<cEdit*>(edit))
+                box->SetNumberMarks(true, type == PROPERTY_FLOAT);
+        }
+        edit->SetRect(editorRect);
+        edit->SetEventHandler(1, tEditHandler(this, &cPropertyGrid::OnEdit));
+    }
+    m_properties[name] = sProperty{type, offset};
+    return true;
+}
+
+void* cPropertyGrid::SetUserData(void* object, const cPropertyLayout& layout)
+{
+    m_object = object;
+    m_layout = object ? layout : cPropertyLayout();
+    return object;
+}
+
+const cPropertyGrid::sProperty* cPropertyGrid::FindProperty(const std::string& name, const char* origin) const
+{
+    const auto found = m_properties.find(name);
+    if (found == m_properties.end()) {
+        LogError("cPropertyGrid::%s : unknown property '%s'\n", origin, name.c_str());
+        return nullptr;
+    }
+    return &found->second;
+}
+
+template <class T>
+T* cPropertyGrid::FieldAt(u16 offset) const
+{
+    if (!m_object || !m_layout.HasField(offset, PropertyTypeOf<T>()))
+        return nullptr;
+    return reinterpret_cast<T*>(static_cast<u8*>(m_object) + offset);
+}
+
+template <class T>
+void cPropertyGrid::Store(const std::string& name, const sProperty& property, const T& value) const
+{
+    if (T* field = FieldAt<T>(property.offset))
+        *field = value;
+    else
+        LogError("cPropertyGrid::Store : property '%s' does not match the object's layout\n", name.c_str());
+}
+
+void cPropertyGrid::OnEdit(IEdit* edit)
+{
+    if (!m_object)
+        return;
+    const std::string name = edit->GetName(false);
+    const sProperty* property = FindProperty(name, "OnEdit");
+    if (!property)
+        return;
+    std::printf("property: %d : %d\n", static_cast<int>(property->type), static_cast<int>(property->offset));
+    const std::string& text = edit->GetText();
+    switch (property->type) {
+    case PROPERTY_INT:
+        Store(name, *property, ParseInt(text));
+        break;
+    case PROPERTY_FLOAT:
+        Store(name, *property, ParseFloat(text));
+        break;
+    case PROPERTY_STRING:
+        Store(name, *property, text);
+        break;
+    default:
+        LogError("cPropertyGrid::OnEdit : unhandled property type\n");
+        break;
+    }
+}
+
+void cPropertyGrid::OnSelectItem(IComboBox* combo, const sEventDesc&)
+{
+    if (!m_object)
+        return;
+    const std::string name = combo->GetName(false);
+    const sProperty* property = FindProperty(name, "OnSelectItem");
+    if (!property)
+        return;
+    if (property->type != PROPERTY_BOOL) {
+        LogError("cPropertyGrid::OnSelectItem : unhandled property type\n");
+        return;
+    }
+    Store(name, *property, combo->GetEdit()->GetText() == "true");
+}
+
+void cPropertyGrid::Update()
+{
+    cControl::Update();
+    UpdateLive({m_rows.get()});
+}
+
+void cPropertyGrid::Render()
+{
+    m_events.Fire(0, static_cast<IPropertyGrid*>(this), MakeEventDesc());
+    m_rows->Render();
+}
+
+bool cPropertyGrid::OnMouseDown(const sVector2& cursor)
+{
+    return CompoundMouseDown(*this, {m_rows.get()}, cursor);
+}
+
+bool cPropertyGrid::OnMouseUp(const sVector2& cursor)
+{
+    return CompoundMouseUp(*this, {m_rows.get()}, cursor);
+}
+
+void cPropertyGrid::Write(IFile* file)
+{
+    WriteRecordValue(file, static_cast<u8>(CONTROL_PROPERTYGRID), "cPropertyGrid::Write");
+    cControl::Write(file);
+}
+
+void cPropertyGrid::DropPress()
+{
+    cControl::DropPress();
+    m_rows->DropPress();
+}
+
+} // namespace quorbel::gui
