@@ -233,8 +233,8 @@ void cSceneManager::Render(ICamera* camera)
         ThrowException("cSceneManager::Render : failed to initialize rendering pipeline");
 
     sound::ISoundEngine* soundEngine = g_pEngine ? g_pEngine->GetSoundEngine() : nullptr;
-    if (soundEngine && camera) {
-        const auto* viewer = static_cast<const cCamera*>(camera);
+    const auto* viewer = dynamic_cast<const cCamera*>(camera);
+    if (soundEngine && viewer) {
         soundEngine->SetListenerPosition(viewer->position);
         soundEngine->SetListenerOrientation(viewer->direction, viewer->up);
     }

@@ -49,11 +49,6 @@ struct sMeshNodeDeleter
 };
 using tMeshNodePtr = std::unique_ptr<sSceneMeshNode, sMeshNodeDeleter>;
 
-sMatrix4 TranslationMatrix(const sVector3& position)
-{
-    return sMatrix4::Translation(position);
-}
-
 // Reads the bodies of the four blocks from the parser's current token.
 class cSceneReader
 {
@@ -325,7 +320,7 @@ tEntityPtr cSceneReader::ReadWater()
         if (AcceptWord("color"))
             water->SetColor(ReadColor());
         else if (AcceptWord("position"))
-            water->SetTransform(TranslationMatrix(ReadVector3()).m);
+            water->SetTransform(sMatrix4::Translation(ReadVector3()).m);
         else if (AcceptWord("speed"))
             water->SetSpeed(ReadNumber());
         else if (AcceptWord("density"))
@@ -347,7 +342,7 @@ tEntityPtr cSceneReader::ReadRain()
         if (AcceptWord("texture"))
             rain->SetTexture(ReadStringValue().c_str());
         else if (AcceptWord("position"))
-            rain->SetTransform(TranslationMatrix(ReadVector3()).m);
+            rain->SetTransform(sMatrix4::Translation(ReadVector3()).m);
         else if (AcceptWord("billboardSize")) {
             const sVector2 size = ReadVector2();
             rain->SetBillboardWidth(size.x);
@@ -376,7 +371,7 @@ tEntityPtr cSceneReader::ReadBillboard()
     m_parser.Expect("{");
     while (!EndOfBody()) {
         if (AcceptWord("position"))
-            billboard->SetTransform(TranslationMatrix(ReadVector3()).m);
+            billboard->SetTransform(sMatrix4::Translation(ReadVector3()).m);
         else if (AcceptWord("texture"))
             billboard->SetTexture(ReadStringValue().c_str());
         else if (AcceptWord("size")) {
@@ -396,7 +391,7 @@ tEntityPtr cSceneReader::ReadLensFlare()
     m_parser.Expect("{");
     while (!EndOfBody()) {
         if (AcceptWord("position"))
-            flare->SetTransform(TranslationMatrix(ReadVector3()).m);
+            flare->SetTransform(sMatrix4::Translation(ReadVector3()).m);
         else if (AcceptWord("boundToCamera")) {
             bool bound = false;
             m_parser.ReadBool(bound);
@@ -453,7 +448,7 @@ tEntityPtr cSceneReader::ReadSound()
         else
             m_parser.Error("unknown sound property '%s'", m_parser.GetCurrentToken().text.c_str());
     }
-    entity->SetTransform(TranslationMatrix(position).m);
+    entity->SetTransform(sMatrix4::Translation(position).m);
     if (sound::ISoundSource* source = entity->GetSource()) {
         source->SetVolume(volume);
         source->SetPitch(pitch);
@@ -485,7 +480,7 @@ tEntityPtr cSceneReader::ReadSky()
     m_parser.Expect("{");
     while (!EndOfBody()) {
         if (AcceptWord("position")) {
-            sky->SetTransform(TranslationMatrix(ReadVector3()).m);
+            sky->SetTransform(sMatrix4::Translation(ReadVector3()).m);
             continue;
         }
         if (AcceptWord("yOffset")) {
