@@ -211,7 +211,8 @@ private:
     void ReadBackBufferRGB(cSurface& backBuffer, std::vector<uint8_t>& rgb);
 
     // Drawing
-    bool PrepareDraw();
+    bool PrepareDraw(GLenum mode);
+    void ApplyPointSprite(bool drawingPoints);
     bool PrepareProgram();
     sProgramVariant CurrentVariant(bool pixelProgram) const;
     void PrepareFixedFunctionVertex();
@@ -264,6 +265,7 @@ private:
     bool m_transformsDirty = true;
     bool m_lightsDirty = true;
     bool m_materialDirty = true;
+    bool m_pointSpriteApplied = false;
     bool m_stagesDirty = true;
     bool m_textureTransformsDirty = true;
     uint64_t m_stageGeneration = 1;

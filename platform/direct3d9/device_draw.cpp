@@ -73,7 +73,7 @@ HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
     const uint32_t count = VertexCount(primitiveType, primitiveCount);
     if (!StreamsHold(static_cast<uint64_t>(startVertex) + count))
         return D3DERR_INVALIDCALL;
-    if (count == 0 || !PrepareDraw())
+    if (count == 0 || !PrepareDraw(mode))
         return D3D_OK;
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     return D3D_OK;
@@ -91,7 +91,7 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVe
     // reach), so only the index range is checked.
     if (static_cast<uint64_t>(startIndex) + count > m_indices->Size() / size || baseVertexIndex < 0)
         return D3DERR_INVALIDCALL;
-    if (count == 0 || !PrepareDraw())
+    if (count == 0 || !PrepareDraw(mode))
         return D3D_OK;
     BindIndexBuffer(m_indices->Name());
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), IndexType(m_indices->Format()),
@@ -115,7 +115,7 @@ HRESULT cDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveC
     glNamedBufferData(m_upVertexBuffer, static_cast<GLsizeiptr>(count) * vertexStreamZeroStride,
                       vertexStreamZeroData, GL_STREAM_DRAW);
     m_streams[0] = {nullptr, m_upVertexBuffer, 0, vertexStreamZeroStride};
-    if (PrepareDraw())
+    if (PrepareDraw(mode))
         glDrawArrays(mode, 0, static_cast<GLsizei>(count));
     m_streams[0] = sStream();
     return D3D_OK;
@@ -140,7 +140,7 @@ HRESULT cDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT min
     glNamedBufferData(m_upIndexBuffer, static_cast<GLsizeiptr>(count) * IndexSize(indexDataFormat), indexData,
                       GL_STREAM_DRAW);
     m_streams[0] = {nullptr, m_upVertexBuffer, 0, vertexStreamZeroStride};
-    if (PrepareDraw())
+    if (PrepareDraw(mode))
     {
         BindIndexBuffer(m_upIndexBuffer);
         glDrawElements(mode, static_cast<GLsizei>(count), IndexType(indexDataFormat), nullptr);
@@ -177,9 +177,10 @@ void cDevice::BindIndexBuffer(GLuint buffer)
 // Set-up before a draw
 // ---------------------------------------------------------------------------
 
-bool cDevice::PrepareDraw()
+bool cDevice::PrepareDraw(GLenum mode)
 {
     MakeCurrent();
+    ApplyPointSprite(mode == GL_POINTS);
     if (m_targetsDirty)
         BindTargets();
     if (m_viewportDirty)

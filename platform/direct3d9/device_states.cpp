@@ -163,16 +163,7 @@ void cDevice::ApplyRenderState(D3DRENDERSTATETYPE state)
         m_lightsDirty = true;
         ++m_programUniformGeneration;
         break;
-    case D3DRS_POINTSPRITEENABLE:
-        Enable(GL_POINT_SPRITE, value != 0);
-        glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
-        for (DWORD unit = 0; unit < kTextureStages; ++unit)
-        {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, value ? GL_TRUE : GL_FALSE);
-        }
-        glActiveTexture(GL_TEXTURE0);
-        break;
+    case D3DRS_POINTSPRITEENABLE: break; // applied per draw: it only affects point lists
     case D3DRS_MULTISAMPLEANTIALIAS: Enable(GL_MULTISAMPLE, value != 0); break;
     case D3DRS_COLORWRITEENABLE:
         glColorMask((value & D3DCOLORWRITEENABLE_RED) != 0, (value & D3DCOLORWRITEENABLE_GREEN) != 0,
@@ -843,6 +834,24 @@ HRESULT cDevice::GetPixelShaderConstantF(UINT startRegister, float* constantData
     return CopyRegisters(m_pixelConstants, kPixelConstants, startRegister, vector4fCount, nullptr, constantData)
                ? D3D_OK
                : D3DERR_INVALIDCALL;
+}
+
+// Point sprites change texture coordinates of points only; GL's coordinate
+// replacement is kept off for every other primitive.
+void cDevice::ApplyPointSprite(bool drawingPoints)
+{
+    const bool wanted = drawingPoints && m_state.renderStates[D3DRS_POINTSPRITEENABLE] != 0;
+    if (wanted == m_pointSpriteApplied)
+        return;
+    m_pointSpriteApplied = wanted;
+    Enable(GL_POINT_SPRITE, wanted);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+    for (DWORD unit = 0; unit < kTextureStages; ++unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, wanted ? GL_TRUE : GL_FALSE);
+    }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 } // namespace quorbel::d3d

@@ -70,13 +70,19 @@ TEST_F(D3D9DrawTest, TexturedQuadSamplesUpright)
     IDirect3DTexture9* texture = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
     m_device->SetTexture(0, texture);
     m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    Clear(0xFF000000);
-    DrawQuad(0xFFFFFFFF);
-    const std::vector<uint32_t> pixels = ReadBackBuffer();
-    EXPECT_TRUE(Near(At(pixels, 10, 10), 0xFF0000));
-    EXPECT_TRUE(Near(At(pixels, 50, 10), 0x00FF00));
-    EXPECT_TRUE(Near(At(pixels, 10, 50), 0x0000FF));
-    EXPECT_TRUE(Near(At(pixels, 50, 50), 0xFFFFFF));
+    // Point sprites must not change the texture coordinates of triangles.
+    for (const DWORD pointSprites : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(pointSprites);
+        m_device->SetRenderState(D3DRS_POINTSPRITEENABLE, pointSprites);
+        Clear(0xFF000000);
+        DrawQuad(0xFFFFFFFF);
+        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        EXPECT_TRUE(Near(At(pixels, 10, 10), 0xFF0000));
+        EXPECT_TRUE(Near(At(pixels, 50, 10), 0x00FF00));
+        EXPECT_TRUE(Near(At(pixels, 10, 50), 0x0000FF));
+        EXPECT_TRUE(Near(At(pixels, 50, 50), 0xFFFFFF));
+    }
     m_device->SetTexture(0, nullptr);
     texture->Release();
 }
