@@ -1,0 +1,125 @@
+#include "archive_extractor.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/exception.h"
+#include "platform/windows/windows.h"
+
+using quorbel::ThrowException;
+using quorbel::u32;
+using quorbel::u8;
+
+namespace {
+
+constexpr u32 kChunkSize = 64 * 1024;
+
+// Closes a file handle when it goes out of scope.
+class cFileHandle
+{
+public:
+    explicit cFileHandle(HANDLE handle) : m_handle(handle) {}
+    ~cFileHandle() { Close(); }
+    cFileHandle(const cFileHandle&) = delete;
+    cFileHandle& operator=(const cFileHandle&) = delete;
+
+    bool IsValid() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_handle; }
+    void Close()
+    {
+        if (IsValid())
+            ::CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// Deletes the file it guards unless told to keep it.
+class cPartialFile
+{
+public:
+    explicit cPartialFile(const std::string& path) : m_path(path) {}
+    ~cPartialFile()
+    {
+        if (!m_keep)
+            ::DeleteFile(m_path.c_str());
+    }
+    cPartialFile(const cPartialFile&) = delete;
+    cPartialFile& operator=(const cPartialFile&) = delete;
+    void Keep() { m_keep = true; }
+
+private:
+    std::string m_path;
+    bool m_keep = false;
+};
+
+bool ReadAt(HANDLE file, u32 offset, void* buffer, u32 size)
+{
+    if (::SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return false;
+    DWORD read = 0;
+    return ::ReadFile(file, buffer, size, &read, nullptr) && read == size;
+}
+
+u32 Word(const u8* bytes)
+{
+    return static_cast<u32>(bytes[0]) | static_cast<u32>(bytes[1]) << 8 | static_cast<u32>(bytes[2]) << 16 |
+           static_cast<u32>(bytes[3]) << 24;
+}
+
+void CopyRange(HANDLE source, u32 begin, u32 end, HANDLE destination, const std::string& programPath,
+               const std::string& destinationPath)
+{
+    std::vector<u8> chunk(kChunkSize);
+    if (::SetFilePointer(source, static_cast<LONG>(begin), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        ThrowException("cScreensaver::ExtractData : failed to read '%s'", programPath.c_str());
+    for (u32 position = begin; position < end;)
+    {
+        const u32 size = std::min(kChunkSize, end - position);
+        DWORD read = 0;
+        if (!::ReadFile(source, chunk.data(), size, &read, nullptr) || read != size)
+            ThrowException("cScreensaver::ExtractData : failed to read '%s'", programPath.c_str());
+        DWORD written = 0;
+        if (!::WriteFile(destination, chunk.data(), size, &written, nullptr) || written != size)
+            ThrowException("cScreensaver::ExtractData : failed to write '%s'", destinationPath.c_str());
+        position += size;
+    }
+}
+
+} // namespace
+
+bool ExtractAppendedArchive(const std::string& programPath, const std::string& destination)
+{
+    cFileHandle program(::CreateFile(programPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!program.IsValid())
+        ThrowException("cScreensaver::ExtractData : failed to open '%s'", programPath.c_str());
+
+    const DWORD size = ::GetFileSize(program.Get(), nullptr);
+    if (size == INVALID_FILE_SIZE)
+        ThrowException("cScreensaver::ExtractData : failed to read '%s'", programPath.c_str());
+    u8 magic[4] = {};
+    if (size < sizeof(magic) || !ReadAt(program.Get(), size - sizeof(magic), magic, sizeof(magic)) ||
+        Word(magic) != kArchiveMagic)
+        return false;
+
+    u8 trailer[kArchiveTrailerSize] = {};
+    if (size < kArchiveTrailerSize || !ReadAt(program.Get(), size - kArchiveTrailerSize, trailer, sizeof(trailer)))
+        ThrowException("cScreensaver::ExtractData : '%s' is too short for its archive trailer", programPath.c_str());
+    const u32 offset = Word(trailer + 8);
+    if (offset > size - kArchiveTrailerSize)
+        ThrowException("cScreensaver::ExtractData : invalid archive offset %u in '%s'", offset, programPath.c_str());
+
+    // Declared first so that the output is closed before a partial copy is deleted.
+    cPartialFile partial(destination);
+    cFileHandle output(::CreateFile(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!output.IsValid())
+        ThrowException("cScreensaver::ExtractData : failed to create '%s'", destination.c_str());
+    CopyRange(program.Get(), offset, size - sizeof(magic), output.Get(), programPath, destination);
+    output.Close();
+    partial.Keep();
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "core/types.h"
+
+// The program file ends in a 16-byte trailer of four little-endian words:
+// reserved, reserved, the offset of the appended ZIP archive, kArchiveMagic.
+constexpr quorbel::u32 kArchiveMagic = 0xDEADBEEF;
+constexpr quorbel::u32 kArchiveTrailerSize = 16;
+
+// Copies the archive appended to the program file into destination: the bytes
+// from its offset up to the file's last four. Returns false, creating
+// nothing, when the file does not end in the magic. Throws cException when
+// the program cannot be opened, the offset lies outside the file, or a read
+// or write fails; a partly written destination is deleted.
+bool ExtractAppendedArchive(const std::string& programPath, const std::string& destination);

@@ -1,0 +1,397 @@
+#include "settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/exception.h"
+#include "core/win32_engine.h"
+#include "resources.h"
+
+using quorbel::cException;
+using quorbel::ThrowException;
+
+sSettings g_Settings = {};
+std::string g_ScreensaverName;
+std::string g_WorkingDirectory;
+
+const sVideoMode g_VideoModes[] = {
+    {0, 0, 0, "Same as desktop"},
+    {640, 480, 16, "640 x 480 x 16"},
+    {640, 480, 32, "640 x 480 x 32"},
+    {720, 480, 16, "720 x 480 x 16"},
+    {720, 480, 32, "720 x 480 x 32"},
+    {720, 576, 16, "720 x 576 x 16"},
+    {720, 576, 32, "720 x 576 x 32"},
+    {800, 600, 16, "800 x 600 x 16"},
+    {800, 600, 32, "800 x 600 x 32"},
+    {848, 480, 16, "848 x 480 x 16"},
+    {848, 480, 32, "848 x 480 x 32"},
+    {1024, 480, 16, "1024 x 480 x 16"},
+    {1024, 480, 32, "1024 x 480 x 32"},
+    {1024, 768, 16, "1024 x 768 x 16"},
+    {1024, 768, 32, "1024 x 768 x 32"},
+    {1152, 864, 16, "1152 x 864 x 16"},
+    {1152, 864, 32, "1152 x 864 x 32"},
+    {1280, 720, 16, "1280 x 720 x 16"},
+    {1280, 720, 32, "1280 x 720 x 32"},
+    {1280, 768, 16, "1280 x 768 x 16"},
+    {1280, 768, 32, "1280 x 768 x 32"},
+    {1280, 960, 16, "1280 x 960 x 16"},
+    {1280, 960, 32, "1280 x 960 x 32"},
+    {1280, 1024, 16, "1280 x 1024 x 16"},
+    {1280, 1024, 32, "1280 x 1024 x 32"},
+    {-1, -1, -1, nullptr},
+};
+
+namespace {
+
+const char* const kSettingsValue = "Settings";
+const char* const kWorkingDirectoryValue = "sWorkingDirectory";
+constexpr DWORD kMaxWorkingDirectory = 256;
+// Larger stored values are not read at all.
+constexpr DWORD kMaxStoredSettings = 65536;
+const char* const kQualityNames[] = {"Low", "Medium", "High"};
+
+// Closes a registry key when it goes out of scope.
+class cRegistryKey
+{
+public:
+    explicit cRegistryKey(HKEY key) : m_key(key) {}
+    ~cRegistryKey()
+    {
+        if (m_key)
+            ::RegCloseKey(m_key);
+    }
+    cRegistryKey(const cRegistryKey&) = delete;
+    cRegistryKey& operator=(const cRegistryKey&) = delete;
+    HKEY Get() const { return m_key; }
+
+private:
+    HKEY m_key;
+};
+
+HKEY OpenKey(const std::string& name)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyEx(HKEY_CURRENT_USER, name.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+// The stored record over the defaults: only a binary value of at least the
+// used bytes is taken, as far as it goes.
+void ReadSettingsValue(HKEY key, sSettings& settings)
+{
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    if (::RegQueryValueEx(key, kSettingsValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return;
+    if (type != REG_BINARY || size < kSettingsUsedBytes || size > kMaxStoredSettings)
+        return;
+    std::vector<BYTE> bytes(size);
+    if (::RegQueryValueEx(key, kSettingsValue, nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
+        return;
+    if (type != REG_BINARY || size < kSettingsUsedBytes)
+        return;
+    std::memcpy(&settings, bytes.data(), std::min<size_t>(size, sizeof(sSettings)));
+}
+
+f32 Clamped(f32 value, f32 low, f32 high, f32 fallback)
+{
+    if (!std::isfinite(value))
+        return fallback;
+    return value < low ? low : (value > high ? high : value);
+}
+
+u8 Flag(u8 value)
+{
+    return value != 0 ? 1 : 0;
+}
+
+void SetLabel(HWND dialog, int id, const char* format, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), format, value);
+    ::SetDlgItemText(dialog, id, text);
+}
+
+void SetLabel(HWND dialog, int id, int value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%d", value);
+    ::SetDlgItemText(dialog, id, text);
+}
+
+bool IsChecked(HWND dialog, int id)
+{
+    return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
+
+void Check(HWND dialog, int id, u8 flag)
+{
+    ::CheckDlgButton(dialog, id, flag ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int TrackbarPosition(f32 value)
+{
+    return static_cast<int>(std::lround(value * 100.0f));
+}
+
+} // namespace
+
+void cWin32Settings::SetDefaults(sSettings& settings)
+{
+    std::memset(&settings, 0, sizeof(settings));
+    settings.bEnableSound = 1;
+    settings.bSameAsDesktop = 1;
+    settings.bShowFPS = 0;
+    settings.bShowClock = 1;
+    settings.fGamma = 0.0f;
+    settings.fVolume = 1.0f;
+    settings.nWidth = 800;
+    settings.nHeight = 600;
+    settings.nBits = 32;
+    settings.nTextureQuality = 1;
+    settings.bUsePixelShaders = 1;
+}
+
+void cWin32Settings::Sanitize(sSettings& settings)
+{
+    settings.bEnableSound = Flag(settings.bEnableSound);
+    settings.bSameAsDesktop = Flag(settings.bSameAsDesktop);
+    settings.bShowFPS = Flag(settings.bShowFPS);
+    settings.bShowClock = Flag(settings.bShowClock);
+    settings.bUsePixelShaders = Flag(settings.bUsePixelShaders);
+    settings.fGamma = Clamped(settings.fGamma, -1.0f, 1.0f, 0.0f);
+    settings.fVolume = Clamped(settings.fVolume, 0.0f, 1.0f, 1.0f);
+}
+
+std::string cWin32Settings::GetKeyName()
+{
+    return "Software\\Mirel-Quandet\\" + g_ScreensaverName;
+}
+
+void cWin32Settings::ReadSettings(sSettings& settings)
+{
+    SetDefaults(settings);
+    const std::string name = GetKeyName();
+    HKEY key = OpenKey(name);
+    if (!key)
+    {
+        WriteSettings(settings);
+        key = OpenKey(name);
+        if (!key)
+            ThrowException("cWin32Settings::ReadSettings : failed to open registry key");
+    }
+    cRegistryKey guard(key);
+    ReadSettingsValue(key, settings);
+    Sanitize(settings);
+    ReadWorkingDirectory(key);
+}
+
+void cWin32Settings::ReadWorkingDirectory(HKEY key)
+{
+    char buffer[kMaxWorkingDirectory + 1] = {};
+    DWORD size = kMaxWorkingDirectory;
+    DWORD type = REG_NONE;
+    std::string folder;
+    if (::RegQueryValueEx(key, kWorkingDirectoryValue, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_SZ)
+    {
+        buffer[std::min(size, kMaxWorkingDirectory)] = '\0';
+        folder = buffer;
+    }
+    if (folder.empty())
+    {
+        char current[MAX_PATH + 1] = {};
+        const DWORD length = ::GetCurrentDirectory(MAX_PATH, current);
+        if (length > 0 && length < MAX_PATH)
+            folder = current;
+    }
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    g_WorkingDirectory = folder;
+}
+
+bool cWin32Settings::WriteSettings(const sSettings& settings)
+{
+    HKEY key = nullptr;
+    if (::RegCreateKeyEx(HKEY_CURRENT_USER, GetKeyName().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                         nullptr, &key, nullptr) != ERROR_SUCCESS)
+    {
+        ::MessageBox(nullptr, "cWin32Screensaver::WriteSettings : failed to create registry key", nullptr,
+                     MB_ICONERROR);
+        return false;
+    }
+    cRegistryKey guard(key);
+    if (::RegSetValueEx(key, kSettingsValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&settings),
+                        sizeof(settings)) != ERROR_SUCCESS)
+    {
+        ::MessageBox(nullptr, "cWin32Screensaver::WriteSettings : failed to write registry value", nullptr,
+                     MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+void cWin32Settings::SetupScreensaver()
+{
+    const INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&init);
+    if (::DialogBox(::GetModuleHandle(nullptr), MAKEINTRESOURCE(IDD_CONFIGURATION), nullptr, DialogProc) == -1)
+        ThrowException("cWin32Settings::SetupScreensaver : DialogBox failed, %s", quorbel::GetErrorText().c_str());
+}
+
+int cWin32Settings::FindVideoMode(int width, int height, int bits)
+{
+    for (int row = 0; g_VideoModes[row].text; ++row)
+    {
+        const sVideoMode& mode = g_VideoModes[row];
+        if (mode.width == width && mode.height == height && mode.bits == bits)
+            return row;
+    }
+    return 0;
+}
+
+void cWin32Settings::InitDialog(HWND dialog, sSettings& settings)
+{
+    for (int row = 0; row < kVideoModeCount; ++row)
+        ::SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(g_VideoModes[row].text));
+    const int mode = settings.bSameAsDesktop ? 0
+                                             : FindVideoMode(static_cast<int>(settings.nWidth),
+                                                             static_cast<int>(settings.nHeight),
+                                                             static_cast<int>(settings.nBits));
+    ::SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_SETCURSEL, static_cast<WPARAM>(mode), 0);
+
+    for (const char* name : kQualityNames)
+        ::SendDlgItemMessage(dialog, IDC_TEXTURE_QUALITY, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    ::SendDlgItemMessage(dialog, IDC_TEXTURE_QUALITY, CB_SETCURSEL, settings.nTextureQuality, 0);
+
+    Check(dialog, IDC_PIXEL_SHADERS, settings.bUsePixelShaders);
+    Check(dialog, IDC_SHOW_FPS, settings.bShowFPS);
+    Check(dialog, IDC_SHOW_CLOCK, settings.bShowClock);
+
+    ::SendDlgItemMessage(dialog, IDC_GAMMA, TBM_SETRANGE, TRUE, MAKELONG(-100, 100));
+    ::SendDlgItemMessage(dialog, IDC_GAMMA, TBM_SETPOS, TRUE, TrackbarPosition(settings.fGamma));
+    SetLabel(dialog, IDC_GAMMA_VALUE, "%1.2f", settings.fGamma);
+
+    const int volume = TrackbarPosition(settings.fVolume);
+    ::SendDlgItemMessage(dialog, IDC_VOLUME, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+    ::SendDlgItemMessage(dialog, IDC_VOLUME, TBM_SETPOS, TRUE, volume);
+    SetLabel(dialog, IDC_VOLUME_VALUE, volume);
+
+    Check(dialog, IDC_ENABLE_SOUND, settings.bEnableSound);
+    EnableVolumeControls(dialog, settings.bEnableSound != 0);
+}
+
+void cWin32Settings::EnableVolumeControls(HWND dialog, bool enable)
+{
+    for (int id : {IDC_VOLUME, IDC_VOLUME_TEXT, IDC_VOLUME_VALUE})
+        ::EnableWindow(::GetDlgItem(dialog, id), enable ? TRUE : FALSE);
+}
+
+INT_PTR cWin32Settings::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    try
+    {
+        switch (message)
+        {
+        case WM_INITDIALOG:
+            try
+            {
+                ReadSettings(g_Settings);
+            }
+            catch (const cException& e)
+            {
+                ::MessageBox(dialog, e.GetMessage(), nullptr, MB_ICONERROR);
+                SetDefaults(g_Settings);
+            }
+            InitDialog(dialog, g_Settings);
+            return TRUE;
+        case WM_COMMAND:
+            OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+            return TRUE;
+        case WM_HSCROLL:
+            OnScroll(dialog, reinterpret_cast<HWND>(lParam));
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    catch (const cException& e)
+    {
+        ::MessageBox(dialog, e.GetMessage(), nullptr, MB_ICONERROR);
+    }
+    return FALSE;
+}
+
+void cWin32Settings::OnCommand(HWND dialog, int id, int code)
+{
+    switch (id)
+    {
+    case IDC_VIDEO_MODE:
+    {
+        if (code != CBN_SELCHANGE)
+            return;
+        const LRESULT row = ::SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCURSEL, 0, 0);
+        if (row < 0 || row >= kVideoModeCount)
+            return;
+        const sVideoMode& mode = g_VideoModes[row];
+        g_Settings.nWidth = static_cast<u32>(mode.width);
+        g_Settings.nHeight = static_cast<u32>(mode.height);
+        g_Settings.nBits = static_cast<u32>(mode.bits);
+        g_Settings.bSameAsDesktop = row == 0 ? 1 : 0;
+        return;
+    }
+    case IDC_TEXTURE_QUALITY:
+    {
+        if (code != CBN_SELCHANGE)
+            return;
+        const LRESULT quality = ::SendDlgItemMessage(dialog, IDC_TEXTURE_QUALITY, CB_GETCURSEL, 0, 0);
+        if (quality >= 0)
+            g_Settings.nTextureQuality = static_cast<u32>(quality);
+        return;
+    }
+    case IDC_PIXEL_SHADERS: g_Settings.bUsePixelShaders = IsChecked(dialog, id); return;
+    case IDC_SHOW_FPS: g_Settings.bShowFPS = IsChecked(dialog, id); return;
+    case IDC_SHOW_CLOCK: g_Settings.bShowClock = IsChecked(dialog, id); return;
+    case IDC_ENABLE_SOUND:
+        g_Settings.bEnableSound = IsChecked(dialog, id);
+        EnableVolumeControls(dialog, g_Settings.bEnableSound != 0);
+        return;
+    case IDC_OK:
+        WriteSettings(g_Settings);
+        ::EndDialog(dialog, IDOK);
+        return;
+    case IDC_CANCEL:
+    case IDCANCEL:
+        ::EndDialog(dialog, IDCANCEL);
+        return;
+    case IDC_WEB_PAGE:
+        ::ShellExecute(dialog, "open", g_WebPageAddress, nullptr, nullptr, SW_SHOWNORMAL);
+        return;
+    default:
+        return;
+    }
+}
+
+void cWin32Settings::OnScroll(HWND dialog, HWND trackbar)
+{
+    if (!trackbar)
+        return;
+    const int position = static_cast<int>(::SendMessage(trackbar, TBM_GETPOS, 0, 0));
+    if (trackbar == ::GetDlgItem(dialog, IDC_GAMMA))
+    {
+        g_Settings.fGamma = static_cast<f32>(position) * 0.01f;
+        SetLabel(dialog, IDC_GAMMA_VALUE, "%1.2f", g_Settings.fGamma);
+    }
+    else if (trackbar == ::GetDlgItem(dialog, IDC_VOLUME))
+    {
+        g_Settings.fVolume = static_cast<f32>(position) * 0.01f;
+        SetLabel(dialog, IDC_VOLUME_VALUE, position);
+    }
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "archive_extractor.h"
+#include "core/exception.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string Word(quorbel::u32 value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::string Trailer(quorbel::u32 offset, quorbel::u32 magic = kArchiveMagic)
+{
+    return Word(0x11111111) + Word(0x22222222) + Word(offset) + Word(magic);
+}
+
+class ArchiveExtractorTest : public ::testing::Test
+{
+protected:
+    std::string MakeProgram(const std::string& bytes)
+    {
+        const std::string path = m_dir.File("saver.exe");
+        testsupport::WriteFileBytes(path, bytes);
+        return path;
+    }
+    std::string Destination() const { return m_dir.File(".pk"); }
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(ArchiveExtractorTest, CopiesFromTheOffsetUpToTheMagic)
+{
+    const std::string image(1000, 'I');
+    std::string archive = "PK";
+    for (int i = 0; i < 200000; ++i) // more than one chunk
+        archive += static_cast<char>('a' + i % 26);
+    const std::string trailer = Trailer(static_cast<quorbel::u32>(image.size()));
+    const std::string program = MakeProgram(image + archive + trailer);
+
+    ASSERT_TRUE(ExtractAppendedArchive(program, Destination()));
+    EXPECT_EQ(testsupport::ReadFileBytes(Destination()), archive + trailer.substr(0, 12));
+}
+
+TEST_F(ArchiveExtractorTest, ArchiveRightBeforeTheTrailerAndEmptyArchive)
+{
+    const std::string program = MakeProgram("image" + Trailer(5));
+    ASSERT_TRUE(ExtractAppendedArchive(program, Destination()));
+    EXPECT_EQ(testsupport::ReadFileBytes(Destination()), Trailer(5).substr(0, 12));
+}
+
+TEST_F(ArchiveExtractorTest, NoMagicCreatesNothing)
+{
+    for (const std::string& bytes : {std::string("plain program without a trailer"), std::string("ab"),
+                                     std::string(), "image" + Trailer(5, 0xDEADBEEE)})
+    {
+        const std::string program = MakeProgram(bytes);
+        EXPECT_FALSE(ExtractAppendedArchive(program, Destination()));
+        EXPECT_FALSE(std::filesystem::exists(Destination()));
+    }
+}
+
+TEST_F(ArchiveExtractorTest, BadInputIsAnErrorAndLeavesNoFile)
+{
+    struct sCase
+    {
+        std::string bytes;
+        std::string message;
+    };
+    const sCase cases[] = {
+        {"image" + Trailer(6), "invalid archive offset 6"},
+        {"image" + Trailer(0xFFFFFFF0u), "invalid archive offset 4294967280"},
+        {"xy" + Word(kArchiveMagic), "too short"},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const std::string program = MakeProgram(c.bytes);
+        try
+        {
+            ExtractAppendedArchive(program, Destination());
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const quorbel::cException& e)
+        {
+            EXPECT_NE(std::string(e.GetMessage()).find("cScreensaver::ExtractData : "), std::string::npos);
+            EXPECT_NE(std::string(e.GetMessage()).find(c.message), std::string::npos) << e.GetMessage();
+        }
+        EXPECT_FALSE(std::filesystem::exists(Destination()));
+    }
+}
+
+TEST_F(ArchiveExtractorTest, MissingProgramOrUnwritableDestination)
+{
+    EXPECT_THROW(ExtractAppendedArchive(m_dir.File("missing.exe"), Destination()), quorbel::cException);
+    const std::string program = MakeProgram("image" + Trailer(5));
+    EXPECT_THROW(ExtractAppendedArchive(program, m_dir.File("no/such/folder/.pk")), quorbel::cException);
+}
+
+} // namespace

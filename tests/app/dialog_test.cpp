@@ -1,0 +1,269 @@
+#include <SDL.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "app_fixture.h"
+#include "core/exception.h"
+#include "win_internal.h"
+#include "frame_capture.h"
+#include "resources.h"
+
+namespace {
+
+// Runs dialog 104 once; each step is one user action, taken on its own pass
+// of the dialog's loop. A run always ends: after the steps, the dialog is cancelled.
+class DialogTest : public AppTest
+{
+protected:
+    using tStep = std::function<void(HWND)>;
+
+    INT_PTR Run(std::vector<tStep> steps)
+    {
+        m_steps = std::move(steps);
+        m_pass = 0;
+        WinTestSetDialogCallback(&DialogTest::OnPass, this);
+        return DialogBox(nullptr, MAKEINTRESOURCE(IDD_CONFIGURATION), nullptr, cWin32Settings::DialogProc);
+    }
+
+    static void OnPass(HWND dialog, void* user)
+    {
+        auto* self = static_cast<DialogTest*>(user);
+        const size_t pass = self->m_pass++;
+        if (pass < self->m_steps.size())
+            self->m_steps[pass](dialog);
+        else
+            PostMessage(dialog, WM_CLOSE, 0, 0);
+    }
+
+    static tStep Click(int id)
+    {
+        return [id](HWND dialog) { WinTestDialogClick(GetDlgItem(dialog, id)); };
+    }
+    static tStep Select(int id, int row)
+    {
+        return [id, row](HWND dialog) { WinTestDialogSelect(GetDlgItem(dialog, id), row); };
+    }
+    static tStep Slide(int id, int position)
+    {
+        return [id, position](HWND dialog) { WinTestDialogSlide(GetDlgItem(dialog, id), position); };
+    }
+    static std::string Text(HWND dialog, int id)
+    {
+        char text[64] = {};
+        GetDlgItemText(dialog, id, text, sizeof(text));
+        return text;
+    }
+
+    static sSettings Stored()
+    {
+        sSettings settings{};
+        const std::vector<BYTE> bytes = StoredSettings();
+        EXPECT_EQ(bytes.size(), sizeof(settings));
+        std::memcpy(&settings, bytes.data(), std::min(bytes.size(), sizeof(settings)));
+        return settings;
+    }
+
+    std::vector<tStep> m_steps;
+    size_t m_pass = 0;
+};
+
+TEST_F(DialogTest, ShowsTheStoredSettings)
+{
+    sSettings stored;
+    cWin32Settings::SetDefaults(stored);
+    stored.bSameAsDesktop = 0;
+    stored.nWidth = 1024;
+    stored.nHeight = 768;
+    stored.nBits = 16;
+    stored.nTextureQuality = 2;
+    stored.bShowFPS = 1;
+    stored.bEnableSound = 0;
+    stored.fGamma = -0.37f;
+    stored.fVolume = 0.29f;
+    StoreValue("Settings", REG_BINARY, &stored, sizeof(stored));
+
+    Run({[](HWND dialog) {
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCOUNT, 0, 0), 25);
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCURSEL, 0, 0), 13);
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_TEXTURE_QUALITY, CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_TEXTURE_QUALITY, CB_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SHOW_FPS), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SHOW_CLOCK), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_PIXEL_SHADERS), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_ENABLE_SOUND), static_cast<UINT>(BST_UNCHECKED));
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_GAMMA, TBM_GETPOS, 0, 0), -37);
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_GAMMA, TBM_GETRANGEMIN, 0, 0), -100);
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_GAMMA, TBM_GETRANGEMAX, 0, 0), 100);
+        EXPECT_EQ(Text(dialog, IDC_GAMMA_VALUE), "-0.37");
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_VOLUME, TBM_GETPOS, 0, 0), 29);
+        EXPECT_EQ(Text(dialog, IDC_VOLUME_VALUE), "29");
+        for (int id : {IDC_VOLUME, IDC_VOLUME_TEXT, IDC_VOLUME_VALUE})
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id)));
+    }});
+}
+
+TEST_F(DialogTest, EditsGoIntoTheSettingsAndOkStoresThem)
+{
+    struct sCase
+    {
+        const char* name;
+        std::vector<tStep> steps;
+        void (*expect)(sSettings&);
+    };
+    const sCase cases[] = {
+        {"mode", {Select(IDC_VIDEO_MODE, 8)},
+         [](sSettings& s) { s.bSameAsDesktop = 0; s.nWidth = 800; s.nHeight = 600; s.nBits = 32; }},
+        {"desktop mode", {Select(IDC_VIDEO_MODE, 3), Select(IDC_VIDEO_MODE, 0)},
+         [](sSettings& s) { s.nWidth = 0; s.nHeight = 0; s.nBits = 0; }},
+        {"quality", {Select(IDC_TEXTURE_QUALITY, 2)}, [](sSettings& s) { s.nTextureQuality = 2; }},
+        {"pixel shaders", {Click(IDC_PIXEL_SHADERS)}, [](sSettings& s) { s.bUsePixelShaders = 0; }},
+        {"fps", {Click(IDC_SHOW_FPS)}, [](sSettings& s) { s.bShowFPS = 1; }},
+        {"clock", {Click(IDC_SHOW_CLOCK)}, [](sSettings& s) { s.bShowClock = 0; }},
+        {"sound", {Click(IDC_ENABLE_SOUND)}, [](sSettings& s) { s.bEnableSound = 0; }},
+        {"gamma", {Slide(IDC_GAMMA, -37)}, [](sSettings& s) { s.fGamma = -37 * 0.01f; }},
+        {"volume", {Slide(IDC_VOLUME, 42)}, [](sSettings& s) { s.fVolume = 42 * 0.01f; }},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sSettings defaults;
+        cWin32Settings::SetDefaults(defaults);
+        StoreValue("Settings", REG_BINARY, &defaults, sizeof(defaults));
+
+        std::vector<tStep> steps = c.steps;
+        steps.push_back(Click(IDC_OK));
+        EXPECT_EQ(Run(steps), IDOK);
+        sSettings expected = defaults;
+        c.expect(expected);
+        const sSettings stored = Stored();
+        EXPECT_EQ(std::memcmp(&stored, &expected, sizeof(expected)), 0);
+    }
+}
+
+TEST_F(DialogTest, LabelsAndVolumeControlsFollowTheControls)
+{
+    Run({Slide(IDC_GAMMA, -37), Slide(IDC_VOLUME, 7), Click(IDC_ENABLE_SOUND), [](HWND dialog) {
+             EXPECT_EQ(Text(dialog, IDC_GAMMA_VALUE), "-0.37");
+             EXPECT_EQ(Text(dialog, IDC_VOLUME_VALUE), "7");
+             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_VOLUME)));
+             WinTestDialogClick(GetDlgItem(dialog, IDC_ENABLE_SOUND));
+             for (int id : {IDC_VOLUME, IDC_VOLUME_TEXT, IDC_VOLUME_VALUE})
+                 EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id)));
+         }});
+}
+
+TEST_F(DialogTest, CancelWritesNothing)
+{
+    sSettings stored;
+    cWin32Settings::SetDefaults(stored);
+    stored.reserved[5] = 5;
+    StoreValue("Settings", REG_BINARY, &stored, sizeof(stored));
+    const std::vector<BYTE> before = StoredSettings();
+
+    EXPECT_EQ(Run({Click(IDC_SHOW_FPS), Slide(IDC_GAMMA, 50), Click(IDC_CANCEL)}), IDCANCEL);
+    EXPECT_EQ(StoredSettings(), before);
+    // Closing the window (or Escape) is a cancel too.
+    EXPECT_EQ(Run({Select(IDC_VIDEO_MODE, 5)}), IDCANCEL);
+    EXPECT_EQ(StoredSettings(), before);
+}
+
+TEST_F(DialogTest, TrackbarPositionsSurviveARoundTrip)
+{
+    for (int position : {-100, -99, -37, -29, -1, 0, 1, 7, 29, 57, 58, 99, 100})
+    {
+        SCOPED_TRACE(position);
+        Run({Slide(IDC_GAMMA, position), Click(IDC_OK)});
+        if (position >= 0)
+            Run({Slide(IDC_VOLUME, position), Click(IDC_OK)});
+        Run({[position](HWND dialog) {
+            EXPECT_EQ(SendDlgItemMessage(dialog, IDC_GAMMA, TBM_GETPOS, 0, 0), position);
+            if (position >= 0)
+            {
+                EXPECT_EQ(SendDlgItemMessage(dialog, IDC_VOLUME, TBM_GETPOS, 0, 0), position);
+            }
+        }});
+    }
+}
+
+TEST_F(DialogTest, AModeOutsideTheTableShowsTheDesktopRow)
+{
+    sSettings stored;
+    cWin32Settings::SetDefaults(stored);
+    stored.bSameAsDesktop = 0;
+    stored.nWidth = 1000;
+    stored.nHeight = 700;
+    StoreValue("Settings", REG_BINARY, &stored, sizeof(stored));
+    Run({[](HWND dialog) { EXPECT_EQ(SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCURSEL, 0, 0), 0); },
+         Click(IDC_OK)});
+    EXPECT_EQ(Stored().bSameAsDesktop, 0);
+    EXPECT_EQ(Stored().nWidth, 1000u);
+}
+
+TEST_F(DialogTest, AnUnreadableRegistryFallsBackToTheDefaults)
+{
+    const std::string file = m_dir.File("not-a-folder");
+    testsupport::WriteFileBytes(file, "x");
+    ::setenv("QUORBEL_REGISTRY", file.c_str(), 1);
+    g_Settings.nWidth = 77;
+    Run({[](HWND dialog) {
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendDlgItemMessage(dialog, IDC_VOLUME, TBM_GETPOS, 0, 0), 100);
+    }});
+    EXPECT_EQ(g_Settings.nWidth, 800u);
+}
+
+TEST_F(DialogTest, SetupRunsTheDialogAndReportsAFailure)
+{
+    m_steps.clear();
+    WinTestSetDialogCallback(&DialogTest::OnPass, this);
+    EXPECT_NO_THROW(cWin32Settings::SetupScreensaver());
+    EXPECT_GE(WinTestDialogFramesDrawn(), 1);
+
+    WinTestFailWindowCreation(ERROR_NOT_ENOUGH_MEMORY);
+    try
+    {
+        cWin32Settings::SetupScreensaver();
+        FAIL() << "no exception";
+    }
+    catch (const quorbel::cException& e)
+    {
+        EXPECT_EQ(std::string(e.GetMessage()).rfind("cWin32Settings::SetupScreensaver : DialogBox failed, ", 0), 0u)
+            << e.GetMessage();
+    }
+    WinTestFailWindowCreation(0);
+}
+
+// Saves the drawn dialog as "configuration_dialog.png" in the test's folder.
+TEST_F(DialogTest, CapturesTheDialogAsPNG)
+{
+    const std::string path = (std::filesystem::current_path() / "configuration_dialog.png").string();
+    std::filesystem::remove(path);
+    bool saved = false;
+    Run({[](HWND) {}, [](HWND) {}, [&](HWND dialog) {
+             SDL_Window* window = WinInternalGetSDLWindow(dialog);
+             ASSERT_NE(window, nullptr);
+             SDL_Renderer* renderer = SDL_GetRenderer(window);
+             ASSERT_NE(renderer, nullptr);
+             int width = 0, height = 0;
+             ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &width, &height), 0);
+             std::vector<Uint8> rgba(static_cast<size_t>(width) * height * 4);
+             ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4), 0)
+                 << SDL_GetError();
+             std::vector<uint8_t> rgb;
+             rgb.reserve(static_cast<size_t>(width) * height * 3);
+             for (size_t i = 0; i < rgba.size(); i += 4)
+                 rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+             // Something is drawn: not every pixel alike.
+             bool varied = false;
+             for (size_t i = 3; i < rgb.size() && !varied; ++i)
+                 varied = rgb[i] != rgb[i % 3];
+             EXPECT_TRUE(varied);
+             saved = quorbel::d3d::cFrameCapture::WritePNG(path, width, height, rgb);
+         }});
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+} // namespace
