@@ -91,7 +91,7 @@ const std::vector<sProgram>& Programs()
         {"common/terrain_d3d9.txt", eLayout::Terrain,
          {"d3d_WorldViewProjectionMatrix", "u_Camera", "u_Fog", "u_ScaleBase", "u_Scale0", "u_Scale1", "u_Scale2", "u_Scale3"},
          {"u_Fog", "u_DiffuseMap", "u_AlphaMap", "u_Lightmap", "u_BaseLayer", "u_Detail0", "u_Detail1", "u_Detail2", "u_Detail3"}},
-        {"common/water_d3d9.txt", eLayout::Quad, {"d3d_WorldViewProjectionMatrix", "u_Camera", "u_Fog"},
+        {"common/water_d3d9.txt", eLayout::Quad, {"d3d_WorldViewProjectionMatrix", "u_Camera"},
          {"u_Fog", "u_WaterDUDV", "u_Reflection", "u_Underwater"}},
         {"common/underwaterTerrain_d3d9.txt", eLayout::Terrain,
          {"d3d_WorldViewProjectionMatrix", "u_Camera", "u_WaterLevel", "u_WaterDensity", "u_ScaleBase", "u_Scale1"},

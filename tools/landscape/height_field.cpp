@@ -108,7 +108,8 @@ cHeightField GenerateIsland(s32 size, u64 seed, sIslandSites& sites)
     sites.jetty = {shore.x, style::kWaterLevel + 0.45f, shore.z};
     sites.jettyAngle = std::atan2(-toShore.x, -toShore.z);
     sites.boathouse = shore + toShore * 6.0f;
-    field.Flatten(sites.boathouse.x, sites.boathouse.z, 3.0f, 4.0f, style::kWaterLevel + 1.2f);
+    const f32 boathouseGround = std::max(field.Height(sites.boathouse.x, sites.boathouse.z), style::kWaterLevel + 1.0f);
+    field.Flatten(sites.boathouse.x, sites.boathouse.z, 3.0f, 4.0f, boathouseGround);
     sites.boathouse.y = field.Height(sites.boathouse.x, sites.boathouse.z);
 
     // Cottage: the flattest spot of middling height away from lake and ridge.
