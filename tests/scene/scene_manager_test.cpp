@@ -290,3 +290,17 @@ TEST_F(SceneManager, ListenerFollowsTheCamera)
     EXPECT_EQ(sVector3(0, 1, 0), sound.listenerUp);
     EXPECT_EQ((std::vector<std::string>{"sm20 init", "sm20 render", "sm20 render"}), g_record.events);
 }
+
+TEST_F(SceneManager, TruncatedScenesFailCleanly)
+{
+    const std::string canonical = CanonicalScene();
+    testing::internal::CaptureStdout();
+    for (std::size_t cut = 0; cut < canonical.size(); cut += 5) {
+        WriteScene(canonical.substr(0, cut));
+        const std::string error = ErrorOf([&] { Load(); });
+        if (error != "(nothing thrown)") {
+            EXPECT_EQ(0u, error.find("memory( ")) << error;
+        }
+    }
+    testing::internal::GetCapturedStdout();
+}
