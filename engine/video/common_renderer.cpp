@@ -1,8 +1,13 @@
 #include "video/common_renderer.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "core/exception.h"
 #include "core/log.h"
 #include "video/buffer.h"
+#include "video/common_font.h"
+#include "video/common_shader.h"
 #include "video/dds_texture_loader.h"
 #include "video/jpg_texture_loader.h"
 #include "video/material.h"
@@ -324,19 +329,44 @@ ITextureCube* cCommonRenderer::CreateTextureCube(const std::string& file)
     return texture;
 }
 
-IFont* cCommonRenderer::CreateFont(const std::string&)
+IFont* cCommonRenderer::CreateFont(const std::string& file)
 {
-    return Guarded<IFont>("CreateFont", []() -> IFont* { ThrowUnavailable("fonts"); });
+    return Guarded<IFont>("CreateFont", [&]() -> IFont* {
+        std::unique_ptr<cCommonFont> font(NewFont(file));
+        font->Create(file);
+        return font.release();
+    });
 }
 
-IShader* cCommonRenderer::CreateShaderFromFile(const std::string& file, const std::string&, const std::string&)
+IShader* cCommonRenderer::CreateShader(const std::string& name, const std::vector<std::string>& vertexDefines,
+                                       const std::vector<std::string>& fragmentDefines)
+{
+    std::vector<std::string> vertex = vertexDefines, fragment = fragmentDefines;
+    std::sort(vertex.begin(), vertex.end());
+    std::sort(fragment.begin(), fragment.end());
+    return CreateShaderFromFile(name, MakeDefinitionText(vertex), MakeDefinitionText(fragment));
+}
+
+IShader* cCommonRenderer::CreateShaderFromFile(const std::string& file, const std::string& vertexDefines,
+                                               const std::string& fragmentDefines)
 {
     try {
-        ThrowUnavailable("shader programs");
+        return m_shaders.GetOrLoad(file, vertexDefines, fragmentDefines,
+                                   [this](const std::string& name) { return NewShader(name); });
     } catch (const cException& e) {
         LogError("cCommonRenderer::CreateShader( %s ) : %s\n", file.c_str(), e.GetMessage());
     }
     return nullptr;
+}
+
+cCommonShader* cCommonRenderer::NewShader(const std::string&)
+{
+    ThrowUnavailable("shader programs");
+}
+
+cCommonFont* cCommonRenderer::NewFont(const std::string&)
+{
+    ThrowUnavailable("fonts");
 }
 
 void cCommonRenderer::ForgetResource(ITexture* texture)

@@ -6,8 +6,12 @@
 #include "video/camera.h"
 #include "video/renderer.h"
 #include "video/resource_manager.h"
+#include "video/shader_cache.h"
 
 namespace quorbel::video {
+
+class cCommonFont;
+class cCommonShader;
 
 // The platform-independent renderer: the render-state cache, the current
 // material, shader, target and buffers, the default camera, texture defaults
@@ -78,6 +82,9 @@ public:
     ITexture2D* CreateTexture(const std::string& file) override;
     ITextureCube* CreateTextureCube(const std::string& file) override;
     IFont* CreateFont(const std::string& file) override;
+    // Sorts each list and asks CreateShaderFromFile with their definition texts.
+    IShader* CreateShader(const std::string& name, const std::vector<std::string>& vertexDefines,
+                          const std::vector<std::string>& fragmentDefines) override;
     IShader* CreateShaderFromFile(const std::string& file, const std::string& vertexDefines,
                                   const std::string& fragmentDefines) override;
 
@@ -103,6 +110,7 @@ public:
     int GetDefaultAnisotropy() const { return m_defaultAnisotropy; }
     int GetTextureQuality() const { return m_textureQuality; }
     cResourceManager& GetResourceManager() { return m_resources; }
+    cShaderCache& GetShaderCache() { return m_shaders; }
 
 protected:
     // Send one state to the device; called only on a change.
@@ -113,6 +121,10 @@ protected:
     virtual void ApplyDepthWrite(bool enable) = 0;
     virtual void ApplyTexture(ITexture* texture, int stage) = 0;
     virtual void ApplyFogMode(eFogMode mode) = 0;
+
+    // An empty shader or font of the platform; throw cException.
+    virtual cCommonShader* NewShader(const std::string& name);
+    virtual cCommonFont* NewFont(const std::string& name);
 
     // The platform's factory of device objects, used by the registry.
     void SetResourceFactory(cResourceFactory* factory) { m_resources.SetFactory(factory); }
@@ -142,6 +154,7 @@ private:
     eDataType m_indexType = T_USHORT;
     scene::cCamera m_defaultCamera;
     cResourceManager m_resources;
+    cShaderCache m_shaders;
     int m_defaultFiltration = 3;
     int m_defaultAnisotropy = 0;
     int m_textureQuality = 1;

@@ -11,6 +11,11 @@
 #include "core/exception.h"
 #include "core/log.h"
 #include "video/d3d9/direct3d9_error.h"
+#include "video/d3d9/direct3d9_font.h"
+#include "video/d3d9/direct3d9_material.h"
+#include "video/d3d9/direct3d9_occlusion_query.h"
+#include "video/d3d9/direct3d9_render_target.h"
+#include "video/d3d9/direct3d9_shader.h"
 #include "video/d3d9/direct3d9_texture.h"
 #include "video/d3d9/direct3d9_viewport.h"
 #include "video/render_target.h"
@@ -165,6 +170,7 @@ cDirect3D9Renderer::cDirect3D9Renderer()
 
 cDirect3D9Renderer::~cDirect3D9Renderer()
 {
+    GetShaderCache().Clear();
     GetResourceManager().DestroyCachedTextures();
     if (m_viewportSurface)
         m_viewportSurface->Release();
@@ -1096,8 +1102,16 @@ void cDirect3D9Renderer::RenderIndexedPrimitives(ePrimitiveType type, int, int v
 
 IMaterial* cDirect3D9Renderer::CreateMaterial()
 {
-    LogError("cDirect3D9Renderer::CreateMaterial : materials are not available in this build\n");
-    return nullptr;
+    auto* material = new (std::nothrow) cDirect3D9Material(m_device, this);
+    if (!material)
+        LogError("cDirect3D9Renderer::CreateMaterial : failed to allocate memory\n");
+    return material;
+}
+
+IShader* cDirect3D9Renderer::CreateShaderFromFile(const std::string& file, const std::string& vertexDefines,
+                                                  const std::string& fragmentDefines)
+{
+    return cCommonRenderer::CreateShaderFromFile(GetDirect3D9ShaderFileName(file), vertexDefines, fragmentDefines);
 }
 
 IShader* cDirect3D9Renderer::CreateShader(const std::string&, const std::vector<std::string>&,
@@ -1106,16 +1120,42 @@ IShader* cDirect3D9Renderer::CreateShader(const std::string&, const std::vector<
     ThrowException("cDirect3D9Renderer::CreateShader : not implemented yet");
 }
 
-IRenderTarget* cDirect3D9Renderer::CreateRenderTarget(int, int, eRenderTargetFormat, int)
+cCommonShader* cDirect3D9Renderer::NewShader(const std::string& name)
 {
-    LogError("cDirect3D9Renderer::CreateRenderTarget : render targets are not available in this build\n");
-    return nullptr;
+    auto* shader = new (std::nothrow) cDirect3D9Shader(name, m_device, this);
+    if (!shader)
+        ThrowException("failed to allocate memory for shader");
+    return shader;
+}
+
+cCommonFont* cDirect3D9Renderer::NewFont(const std::string& name)
+{
+    auto* font = new (std::nothrow) cDirect3D9Font(name, this, m_device);
+    if (!font)
+        ThrowException("failed to allocate memory for font");
+    return font;
+}
+
+IRenderTarget* cDirect3D9Renderer::CreateRenderTarget(int width, int height, eRenderTargetFormat format, int)
+{
+    Log("Creating render target... ");
+    auto* target = new (std::nothrow) cDirect3D9RenderTarget(this, m_device);
+    if (!target) {
+        Log("failed to allocate memory\n");
+        return nullptr;
+    }
+    if (!target->Create(width, height, format)) {
+        Log("failed\n");
+        delete target;
+        return nullptr;
+    }
+    Log("succeeded\n");
+    return target;
 }
 
 IOcclusionQuery* cDirect3D9Renderer::CreateOcclusionQuery()
 {
-    LogError("cDirect3D9Renderer::CreateOcclusionQuery : occlusion queries are not available in this build\n");
-    return nullptr;
+    return new cDirect3D9OcclusionQuery(m_device);
 }
 
 IViewport* cDirect3D9Renderer::CreateViewport(HWND window)

@@ -83,6 +83,9 @@ public:
     void RenderBezier3(const sVector3 points[4], int segments) override;
 
     IMaterial* CreateMaterial() override;
+    // Inserts "_d3d9" before the extension of the file name.
+    IShader* CreateShaderFromFile(const std::string& file, const std::string& vertexDefines,
+                                  const std::string& fragmentDefines) override;
     IShader* CreateShader(const std::string& name, const std::vector<std::string>& vertexDefines,
                           const std::vector<std::string>& fragmentDefines) override;
     IRenderTarget* CreateRenderTarget(int width, int height, eRenderTargetFormat format, int ignored) override;
@@ -106,6 +109,8 @@ protected:
     void ApplyDepthWrite(bool enable) override;
     void ApplyTexture(ITexture* texture, int stage) override;
     void ApplyFogMode(eFogMode mode) override;
+    cCommonShader* NewShader(const std::string& name) override;
+    cCommonFont* NewFont(const std::string& name) override;
 
 private:
     struct sTransformStack
