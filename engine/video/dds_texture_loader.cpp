@@ -36,17 +36,15 @@ u32 Dword(const u8* header, u32 offset)
     return u32(b[0]) | (u32(b[1]) << 8) | (u32(b[2]) << 16) | (u32(b[3]) << 24);
 }
 
-bool ReadMagic(cImageReader& reader)
+// The magic (else the given text) and the header.
+sDDSHeader ReadHeader(cImageReader& reader, const char* notDDS)
 {
     char magic[4];
     if (reader.Remaining() < sizeof magic)
-        return false;
+        reader.Fail(notDDS);
     reader.Read(magic, sizeof magic);
-    return std::memcmp(magic, "DDS ", 4) == 0;
-}
-
-sDDSHeader ReadHeader(cImageReader& reader)
-{
+    if (std::memcmp(magic, "DDS ", 4) != 0)
+        reader.Fail(notDDS);
     u8 raw[kHeaderBytes];
     reader.Read(raw, sizeof raw);
     sDDSHeader header{};
@@ -61,8 +59,8 @@ sDDSHeader ReadHeader(cImageReader& reader)
     return header;
 }
 
-// 0 for a FourCC other than DXT1, DXT3 and DXT5.
-u32 CompressionOf(const sDDSHeader& header)
+// The compression of a DXT1, DXT3 or DXT5 FourCC; any other throws the text.
+u32 RequireDXT(cImageReader& reader, const sDDSHeader& header, const char* uncompressed)
 {
     if (std::memcmp(header.fourCC, "DXT1", 4) == 0)
         return COMPRESSION_DXT1;
@@ -70,7 +68,7 @@ u32 CompressionOf(const sDDSHeader& header)
         return COMPRESSION_DXT3;
     if (std::memcmp(header.fourCC, "DXT5", 4) == 0)
         return COMPRESSION_DXT5;
-    return COMPRESSION_NONE;
+    reader.Fail(uncompressed);
 }
 
 // The header's count, 0 read as 1, at most the full chain of that size.
@@ -105,12 +103,8 @@ void cDDSTexture2DLoader::LoadTexture(IFile* file, u8** pixels, u32* width, u32*
                                       u32* mipCount, u32* compression)
 {
     cImageReader reader(file, "cDDSTexture2DLoader::LoadTexture");
-    if (!ReadMagic(reader))
-        reader.Fail("not a DDS texture");
-    const sDDSHeader header = ReadHeader(reader);
-    const u32 format = CompressionOf(header);
-    if (format == COMPRESSION_NONE)
-        reader.Fail("uncompressed DDS textures aren't supported yet");
+    const sDDSHeader header = ReadHeader(reader, "not a DDS texture");
+    const u32 format = RequireDXT(reader, header, "uncompressed DDS textures aren't supported yet");
     reader.CheckSize(header.width, header.height);
 
     const u32 levels = MipCountOf(header.mipCount, header.width, header.height);
@@ -137,15 +131,11 @@ void cDDSTextureCubeLoader::LoadTextureCube(IFile* file, u8* faces[6], u32* size
                                             u32* mipCount, u32* compression)
 {
     cImageReader reader(file, "cDDSTextureCubeLoader::LoadTextureCube");
-    if (!ReadMagic(reader))
-        reader.Fail("invalid file format");
-    const sDDSHeader header = ReadHeader(reader);
+    const sDDSHeader header = ReadHeader(reader, "invalid file format");
     if (!(header.flags & kFlagCaps) || (header.caps & kCapsCubeTexture) != kCapsCubeTexture ||
         !(header.caps2 & kCaps2CubeMap))
         ThrowException("cDDSTextureCubeLoader::CheckCaps : not a cube map");
-    const u32 format = CompressionOf(header);
-    if (format == COMPRESSION_NONE)
-        reader.Fail("uncompressed DDS cube maps aren't supported yet");
+    const u32 format = RequireDXT(reader, header, "uncompressed DDS cube maps aren't supported yet");
     reader.CheckSize(header.width, header.width);
 
     const u32 levels = MipCountOf(header.mipCount, header.width, header.width);
