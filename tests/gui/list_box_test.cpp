@@ -245,7 +245,7 @@ TEST_F(ComboBoxTest, EditingTheTextRenamesThePickedItem)
     Click(208, 310);
     Click(150, 295); // row 0
     combo->GetEdit()->SetEnabled(true);
-    Click(150, 310); // the edit box takes the focus
+    LoggedBy([&] { Click(150, 310); }); // the edit box takes the focus
     window->OnChar('!');
     EXPECT_EQ(combo->GetListBox()->GetItemText(0), "red!");
     EXPECT_EQ(LoggedBy([&] { combo->SetEventHandler(5, tComboBoxHandler()); }),

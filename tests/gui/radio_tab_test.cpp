@@ -227,7 +227,7 @@ TEST_F(TabBoxTest, RemovedPageTakesTheWindowFocusWithIt)
     LoggedBy([&] { tabs->RemoveTab(2); });
     EXPECT_EQ(window->GetFocusedControl(), nullptr);
     EXPECT_FALSE(window->OnKeyDown(KEY_BACKSPACE));
-    Frame(150, 120);
+    LoggedBy([&] { Frame(150, 120); });
 }
 
 TEST_F(TabBoxTest, ButtonOnAPageMayRemoveItsOwnTab)
