@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/exception.h"
 #include "texture_fixture.h"
 #include "video/common_texture.h"
 #include "video/d3d9/direct3d9_texture.h"
@@ -131,6 +132,25 @@ TEST_F(TextureRegistryTest, FailedLoadsLeaveNothingInTheCache)
 
     const std::string memoryLog = Logged([&] { EXPECT_EQ(m_renderer->CreateTexture(nullptr, 2, 2, 2), nullptr); });
     EXPECT_THAT(memoryLog, HasSubstr("unsupported bytes per pixel 2"));
+}
+
+class cRefusingLoader final : public ITexture2DLoader
+{
+public:
+    int GetType() override { return 1; }
+    std::string GetExtension() override { return ".tga"; }
+    void LoadTexture(IFile*, u8**, u32*, u32*, u32*, u32*, u32*) override { ThrowException("second loader"); }
+};
+
+TEST_F(TextureRegistryTest, FirstLoaderOfAnExtensionStays)
+{
+    cRefusingLoader second;
+    m_renderer->RegisterTexture2DLoader(&second);
+    Write("first.tga", SmallTGA());
+    ITexture2D* texture = m_renderer->CreateTexture(std::string("first.tga"));
+    ASSERT_NE(texture, nullptr);
+    texture->Release();
+    EXPECT_THROW(Registry().RegisterTexture2DLoader(nullptr), cException);
 }
 
 TEST_F(TextureRegistryTest, CubeTexturesAreNotMade)
