@@ -50,4 +50,12 @@ void UpdateLive(const std::vector<cControl*>& children)
     }
 }
 
+void RenderVisible(const std::vector<cControl*>& children)
+{
+    for (cControl* child : children) {
+        if (child && child->IsVisible())
+            child->Render();
+    }
+}
+
 } // namespace quorbel::gui

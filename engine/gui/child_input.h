@@ -26,4 +26,7 @@ bool CompoundMouseUp(cControl& owner, const std::vector<cControl*>& children, co
 // Update of each live child, in order.
 void UpdateLive(const std::vector<cControl*>& children);
 
+// Render of each visible child, in order.
+void RenderVisible(const std::vector<cControl*>& children);
+
 } // namespace quorbel::gui

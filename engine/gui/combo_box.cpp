@@ -95,11 +95,7 @@ void cComboBox::Update()
 void cComboBox::Render()
 {
     m_events.Fire(0, static_cast<IComboBox*>(this), MakeEventDesc());
-    for (cControl* child : {static_cast<cControl*>(m_edit.get()), static_cast<cControl*>(m_dropButton.get()),
-                            static_cast<cControl*>(m_list.get())}) {
-        if (child->IsVisible())
-            child->Render();
-    }
+    RenderVisible({m_edit.get(), m_dropButton.get(), m_list.get()});
 }
 
 bool cComboBox::OnMouseDown(const sVector2& cursor)

@@ -187,8 +187,7 @@ void cListBox::Update()
 void cListBox::Render()
 {
     Fire(0);
-    if (m_scroll->IsVisible())
-        m_scroll->Render();
+    RenderVisible({m_scroll.get()});
 }
 
 bool cListBox::OnMouseDown(const sVector2& cursor)

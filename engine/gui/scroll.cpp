@@ -143,11 +143,7 @@ void cScroll::Update()
 void cScroll::Render()
 {
     m_events.Fire(0, static_cast<IScroll*>(this));
-    for (cControl* child : {static_cast<cControl*>(m_increase.get()), static_cast<cControl*>(m_decrease.get()),
-                            static_cast<cControl*>(m_thumb.get())}) {
-        if (child->IsVisible())
-            child->Render();
-    }
+    RenderVisible({m_increase.get(), m_decrease.get(), m_thumb.get()});
 }
 
 bool cScroll::OnMouseDown(const sVector2& cursor)

@@ -84,8 +84,7 @@ void cSlider::Update()
 void cSlider::Render()
 {
     m_events.Fire(0, static_cast<ISlider*>(this), MakeEventDesc());
-    if (m_thumb->IsVisible())
-        m_thumb->Render();
+    RenderVisible({m_thumb.get()});
 }
 
 bool cSlider::OnMouseDown(const sVector2& cursor)

@@ -130,12 +130,18 @@ void cTabBox::SetRect(const sRect& rect)
     LayoutHeaders();
 }
 
+std::vector<cControl*> cTabBox::Headers() const
+{
+    std::vector<cControl*> headers;
+    headers.reserve(m_headers.size() + 1);
+    for (const auto& header : m_headers)
+        headers.push_back(header.get());
+    return headers;
+}
+
 std::vector<cControl*> cTabBox::InputOrder() const
 {
-    std::vector<cControl*> order;
-    order.reserve(m_headers.size() + 1);
-    for (const auto& header : m_headers)
-        order.push_back(header.get());
+    std::vector<cControl*> order = Headers();
     order.push_back(m_current);
     return order;
 }
@@ -145,21 +151,14 @@ void cTabBox::Update()
     m_removed.clear();
     cControl::Update();
     UpdateLive({m_current});
-    std::vector<cControl*> headers;
-    for (const auto& header : m_headers)
-        headers.push_back(header.get());
-    UpdateLive(headers);
+    UpdateLive(Headers());
 }
 
 void cTabBox::Render()
 {
     m_events.Fire(0, static_cast<ITabBox*>(this), MakeEventDesc());
-    if (m_current && m_current->IsVisible())
-        m_current->Render();
-    for (const auto& header : m_headers) {
-        if (header->IsVisible())
-            header->Render();
-    }
+    RenderVisible({m_current});
+    RenderVisible(Headers());
 }
 
 bool cTabBox::OnMouseDown(const sVector2& cursor)

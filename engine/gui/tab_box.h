@@ -73,6 +73,7 @@ private:
     void LayoutHeaders();
     // The header of the current page is drawn toggled, the others not.
     void HighlightCurrent();
+    std::vector<cControl*> Headers() const;
     // Headers first, then the current page.
     std::vector<cControl*> InputOrder() const;
 
