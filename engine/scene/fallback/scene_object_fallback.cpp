@@ -42,11 +42,6 @@ public:
 
 } // namespace
 
-QUORBEL_WEAK IStaticMesh* NewStaticMesh(cResourceManager*, const std::string&, u16)
-{
-    Unavailable("cStaticMesh");
-}
-
 QUORBEL_WEAK ITerrain* NewTerrain(const f32*, s32, s32, f32, s32)
 {
     Unavailable("cTerrain");
