@@ -86,11 +86,16 @@ void cCommonFont::Create(IFile* file)
     const u32 width = ReadU32(*file, "header");
     const u32 height = ReadU32(*file, "header");
     m_height = ReadU32(*file, "header");
-    ReadImage(*file, width, height);
+    std::unique_ptr<u8[]> pixels = ReadImage(*file, width, height);
     ReadGlyphs(*file);
+    if (!m_renderer)
+        ThrowException("cCommonFont::Create : no renderer");
+    m_texture = m_renderer->CreateTexture(pixels.get(), width, height, 4);
+    if (!m_texture)
+        ThrowException("cCommonFont::Create : failed to create the texture of '%s'", m_name.c_str());
 }
 
-void cCommonFont::ReadImage(IFile& file, u32 width, u32 height)
+std::unique_ptr<u8[]> cCommonFont::ReadImage(IFile& file, u32 width, u32 height)
 {
     sRLEInfo info;
     u8 marker[4];
@@ -112,7 +117,11 @@ void cCommonFont::ReadImage(IFile& file, u32 width, u32 height)
     if (file.Read(packed.get(), 1, info.packedSize) != info.packedSize)
         ThrowException("cCommonFont::Create : failed to read the packed image");
     std::unique_ptr<u8[]> coverage;
-    cRunLengthEncoder::Decompress(coverage, packed.get(), info);
+    try {
+        cRunLengthEncoder::Decompress(coverage, packed.get(), info);
+    } catch (const cException& e) {
+        ThrowException("cCommonFont::Create : '%s' has a broken image: %s", m_name.c_str(), e.GetMessage());
+    }
     packed.reset();
 
     std::unique_ptr<u8[]> pixels(new (std::nothrow) u8[u64(info.unpackedSize) * 4]);
@@ -121,13 +130,7 @@ void cCommonFont::ReadImage(IFile& file, u32 width, u32 height)
     // White glyphs whose alpha is the coverage.
     for (u32 i = 0; i < info.unpackedSize; ++i)
         std::memset(&pixels[u64(i) * 4], coverage[i], 4);
-    coverage.reset();
-
-    if (!m_renderer)
-        ThrowException("cCommonFont::Create : no renderer");
-    m_texture = m_renderer->CreateTexture(pixels.get(), width, height, 4);
-    if (!m_texture)
-        ThrowException("cCommonFont::Create : failed to create the texture of '%s'", m_name.c_str());
+    return pixels;
 }
 
 void cCommonFont::ReadGlyphs(IFile& file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,8 @@ protected:
     IRenderer* GetRenderer() const { return m_renderer; }
 
 private:
-    void ReadImage(IFile& file, u32 width, u32 height);
+    // The RGBA pixels of the unpacked coverage image.
+    std::unique_ptr<u8[]> ReadImage(IFile& file, u32 width, u32 height);
     void ReadGlyphs(IFile& file);
 
     IRenderer* m_renderer;
