@@ -3,9 +3,8 @@
 #include <array>
 #include <list>
 #include <memory>
-#include <string>
-
 #include <optional>
+#include <string>
 
 #include "gui/control.h"
 #include "gui/painter_source.h"
