@@ -1,0 +1,45 @@
+#include "renderer_fixture.h"
+#include "video/occlusion_query.h"
+
+using namespace quorbel;
+using namespace quorbel::video;
+
+namespace videotest {
+namespace {
+
+class OcclusionQueryTest : public RendererTest
+{
+protected:
+    void SetUp() override
+    {
+        RendererTest::SetUp();
+        CreateOrFail();
+    }
+};
+
+TEST_F(OcclusionQueryTest, CountsThePixelsOfATenByTenQuad)
+{
+    IOcclusionQuery* query = m_renderer->CreateOcclusionQuery();
+    ASSERT_NE(query, nullptr);
+    // Never issued: the stored count, without waiting.
+    EXPECT_EQ(query->GetResult(), 0u);
+
+    m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
+    query->Begin();
+    const float rect[4] = {20, 10, 30, 20};
+    m_renderer->RenderRect2D(nullptr, rect, nullptr, sColor(u8(255), u8(255), u8(255), u8(255)));
+    query->End();
+    EXPECT_EQ(query->GetResult(), 100u);
+    EXPECT_EQ(query->GetLastResult(), 100u);
+
+    query->Begin();
+    query->End();
+    EXPECT_EQ(query->GetResult(), 0u);
+    m_renderer->EndFrame();
+
+    EXPECT_THROW(query->IsAvailable(), cException);
+    query->Release();
+}
+
+} // namespace
+} // namespace videotest
