@@ -1,7 +1,19 @@
-#include <cstdio>
+// The program's entry and the resources it hands to the window system.
 
-int main()
+#include "resources.h"
+#include "screensaver_main.h"
+
+const WIN_STRING_RESOURCE* WinApplicationStringTable()
 {
-    std::puts("The screensaver is not built yet: only the engine's foundation stands.");
-    return 0;
+    return ScreensaverStringTable();
+}
+
+const WIN_DIALOG_TEMPLATE* WinApplicationDialogTable()
+{
+    return ScreensaverDialogTable();
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
+{
+    return ScreensaverMain(instance, commandLine);
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win32_screensaver.h"
+
+namespace quorbel::scene {
+class ICamera;
+class IScenePath;
+} // namespace quorbel::scene
+
+// The screensaver: the data archive, the loading screen, and the camera flight
+// along randomly chosen paths with the fade and the overlays.
+class cScreensaver : public cWin32Screensaver
+{
+public:
+    // Fade over the last 2.5 % of each path.
+    static constexpr quorbel::f32 kFadeStart = 0.975f;
+    // Pixels the mouse may move before the screensaver ends.
+    static constexpr quorbel::f32 kMouseThreshold = 5.0f;
+
+    explicit cScreensaver(const std::string& commandLine);
+    ~cScreensaver() override;
+
+    bool Init(HINSTANCE instance, HWND parent) override;
+    void Shutdown() override;
+    bool Render() override;
+
+    // Copies the archive appended to the program into ".pk" in the documents
+    // folder and registers it with the file system; throws cException.
+    void ExtractData();
+    // A random path not yet shown in this cycle; none when no path is usable.
+    void SelectNextPath();
+    bool HasMouseMoved();
+    void RenderFade(quorbel::f32 alpha);
+    void RenderFPS(quorbel::f32 fps);
+    void RenderClock();
+
+    static quorbel::f32 FadeAlpha(quorbel::f32 t);
+    // "hh : mm : ss" with leading zeros.
+    static std::string FormatClock(int hours, int minutes, int seconds);
+
+    const std::string& GetArchivePath() const { return m_archivePath; }
+    quorbel::scene::IScenePath* GetCurrentPath() const { return m_currentPath; }
+    quorbel::f32 GetPathTime() const { return m_pathTime; }
+
+protected:
+    void LoadContent();
+    void PlaceCamera();
+
+    quorbel::scene::ICamera* m_camera = nullptr;
+    quorbel::scene::IScenePath* m_currentPath = nullptr;
+    std::string m_archivePath;
+    std::vector<quorbel::scene::IScenePath*> m_shownPaths;
+    quorbel::f32 m_pathTime = 0.0f;
+};
+
+// The one application object, set by the entry point.
+extern cScreensaver* g_pScreensaver;

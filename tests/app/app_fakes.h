@@ -1,0 +1,280 @@
+#pragma once
+// Recording fakes of the renderer, fonts, textures, engine, input and scene
+// manager, and a screensaver whose parts are those fakes.
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app_stubs.h"
+#include "scene/environment.h"
+#include "scene/scene_path.h"
+#include "screensaver.h"
+#include "video/camera.h"
+
+namespace apptest {
+
+// What the fakes were asked to do, one line per call.
+using tCalls = std::vector<std::string>;
+
+inline std::string Format(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+class cFakeTexture final : public ITexture2D
+{
+public:
+    cFakeTexture(std::string name, u32 width, u32 height) : m_name(std::move(name)), m_width(width), m_height(height)
+    {
+    }
+    ITexture* AddRef() override
+    {
+        ++references;
+        return this;
+    }
+    void Release() override { --references; }
+    void SetFiltration(int) override {}
+    void SetAnisotropy(int) override {}
+    void SetReserved(int) override {}
+    void SetClamp(int) override {}
+    int GetType() override { return 0; }
+    int GetFiltration() override { return 0; }
+    int GetAnisotropy() override { return 0; }
+    int GetReserved() override { return 0; }
+    int GetClamp() override { return 0; }
+    int GetReservedQuery() override { return 0; }
+    const std::string& GetName() override { return m_name; }
+    u32 GetWidth() override { return m_width; }
+    u32 GetHeight() override { return m_height; }
+    bool UpdateData(u32, u32, u32, u32, const u8*) override { return false; }
+    bool ReadData(std::vector<u8>&) override { return false; }
+    void Create() override {}
+    void Bind(int) override {}
+    u32 GetMemoryUsage() override { return 0; }
+
+    int references = 1;
+
+private:
+    std::string m_name;
+    u32 m_width;
+    u32 m_height;
+};
+
+class cFakeFont final : public IFont
+{
+public:
+    cFakeFont(std::string name, tCalls* calls) : m_name(std::move(name)), m_calls(calls) {}
+    void Release() override { delete this; }
+    void AddRef() override {}
+    const std::string& GetName() override { return m_name; }
+    u32 GetHeight() override { return 20; }
+    const sColor& GetColor() override { return m_color; }
+    eBlendFactor GetSrcBlend() override { return BLEND_SRC_ALPHA; }
+    eBlendFactor GetDstBlend() override { return BLEND_ONE_MINUS_SRC_ALPHA; }
+    // Ten pixels a character.
+    float GetTextWidth(const std::string& text) override { return 10.0f * static_cast<float>(text.size()); }
+    void GetTextRect(float out[4], const std::string&) override { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+    void Reserved(int) override {}
+    void SetColor(float r, float g, float b, float a) override
+    {
+        m_color = sColor(r, g, b, a);
+        m_calls->push_back(Format("font colour %.2f %.2f %.2f %.2f", r, g, b, a));
+    }
+    void SetColor(const sColor& color) override { m_color = color; }
+    void SetBlendMode(eBlendFactor, eBlendFactor) override {}
+    void Print3D(float, float, float, const char*) override {}
+    void Print(float x, float y, const char* text) override
+    {
+        m_calls->push_back(Format("print %g %g '%s'", x, y, text));
+    }
+    void Printf3D(float, float, float, const char*, ...) override {}
+    void Printf(float x, float y, const char* format, ...) override
+    {
+        char text[256];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+        Print(x, y, text);
+    }
+
+private:
+    std::string m_name;
+    tCalls* m_calls;
+    sColor m_color;
+};
+
+class cFakeRenderer final : public cStubRenderer
+{
+public:
+    tCalls calls;
+    std::vector<std::unique_ptr<cFakeTexture>> textures;
+    bool pixelShaders = true;
+
+    // A texture that CreateTexture hands out for that file.
+    cFakeTexture* AddTexture(const std::string& file, u32 width, u32 height)
+    {
+        textures.push_back(std::make_unique<cFakeTexture>(file, width, height));
+        return textures.back().get();
+    }
+
+    static std::string Name(ITexture* texture) { return texture ? texture->GetName() : "none"; }
+
+    void BeginFrame() override { calls.push_back("begin frame"); }
+    void BeginFrame(const sColor& color) override
+    {
+        calls.push_back(Format("begin frame %d %d %d", color.r, color.g, color.b));
+    }
+    void EndFrame() override { calls.push_back("end frame"); }
+    void SetProjection(int mode, int width, int height, double zNear, double zFar, double aspect, double fov) override
+    {
+        calls.push_back(Format("projection %d %d %d %g %g %g %g", mode, width, height, zNear, zFar, aspect, fov));
+    }
+    void SetProjectionMatrix(const sMatrix4&) override { calls.push_back("projection matrix"); }
+    void SetBlendMode(eBlendFactor src, eBlendFactor dst) override { calls.push_back(Format("blend %d %d", src, dst)); }
+    void SetDepthWrite(bool enable) override { calls.push_back(Format("depth write %d", enable)); }
+    void SetFillMode(int mode) override { calls.push_back(Format("fill %d", mode)); }
+    void SetTexture(ITexture* texture, int stage) override
+    {
+        calls.push_back(Format("texture %s %d", Name(texture).c_str(), stage));
+    }
+    void SetCamera(ICamera*, bool) override { calls.push_back("camera"); }
+    void SetTransform(int mode, const float matrix[16], bool) override
+    {
+        calls.push_back(Format("transform %d %s", mode, matrix ? "matrix" : "identity"));
+    }
+    void RenderAxes(const sVector3&, float) override { calls.push_back("axes"); }
+    void RenderRect2D(ITexture* texture, const float rect[4], const float uv[4], const sColor& color) override
+    {
+        calls.push_back(Format("rect %s %g %g %g %g uv %g %g %g %g colour %d %d %d %d", Name(texture).c_str(), rect[0],
+                               rect[1], rect[2], rect[3], uv[0], uv[1], uv[2], uv[3], color.r, color.g, color.b,
+                               color.a));
+    }
+    bool QueryFeature(eRendererFeature feature) override
+    {
+        return feature == FEATURE_FRAGMENT_SHADERS_2_0 && pixelShaders;
+    }
+    ITexture2D* CreateTexture(const std::string& file) override
+    {
+        for (auto& texture : textures)
+            if (texture->GetName() == file)
+                return texture.get();
+        return nullptr;
+    }
+    IFont* CreateFont(const std::string& file) override { return new cFakeFont(file, &calls); }
+};
+
+class cFakeInput final : public IInput
+{
+public:
+    bool IsKeyPressed(eKeyCode) override { return false; }
+    bool IsKeyDown(eKeyCode) override { return false; }
+    eKeyCode GetLastKey() override { return KEY_NONE; }
+    const sVector2& GetMousePosition() override { return mouse; }
+    void SetMousePosition(int x, int y) override { mouse = sVector2(static_cast<f32>(x), static_cast<f32>(y)); }
+    void SetMousePosition(const sVector2& position) override { mouse = position; }
+    bool AddKeyBinding(const char*, eKeyCode, const tKeyAction&, bool) override { return false; }
+    bool SetBindingKey(const char*, eKeyCode) override { return false; }
+    void RemoveKeyBinding(const char*) override {}
+
+    sVector2 mouse{300.0f, 200.0f};
+};
+
+class cFakeEngine final : public cStubEngine
+{
+public:
+    int width = 800;
+    int height = 600;
+    f32 frameTime = 0.0f;
+    f32 fps = 60.0f;
+    int updates = 0;
+    std::mt19937 random{1234};
+
+    void Update() override { ++updates; }
+    int GetWidth() override { return width; }
+    int GetHeight() override { return height; }
+    f32 GetFrameTime() override { return frameTime; }
+    f32 GetFPS() override { return fps; }
+    int RandomInt(int min, int max) override
+    {
+        if (max <= min)
+            return min;
+        return min + static_cast<int>(random() % static_cast<unsigned>(max - min));
+    }
+};
+
+class cFakeSceneManager final : public cStubSceneManager
+{
+public:
+    ~cFakeSceneManager() override
+    {
+        for (IScenePath* path : paths)
+            path->Release();
+    }
+
+    // A path through points with that speed; no points makes an empty path.
+    cScenePath* AddPath(const std::string& name, f32 speed, std::vector<sVector3> points)
+    {
+        auto* path = new cScenePath;
+        path->SetName(name);
+        path->SetSpeed(speed);
+        for (const sVector3& point : points)
+            path->AddPoint(point);
+        paths.push_back(path);
+        return path;
+    }
+
+    IEnvironment* GetEnvironment() override { return &environment; }
+    const std::vector<IScenePath*>& GetScenePaths() const override { return paths; }
+    void Render(ICamera*) override { ++renders; }
+
+    std::vector<IScenePath*> paths;
+    cEnvironment environment;
+    int renders = 0;
+};
+
+// A screensaver on the fakes, with a camera and the overlay font.
+class cTestScreensaver final : public cScreensaver
+{
+public:
+    cTestScreensaver() : cScreensaver("/s")
+    {
+        sScreensaverSubsystems parts;
+        parts.engine = &engine;
+        parts.renderer = &renderer;
+        parts.input = &input;
+        parts.sceneManager = &scene;
+        AttachSubsystems(parts);
+        m_camera = &camera;
+        m_overlayFont = new cFakeFont("overlay", &renderer.calls);
+    }
+    ~cTestScreensaver() override
+    {
+        m_camera = nullptr;
+        ReleaseFonts();
+    }
+
+    void DropOverlayFont()
+    {
+        m_overlayFont->Release();
+        m_overlayFont = nullptr;
+    }
+
+    cFakeEngine engine;
+    cFakeRenderer renderer;
+    cFakeInput input;
+    cFakeSceneManager scene;
+    cCamera camera;
+};
+
+} // namespace apptest
