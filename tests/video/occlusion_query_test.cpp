@@ -1,3 +1,4 @@
+#include "platform/direct3d9/d3d9_test_hooks.h"
 #include "renderer_fixture.h"
 #include "video/occlusion_query.h"
 
@@ -39,6 +40,17 @@ TEST_F(OcclusionQueryTest, CountsThePixelsOfATenByTenQuad)
 
     EXPECT_THROW(query->IsAvailable(), cException);
     query->Release();
+}
+
+TEST_F(OcclusionQueryTest, DeviceWithoutQueriesThrows)
+{
+    D3D9TestLimitCaps(true, false);
+    try {
+        m_renderer->CreateOcclusionQuery();
+        ADD_FAILURE() << "no exception";
+    } catch (const cException& e) {
+        EXPECT_STREQ(e.GetMessage(), "cDirect3D9OcclusionQuery::Create : not supported");
+    }
 }
 
 } // namespace
