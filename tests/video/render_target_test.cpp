@@ -50,6 +50,8 @@ TEST_F(RenderTargetTest, FormatsMapToDeviceFormats)
         EXPECT_EQ(target->GetWidth(), 8);
         EXPECT_EQ(target->GetHeight(), 4);
         EXPECT_EQ(texture->GetWidth(), 8u);
+        EXPECT_EQ(texture->GetName(), "__memory");
+        EXPECT_EQ(texture->GetMemoryUsage(), 8u * 4u * 4u);
         EXPECT_EQ(target->GetDepthTexture(), nullptr);
         EXPECT_EQ(target->GetClearColor(), sColor(u8(0), u8(0), u8(0), u8(0)));
         target->Release();
@@ -71,12 +73,11 @@ TEST_F(RenderTargetTest, TargetsThatCannotBeMadeAreNotReturned)
         EXPECT_NE(log.find("cDirect3D9RenderTarget::CreateRenderTarget : "), std::string::npos) << log;
         EXPECT_EQ(log.substr(log.size() - 7), "failed\n") << log;
     }
-    const std::string log = Logged([&] {
-        IRenderTarget* target = m_renderer->CreateRenderTarget(4, 4, RT_FORMAT_RGBA, 0);
-        ASSERT_NE(target, nullptr);
-        target->Release();
-    });
+    IRenderTarget* target = nullptr;
+    const std::string log = Logged([&] { target = m_renderer->CreateRenderTarget(4, 4, RT_FORMAT_RGBA, 0); });
+    ASSERT_NE(target, nullptr);
     EXPECT_EQ(log, "Creating render target... succeeded\n");
+    target->Release();
 }
 
 TEST_F(RenderTargetTest, DrawingGoesIntoTheTextureUprightAndEverythingIsRestored)

@@ -72,12 +72,18 @@ D3DFORMAT GetRenderTargetFormat(eRenderTargetFormat format)
 
 cDirect3D9RenderTargetTexture::cDirect3D9RenderTargetTexture(IRenderer* renderer, IDirect3DDevice9* device, u32 width,
                                                              u32 height, D3DFORMAT format)
-    : m_renderer(renderer), m_device(device), m_width(width), m_height(height), m_format(format)
+    : cCommonTexture2D(nullptr), m_renderer(renderer), m_device(device), m_format(format)
 {
+    sImageData& image = GetImageData();
+    image.width = width;
+    image.height = height;
+    image.bytesPerPixel = 4;
+    image.mipCount = 1;
     const HRESULT hr =
         device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &m_texture, nullptr);
     if (FAILED(hr) || !m_texture)
         ThrowException("%s", GetDirect3D9ErrorText(FAILED(hr) ? hr : E_FAIL));
+    MarkCreated(0);
 }
 
 cDirect3D9RenderTargetTexture::~cDirect3D9RenderTargetTexture()
@@ -89,20 +95,21 @@ cDirect3D9RenderTargetTexture::~cDirect3D9RenderTargetTexture()
 
 bool cDirect3D9RenderTargetTexture::ReadData(std::vector<u8>& pixels)
 {
+    const u32 width = GetWidth(), height = GetHeight();
     if (!m_texture)
         return false;
-    const u64 rowBytes = u64(m_width) * 4;
-    pixels.assign(rowBytes * m_height, 0);
+    const u64 rowBytes = u64(width) * 4;
+    pixels.assign(rowBytes * height, 0);
     const bool floats = m_format == D3DFMT_R32F;
     return ReadSurface(m_device, m_texture, [&](const u8* bits, INT pitch) {
-        for (u32 y = 0; y < m_height; ++y) {
+        for (u32 y = 0; y < height; ++y) {
             const u8* in = bits + u64(y) * pitch;
             u8* out = &pixels[y * rowBytes];
             if (floats) {
                 std::memcpy(out, in, rowBytes);
                 continue;
             }
-            for (u32 x = 0; x < m_width; ++x) {
+            for (u32 x = 0; x < width; ++x) {
                 out[x * 4 + 0] = in[x * 4 + 2];
                 out[x * 4 + 1] = in[x * 4 + 1];
                 out[x * 4 + 2] = in[x * 4 + 0];
@@ -116,11 +123,6 @@ void cDirect3D9RenderTargetTexture::Bind(int stage)
 {
     if (m_device && stage >= 0 && stage < kTextureStages)
         m_device->SetTexture(static_cast<DWORD>(stage), m_texture);
-}
-
-u32 cDirect3D9RenderTargetTexture::GetMemoryUsage()
-{
-    return m_width * m_height * 4;
 }
 
 // ---------------------------------------------------------------------------
@@ -141,7 +143,8 @@ cDirect3D9RenderTarget::~cDirect3D9RenderTarget()
     ReleaseSaved();
     ReleaseObject(m_depthSurface);
     ReleaseObject(m_surface);
-    delete m_texture;
+    if (m_texture)
+        m_texture->Release();
 }
 
 bool cDirect3D9RenderTarget::Create(int width, int height, eRenderTargetFormat format)

@@ -7,7 +7,7 @@
 
 #include "video/render_target.h"
 #include "video/renderer_types.h"
-#include "video/texture.h"
+#include "video/common_texture.h"
 
 namespace quorbel::video {
 
@@ -17,33 +17,16 @@ class IRenderer;
 // unknown one.
 D3DFORMAT GetRenderTargetFormat(eRenderTargetFormat format);
 
-// The colour texture of a render target: a device texture in the default
-// pool, owned by its target (Release never destroys it).
-class cDirect3D9RenderTargetTexture final : public ITexture2D
+// The colour texture of a render target: a "__memory" texture whose device
+// texture lives in the default pool. Its target holds one reference.
+class cDirect3D9RenderTargetTexture final : public cCommonTexture2D
 {
 public:
     // Throws cException when the device texture cannot be made.
     cDirect3D9RenderTargetTexture(IRenderer* renderer, IDirect3DDevice9* device, u32 width, u32 height,
                                   D3DFORMAT format);
     ~cDirect3D9RenderTargetTexture() override;
-    cDirect3D9RenderTargetTexture(const cDirect3D9RenderTargetTexture&) = delete;
-    cDirect3D9RenderTargetTexture& operator=(const cDirect3D9RenderTargetTexture&) = delete;
 
-    ITexture* AddRef() override { return this; }
-    void Release() override {}
-    void SetFiltration(int filtration) override { m_filtration = filtration; }
-    void SetAnisotropy(int anisotropy) override { m_anisotropy = anisotropy; }
-    void SetReserved(int value) override { m_reserved = value; }
-    void SetClamp(int clamp) override { m_clamp = clamp; }
-    int GetType() override { return 1; }
-    int GetFiltration() override { return m_filtration; }
-    int GetAnisotropy() override { return m_anisotropy; }
-    int GetReserved() override { return m_reserved; }
-    int GetClamp() override { return m_clamp; }
-    int GetReservedQuery() override { return 0; }
-    const std::string& GetName() override { return m_name; }
-    u32 GetWidth() override { return m_width; }
-    u32 GetHeight() override { return m_height; }
     // What is drawn into the target replaces the pixels.
     bool UpdateData(u32, u32, u32, u32, const u8*) override { return false; }
     // 8-bit formats: R, G, B, A bytes, rows as on the device (the top of what
@@ -51,7 +34,6 @@ public:
     bool ReadData(std::vector<u8>& pixels) override;
     void Create() override {}
     void Bind(int stage) override;
-    u32 GetMemoryUsage() override;
 
     IDirect3DTexture9* GetD3DTexture() const { return m_texture; }
     D3DFORMAT GetFormat() const { return m_format; }
@@ -60,14 +42,7 @@ private:
     IRenderer* m_renderer;
     IDirect3DDevice9* m_device;
     IDirect3DTexture9* m_texture = nullptr;
-    std::string m_name = "__memory";
-    u32 m_width;
-    u32 m_height;
     D3DFORMAT m_format;
-    int m_filtration = 0;
-    int m_anisotropy = 0;
-    int m_reserved = 0;
-    int m_clamp = 0;
 };
 
 // Redirects drawing into its colour texture (with its own depth-stencil
