@@ -236,9 +236,10 @@ u16 cMeshParser::ReadIndex()
     if (token.kind != TOKEN_NUMBER)
         Error("vertex index expected, found '%s'", token.text.c_str());
     const unsigned long long value = std::strtoull(token.text.c_str(), nullptr, 10);
-    const u32 limit = m_hasVertices ? m_vertexCount : kMaxMeshNodeVertices;
-    if (value >= limit)
-        Error("vertex index %s out of range ( %u vertices )", token.text.c_str(), limit);
+    if (m_hasVertices && value >= m_vertexCount)
+        Error("vertex index %s out of range ( %u vertices )", token.text.c_str(), m_vertexCount);
+    if (value >= kMaxMeshNodeVertices)
+        Error("vertex index %s out of range ( %u vertices at most )", token.text.c_str(), kMaxMeshNodeVertices);
     NextToken();
     return static_cast<u16>(value);
 }

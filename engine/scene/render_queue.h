@@ -35,7 +35,8 @@ void AddMeshToRenderQueue(tRenderQueue& queue, IStaticMesh* mesh, const f32 matr
 void SortRenderQueue(tRenderQueue& queue);
 
 // Fixed-function draw in queue order, each item with its world transform;
-// unbinds the buffers and stage 0 afterwards.
+// unbinds the buffers and stage 0 afterwards. Here and below, subsets
+// without a vertex or an index buffer are skipped.
 void DrawRenderQueue(const tRenderQueue& queue);
 
 // The same through the program, which gets the transposed view, projection

@@ -164,6 +164,8 @@ TEST_F(MeshParser, MalformedFilesAreRefusedWithTheirLine)
         {Node(v3 + "faces 2 { 0 1 2 }"), "m.mesh( 1 ) error : 'faces' holds 3 indices, 6 expected"},
         {"node \"a\" {\n faces 1 { 0 1 5 }\n vertices 3 { }\n}",
          "m.mesh( 4 ) error : vertex index 5 out of range in node 'a' ( 3 vertices )"},
+        {Node("faces 1 { 0 1 65536 } " + v3),
+         "m.mesh( 1 ) error : vertex index 65536 out of range ( 65536 vertices at most )"},
         {Node("faces 1 { 0 1 2 }"), "m.mesh( 1 ) error : node 'a' has no 'vertices'"},
         {Node(v3), "m.mesh( 1 ) error : node 'a' has no 'faces'"},
         {Node("material bark.tga " + v3), "m.mesh( 1 ) error : string expected, found 'bark.tga'"},
