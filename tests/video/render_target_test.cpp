@@ -148,5 +148,23 @@ TEST_F(RenderTargetTest, ReleasingTheBoundTargetGoesBackToTheBackBuffer)
     EXPECT_EQ(CurrentSurface(), backBuffer);
 }
 
+TEST_F(RenderTargetTest, TextureBindsWithItsAddressing)
+{
+    IRenderTarget* target = m_renderer->CreateRenderTarget(8, 8, RT_FORMAT_RGBA, 0);
+    ASSERT_NE(target, nullptr);
+    target->GetTexture()->SetClamp(1);
+    m_renderer->SetTexture(target->GetTexture(), 2);
+    DWORD address = 0;
+    Device()->GetSamplerState(2, D3DSAMP_ADDRESSU, &address);
+    EXPECT_EQ(address, static_cast<DWORD>(D3DTADDRESS_CLAMP));
+    IDirect3DBaseTexture9* bound = nullptr;
+    Device()->GetTexture(2, &bound);
+    EXPECT_EQ(bound, dynamic_cast<cDirect3D9RenderTargetTexture*>(target->GetTexture())->GetD3DTexture());
+    if (bound)
+        bound->Release();
+    m_renderer->SetTexture(nullptr, 2);
+    target->Release();
+}
+
 } // namespace
 } // namespace videotest

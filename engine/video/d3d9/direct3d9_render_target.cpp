@@ -6,6 +6,7 @@
 #include "core/exception.h"
 #include "core/log.h"
 #include "video/d3d9/direct3d9_error.h"
+#include "video/d3d9/direct3d9_texture.h"
 #include "video/renderer.h"
 
 namespace quorbel::video {
@@ -121,8 +122,18 @@ bool cDirect3D9RenderTargetTexture::ReadData(std::vector<u8>& pixels)
 
 void cDirect3D9RenderTargetTexture::Bind(int stage)
 {
-    if (m_device && stage >= 0 && stage < kTextureStages)
-        m_device->SetTexture(static_cast<DWORD>(stage), m_texture);
+    if (!m_device || stage < 0 || stage >= kTextureStages)
+        return;
+    // Addressing through the shared sampler cache; filtering stays as the stage has it.
+    sTextureStageCache& cache = g_TextureStageCache[stage];
+    const int clamp = GetClamp();
+    if (cache.clamp != static_cast<u32>(clamp)) {
+        const DWORD address = clamp == 1 || clamp == 2 ? DWORD(D3DTADDRESS_CLAMP) : DWORD(D3DTADDRESS_WRAP);
+        m_device->SetSamplerState(static_cast<DWORD>(stage), D3DSAMP_ADDRESSU, address);
+        m_device->SetSamplerState(static_cast<DWORD>(stage), D3DSAMP_ADDRESSV, address);
+        cache.clamp = static_cast<u32>(clamp);
+    }
+    m_device->SetTexture(static_cast<DWORD>(stage), m_texture);
 }
 
 // ---------------------------------------------------------------------------
