@@ -1,9 +1,7 @@
-#include <d3d9.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +9,8 @@
 #include "core/engine.h"
 #include "scene/render_queue.h"
 #include "scene/static_mesh_impl.h"
+#include "video/render_target.h"
+#include "video/texture.h"
 #include "video/d3d9/direct3d9_renderer.h"
 #include "mesh_test_support.h"
 
@@ -22,9 +22,9 @@ namespace {
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
-constexpr u32 kBlack = 0xFF000000;
-constexpr u32 kGreen = 0xFF00FF00;
-constexpr u32 kRed = 0xFFFF0000;
+constexpr u32 kBlack = 0x000000;
+constexpr u32 kGreen = 0x00FF00;
+constexpr u32 kRed = 0xFF0000;
 
 // Two quads in pixel units: "left" green over x 4..28, "right" over x 36..60
 // with the file colour 0 0 1, whose bytes the device reads as a D3DCOLOR red.
@@ -72,49 +72,37 @@ protected:
             DestroyWindow(m_window);
     }
 
-    // Pixel units with y from the bottom, no culling or lighting.
-    void PixelSpace()
+    // Draws into a render target of the window's size, in pixel units with y
+    // from the bottom, without culling or lighting; the pixels as R, G, B, A
+    // bytes with the top row first.
+    template <class Draw>
+    std::vector<u8> DrawnPixels(Draw draw)
     {
+        std::vector<u8> pixels;
+        video::IRenderTarget* target = m_renderer->CreateRenderTarget(kWidth, kHeight, video::RT_FORMAT_RGBA, 0);
+        if (!target)
+            return pixels;
+        target->SetClearColor(sColor(u8(0), u8(0), u8(0), u8(255)));
+        m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
+        m_renderer->SetRenderTarget(target);
         m_renderer->SetOrthographicProjection(0, 0, kWidth, kHeight, -1, 1);
         m_renderer->SetTransform(video::MATRIX_VIEW, sMatrix4::Identity(), false);
         m_renderer->SetTransform(video::MATRIX_WORLD, sMatrix4::Identity(), false);
         m_renderer->SetCullMode(video::CULL_NONE);
         m_renderer->SetLighting(false);
-    }
-
-    // The back buffer as A8R8G8B8 words, rows top first.
-    std::vector<u32> ReadBackBuffer()
-    {
-        std::vector<u32> pixels;
-        IDirect3DDevice9* device = m_renderer->GetDevice();
-        IDirect3DSurface9* back = nullptr;
-        if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
-            return pixels;
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                          &copy, nullptr)) &&
-            SUCCEEDED(device->GetRenderTargetData(back, copy))) {
-            D3DLOCKED_RECT locked{};
-            if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-                pixels.resize(static_cast<std::size_t>(desc.Width) * desc.Height);
-                for (UINT y = 0; y < desc.Height; ++y)
-                    std::memcpy(&pixels[y * desc.Width], static_cast<u8*>(locked.pBits) + y * locked.Pitch,
-                                desc.Width * 4);
-                copy->UnlockRect();
-            }
-        }
-        if (copy)
-            copy->Release();
-        back->Release();
+        draw();
+        m_renderer->SetRenderTarget(nullptr);
+        m_renderer->EndFrame();
+        target->GetTexture()->ReadData(pixels);
+        target->Release();
         return pixels;
     }
 
-    // The pixel at x and y counted from the bottom, without alpha.
-    static u32 At(const std::vector<u32>& pixels, int x, int y)
+    // The pixel at x and y counted from the bottom as 0xRRGGBB.
+    static u32 At(const std::vector<u8>& pixels, int x, int y)
     {
-        return pixels.at(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) | 0xFF000000;
+        const u8* p = &pixels.at((static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4);
+        return u32{p[0]} << 16 | u32{p[1]} << 8 | p[2];
     }
 
     cSceneFiles m_files;
@@ -134,12 +122,8 @@ TEST_F(StaticMeshPixels, ALoadedMeshDrawsItsSubsetsWhereItsVerticesAre)
     ASSERT_TRUE(loaded) << log;
     ASSERT_EQ(2u, mesh.GetSubsetCount());
 
-    PixelSpace();
-    m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
-    RenderStaticMesh(&mesh);
-    std::vector<u32> pixels = ReadBackBuffer();
-    m_renderer->EndFrame();
-    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight, pixels.size());
+    std::vector<u8> pixels = DrawnPixels([&] { RenderStaticMesh(&mesh); });
+    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight * 4, pixels.size());
     EXPECT_EQ(kGreen, At(pixels, 16, 24));
     EXPECT_EQ(kRed, At(pixels, 48, 24));
     EXPECT_EQ(kBlack, At(pixels, 32, 24));
@@ -149,11 +133,7 @@ TEST_F(StaticMeshPixels, ALoadedMeshDrawsItsSubsetsWhereItsVerticesAre)
     tRenderQueue queue;
     AddMeshToRenderQueue(queue, &mesh, sMatrix4::Translation({32, 0, 0}).m, 1.0f, 0.0f);
     SortRenderQueue(queue);
-    PixelSpace();
-    m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
-    DrawRenderQueue(queue);
-    pixels = ReadBackBuffer();
-    m_renderer->EndFrame();
+    pixels = DrawnPixels([&] { DrawRenderQueue(queue); });
     ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(kBlack, At(pixels, 16, 24));
     EXPECT_EQ(kGreen, At(pixels, 48, 24));
