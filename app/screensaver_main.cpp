@@ -44,16 +44,41 @@ void Configure()
     }
 }
 
+void ShutdownAfter(cScreensaver& screensaver, const char* message)
+{
+    ShowError(message);
+    screensaver.Shutdown();
+}
+
 void Run(cScreensaver& screensaver, HINSTANCE instance)
 {
     try
     {
         if (!screensaver.Init(instance, nullptr))
         {
-            ShowError("Failed to initialize screensaver");
-            screensaver.Shutdown();
+            ShutdownAfter(screensaver, "Failed to initialize screensaver");
             return;
         }
+    }
+    catch (const quorbel::cException& e)
+    {
+        ShutdownAfter(screensaver, e.GetMessage());
+        return;
+    }
+    catch (const std::exception& e)
+    {
+        ShutdownAfter(screensaver, e.what());
+        return;
+    }
+    RunScreensaver(screensaver);
+}
+
+} // namespace
+
+void RunScreensaver(cScreensaver& screensaver)
+{
+    try
+    {
         {
             cRunningFlag running;
             RunMessageLoop(screensaver);
@@ -63,17 +88,13 @@ void Run(cScreensaver& screensaver, HINSTANCE instance)
     }
     catch (const quorbel::cException& e)
     {
-        ShowError(e.GetMessage());
-        screensaver.Shutdown();
+        ShutdownAfter(screensaver, e.GetMessage());
     }
     catch (const std::exception& e)
     {
-        ShowError(e.what());
-        screensaver.Shutdown();
+        ShutdownAfter(screensaver, e.what());
     }
 }
-
-} // namespace
 
 void RunMessageLoop(cScreensaver& screensaver)
 {

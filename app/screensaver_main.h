@@ -8,6 +8,11 @@ class cScreensaver;
 // configuration dialog, "/P" and anything else end at once. Returns 0.
 int ScreensaverMain(HINSTANCE instance, const char* commandLine);
 
+// Runs an initialised screensaver to its end: marks it running to the system,
+// runs the message loop, writes the settings and shuts it down. A failure is
+// shown, and what exists is shut down without writing the settings.
+void RunScreensaver(cScreensaver& screensaver);
+
 // Runs an initialised screensaver: the message loop with one frame per pass
 // until WM_QUIT or a frame that returns false.
 void RunMessageLoop(cScreensaver& screensaver);

@@ -260,9 +260,14 @@ public:
     }
     ~cTestScreensaver() override
     {
-        m_camera = nullptr;
+        if (m_camera)
+            m_camera->Release();
         ReleaseFonts();
     }
+
+    // The file Shutdown deletes as the extracted archive.
+    void SetArchivePath(const std::string& path) { m_archivePath = path; }
+    bool HasCamera() const { return m_camera != nullptr; }
 
     void DropOverlayFont()
     {
@@ -274,7 +279,8 @@ public:
     cFakeRenderer renderer;
     cFakeInput input;
     cFakeSceneManager scene;
-    cCamera camera;
+    // Released by Shutdown or by the destructor.
+    cCamera& camera = *new cCamera;
 };
 
 } // namespace apptest

@@ -1,0 +1,147 @@
+#include <filesystem>
+
+#include "app_fakes.h"
+#include "app_fixture.h"
+#include "resources.h"
+#include "screensaver_main.h"
+
+namespace apptest {
+namespace {
+
+class EntryTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        WinTestSetDialogCallback(&EntryTest::ClickOk, &m_dialogPasses);
+    }
+
+    static void ClickOk(HWND dialog, void* user)
+    {
+        ++*static_cast<int*>(user);
+        WinTestDialogClick(GetDlgItem(dialog, IDC_OK));
+    }
+
+    int m_dialogPasses = 0;
+};
+
+TEST_F(EntryTest, DispatchByTheCommandLine)
+{
+    const struct
+    {
+        const char* line;
+        bool dialog;
+    } cases[] = {
+        {"/p", false}, {"/P 1234", false}, {"", false}, {"/x", false}, {"/c", true}, {"/C:4711", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        WinTestReset();
+        m_dialogPasses = 0;
+        std::filesystem::remove_all(m_dir.Path() / "registry");
+        EXPECT_EQ(ScreensaverMain(nullptr, c.line), 0);
+        EXPECT_EQ(m_dialogPasses > 0, c.dialog);
+        // The dialog's OK stores the settings; nothing else touches the registry.
+        EXPECT_EQ(StoredSettings().size(), c.dialog ? 356u : 0u);
+        EXPECT_EQ(g_pScreensaver, nullptr);
+    }
+}
+
+TEST_F(EntryTest, AFailedStartIsReportedAndLeavesNothingBehind)
+{
+    WinTestFailClassRegistration(ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(ScreensaverMain(nullptr, "/s -path Data/Island"), 0);
+    WinTestFailClassRegistration(0);
+    // Settings were read (a first run stores the defaults); the option keeps its case.
+    EXPECT_EQ(StoredSettings().size(), 356u);
+    EXPECT_EQ(g_WorkingDirectory, "Data/Island/");
+    EXPECT_FALSE(WinTestScreensaverRunning());
+    EXPECT_EQ(g_pScreensaver, nullptr);
+}
+
+TEST_F(EntryTest, WindowProcedure)
+{
+    cTestScreensaver saver;
+    cWin32Settings::SetDefaults(g_Settings);
+    ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    HWND window = saver.GetWindow();
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(client.bottom, GetSystemMetrics(SM_CYSCREEN));
+
+    const struct
+    {
+        UINT message;
+        WPARAM wParam;
+        bool quits;
+    } cases[] = {
+        {WM_SYSCOMMAND, SC_SCREENSAVE, false}, {WM_SYSCOMMAND, SC_CLOSE, false}, {WM_KEYDOWN, 'A', true},
+        {WM_LBUTTONDOWN, 0, true},             {WM_RBUTTONDOWN, 0, true},       {WM_MBUTTONDOWN, 0, true},
+        {WM_MOUSEMOVE, 0, false},              {WM_KEYUP, 'A', false},
+    };
+    for (const auto& c : cases)
+    {
+        MSG drained;
+        while (PeekMessage(&drained, nullptr, 0, 0, PM_REMOVE))
+        {
+        }
+        EXPECT_EQ(cWin32Screensaver::WindowProc(window, c.message, c.wParam, 0), 0);
+        EXPECT_EQ(PeekMessage(&drained, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.quits) << c.message;
+    }
+    // A window closed from outside ends the run.
+    DestroyWindow(window);
+    MSG quit;
+    EXPECT_TRUE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    saver.Shutdown();
+}
+
+TEST_F(EntryTest, AKeyPressEndsTheRunAfterOneMoreFrame)
+{
+    cTestScreensaver saver;
+    cWin32Settings::ReadSettings(g_Settings);
+    saver.scene.AddPath("only", 0.1f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    saver.SelectNextPath();
+    const std::string archive = m_dir.File(".pk");
+    testsupport::WriteFileBytes(archive, "PK");
+    saver.SetArchivePath(archive);
+    ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    g_Settings.bShowFPS = 1; // a change made during the run is stored
+
+    WinTestInjectKey(saver.GetWindow(), 'A', true);
+    RunScreensaver(saver);
+
+    EXPECT_EQ(std::count(saver.renderer.calls.begin(), saver.renderer.calls.end(), "end frame"), 1);
+    EXPECT_EQ(StoredSettings().at(2), 1);
+    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_TRUE(saver.GetArchivePath().empty());
+    EXPECT_FALSE(saver.HasCamera());
+    EXPECT_FALSE(IsWindow(saver.GetWindow()));
+    EXPECT_FALSE(WinTestScreensaverRunning());
+    // The window class is gone too, so a second start can register it again.
+    EXPECT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    saver.Shutdown();
+}
+
+TEST_F(EntryTest, AFailingFrameShutsDownWithoutStoringTheSettings)
+{
+    cTestScreensaver saver;
+    cWin32Settings::ReadSettings(g_Settings);
+    const std::vector<BYTE> before = StoredSettings();
+    const std::string archive = m_dir.File(".pk");
+    testsupport::WriteFileBytes(archive, "PK");
+    saver.SetArchivePath(archive);
+    ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    g_Settings.bShowFPS = 1;
+
+    RunScreensaver(saver); // no paths: the first frame fails
+    EXPECT_EQ(StoredSettings(), before);
+    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_FALSE(WinTestScreensaverRunning());
+    EXPECT_FALSE(IsWindow(saver.GetWindow()));
+}
+
+} // namespace
+} // namespace apptest
