@@ -131,7 +131,7 @@ void* cRecordingVertexBuffer::Lock(bool write)
 {
     m_renderer.Record(Line("Lock", name, write));
     ++locks;
-    return data.empty() ? nullptr : data.data();
+    return data.empty() || m_renderer.locksFail ? nullptr : data.data();
 }
 
 void cRecordingVertexBuffer::Unlock()
@@ -163,7 +163,7 @@ bool cRecordingIndexBuffer::SetData(const void* source, u32 bytes)
 void* cRecordingIndexBuffer::Lock(bool write)
 {
     m_renderer.Record(Line("Lock", name, write));
-    return data.empty() ? nullptr : data.data();
+    return data.empty() || m_renderer.locksFail ? nullptr : data.data();
 }
 
 void cRecordingIndexBuffer::Unlock()
@@ -242,6 +242,11 @@ void cRecordingQuery::Release()
 u32 cRecordingQuery::GetResult()
 {
     m_renderer.Record(Line("GetResult", name));
+    if (!scriptedResults.empty()) {
+        const u32 next = scriptedResults.front();
+        scriptedResults.erase(scriptedResults.begin());
+        return next;
+    }
     return result;
 }
 

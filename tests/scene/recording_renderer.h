@@ -206,8 +206,9 @@ public:
 
     const std::string name;
     int references = 1;
-    // What GetResult reports.
+    // What GetResult reports: the scripted results in order, then result.
     u32 result = 1;
+    std::vector<u32> scriptedResults;
 
 private:
     cRecordingRenderer& m_renderer;
@@ -235,6 +236,8 @@ public:
     // Files for which CreateTexture and CreateShaderFromFile give null.
     std::set<std::string> missingFiles;
     bool buffersFail = false;
+    // Lock of every buffer gives null.
+    bool locksFail = false;
     bool renderTargetsFail = false;
     // Answers of QueryFeature; every feature is present unless listed.
     std::set<int> missingFeatures;
