@@ -15,7 +15,6 @@
 #include "scene/sound.h"
 #include "scene/sprite.h"
 #include "scene/static_mesh.h"
-#include "scene/terrain.h"
 
 #define QUORBEL_WEAK __attribute__((weak))
 
@@ -41,21 +40,6 @@ public:
 };
 
 } // namespace
-
-QUORBEL_WEAK ITerrain* NewTerrain(const f32*, s32, s32, f32, s32)
-{
-    Unavailable("cTerrain");
-}
-
-QUORBEL_WEAK ITerrain* NewTerrainFromFile(const std::string&, f32, s32)
-{
-    Unavailable("cTerrain");
-}
-
-QUORBEL_WEAK ITerrain* LoadWorldTerrain(IResourceManager*, const std::string&)
-{
-    Unavailable("cResourceManager::CreateTerrain");
-}
 
 QUORBEL_WEAK ISky* NewSkyBox()
 {
@@ -110,16 +94,6 @@ QUORBEL_WEAK IRenderingPipeline* NewRenderingPipelineFFP(sSceneSpecialEntities*,
 QUORBEL_WEAK IRenderingPipeline* NewRenderingPipelineSM20(sSceneSpecialEntities*, sSceneDetailSettings*)
 {
     return new cUnavailablePipeline();
-}
-
-QUORBEL_WEAK ITerrain* cSerializer::ReadTerrain(IFile*, IProgressCallback*)
-{
-    return nullptr;
-}
-
-QUORBEL_WEAK bool cSerializer::WriteTerrain(IFile*, ITerrain*)
-{
-    return false;
 }
 
 } // namespace quorbel::scene
