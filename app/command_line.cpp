@@ -70,8 +70,10 @@ std::optional<std::string> FindPathOption(const std::string& line)
     std::optional<std::string> path;
     for (size_t i = 0; i + 1 < arguments.size(); ++i)
     {
-        if (strcasecmp(arguments[i].c_str(), "-path") == 0)
-            path = arguments[++i];
+        if (strcasecmp(arguments[i].c_str(), "-path") != 0)
+            continue;
+        if (!arguments[++i].empty())
+            path = arguments[i];
     }
     return path;
 }

@@ -21,5 +21,5 @@ eScreensaverMode GetScreensaverMode(const std::string& upperCaseLine);
 // and are dropped. No escapes.
 std::vector<std::string> SplitCommandLine(const std::string& line);
 // The argument after the last "-path" (in any case), as it was given; none
-// when "-path" is missing or ends the line.
+// when "-path" is missing, ends the line or is followed by an empty argument.
 std::optional<std::string> FindPathOption(const std::string& line);

@@ -50,6 +50,8 @@ TEST(CommandLineTest, PathOptionKeepsItsCaseAndLength)
     EXPECT_EQ(FindPathOption("/s -path \"/tmp/with blank\""), std::optional<std::string>("/tmp/with blank"));
     EXPECT_EQ(FindPathOption("/s -path a -path b"), std::optional<std::string>("b"));
     EXPECT_EQ(FindPathOption("/s -path"), std::nullopt);
+    EXPECT_EQ(FindPathOption("/s -path \"\""), std::nullopt);
+    EXPECT_EQ(FindPathOption("/s -path a -path \"\""), std::optional<std::string>("a"));
     EXPECT_EQ(FindPathOption("/s"), std::nullopt);
     EXPECT_EQ(FindPathOption("/s -paths x"), std::nullopt);
 }
