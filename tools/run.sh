@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the screensaver and runs it ("/S"). Extra arguments replace "/S".
+# Builds the screensaver with its data archive appended and runs it ("/S").
+# Extra arguments replace "/S".
 # Without a display it runs headless (see README for the variables).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,4 +10,4 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 fi
 if [ $# -eq 0 ]; then set -- /S; fi
-exec "$root/build/release/app/screensaver" "$@"
+exec "$root/build/release/package/screensaver" "$@"
