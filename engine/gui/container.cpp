@@ -1,6 +1,9 @@
 #include "gui/container.h"
 
+#include <algorithm>
+
 #include "core/exception.h"
+#include "core/file.h"
 #include "core/log.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
@@ -32,6 +35,16 @@ bool IsLive(const cControl& control)
 {
     return control.IsVisible() && control.IsEnabled();
 }
+
+// The binary reader accepts button records only.
+bool IsButtonRecord(const cControl& control)
+{
+    return control.GetType() == CONTROL_BUTTON && dynamic_cast<const cButton*>(&control) != nullptr;
+}
+
+// Type byte, name length, flags, rectangle, state, caption length and the
+// two button bytes.
+constexpr u32 kButtonRecordMinSize = 1 + 4 + 1 + 16 + 2 + 4 + 1 + 1;
 
 } // namespace
 
@@ -295,24 +308,53 @@ bool cContainer::ContainerMouseUp(const sVector2& cursor)
 void cContainer::Write(IFile* file)
 {
     static const char* const origin = "cContainer::Write";
-    WriteRecordValue(file, static_cast<u8>(CONTROL_CONTAINER), origin);
-    WriteRecordValue(file, static_cast<u32>(m_children.size()), origin);
+    // Only button records can be read back, so only buttons are written.
+    u32 count = 0;
     for (const auto& child : m_children)
-        child->Write(file);
+        count += IsButtonRecord(*child) ? 1 : 0;
+    WriteRecordValue(file, static_cast<u8>(CONTROL_CONTAINER), origin);
+    WriteRecordValue(file, count, origin);
+    for (const auto& child : m_children) {
+        if (IsButtonRecord(*child))
+            child->Write(file);
+    }
 }
 
 void cContainer::Read(IFile* file)
 {
     static const char* const origin = "cContainer::ReadFromFile";
-    // A count beyond the file's content ends at its end with an error.
     const u32 count = ReadRecordValue<u32>(file, origin);
+    const s32 position = file->Tell();
+    const u32 left = position < 0 ? 0 : file->GetSize() - std::min(file->GetSize(), static_cast<u32>(position));
+    if (count > left / kButtonRecordMinSize)
+        ThrowException("%s : %u controls do not fit in the %u bytes left of '%s'", origin, count, left,
+                       file->GetName());
     for (u32 i = 0; i < count; ++i) {
         if (ReadRecordValue<u8>(file, origin) != CONTROL_BUTTON)
             ThrowException("cContainer::ReadFromFile : unknown control");
-        cButton* button = AddChild("button", std::string(), &cControlFactory::CreateButton, PAINTER_BUTTON);
-        if (!button)
-            ThrowException("cContainer::ReadFromFile : failed to create control");
+        ReadButton(file);
+    }
+}
+
+void cContainer::ReadButton(IFile* file)
+{
+    cButton* button = AddChild("button", std::string(), &cControlFactory::CreateButton, PAINTER_BUTTON);
+    if (!button)
+        ThrowException("cContainer::ReadFromFile : failed to create control");
+    try {
         button->Read(file);
+        const std::string name = button->GetName(false);
+        if (name.empty())
+            ThrowException("cContainer::ReadFromFile : control without a name");
+        for (const auto& child : m_children) {
+            if (child.get() != button && child->GetName(false) == name)
+                ThrowException("cContainer::ReadFromFile : control '%s' found twice", name.c_str());
+        }
+    } catch (...) {
+        // A refused record leaves no control behind.
+        m_children.pop_back();
+        --m_counters[CONTROL_BUTTON];
+        throw;
     }
 }
 

@@ -113,9 +113,11 @@ public:
     void Render() override;
     bool OnMouseDown(const sVector2& cursor) override;
     bool OnMouseUp(const sVector2& cursor) override;
-    // u8 16, the child count, then every child's record.
+    // u8 16, the count of button children, then their records (the only
+    // records Read accepts).
     void Write(IFile* file) override;
-    // The child count, then button records only.
+    // The child count, then button records only, each with its own
+    // non-empty name; a refused record leaves no control behind.
     void Read(IFile* file) override;
     void SelfRegister(script::IScript* script) override;
     void SelfUnregister(script::IScript* script) override;
@@ -143,6 +145,8 @@ protected:
                 std::optional<ePainter> painter);
 
 private:
+    void ReadButton(IFile* file);
+
     tChildList m_children;
     std::array<u32, kControlTypeCount> m_counters{};
 };

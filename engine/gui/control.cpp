@@ -194,13 +194,14 @@ void cControl::Read(IFile* file)
     const u8 flags = ReadRecordValue<u8>(file, origin);
     f32 rect[4] = {};
     ReadRecordBytes(file, rect, sizeof(rect), origin);
-    const u16 state = ReadRecordValue<u16>(file, origin);
+    ReadRecordValue<u16>(file, origin); // the stored state
 
     m_name = name;
-    // A stored press would make the control follow the mouse until the next release.
+    // A stored press would make the control follow the mouse until the next
+    // release; focus, hover and down belong to the frame that wrote them.
     m_flags = static_cast<u8>(flags & ~CONTROL_FLAG_PRESSED);
     m_dragging = 0;
-    m_state = state;
+    m_state = 0;
     SetRect(sRect(rect[0], rect[1], rect[2], rect[3]));
 }
 

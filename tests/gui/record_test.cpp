@@ -98,7 +98,8 @@ TEST_F(RecordTest, WindowWithButtonsReadsBackWhatWasWritten)
     EXPECT_FALSE(cancel->IsVisible());
     EXPECT_TRUE(cancel->IsEnabled());
     EXPECT_TRUE(cancel->IsToggled());
-    EXPECT_TRUE(cancel->TestState(CONTROL_STATE_DOWN));
+    // The stored state belonged to the frame that wrote it.
+    EXPECT_FALSE(cancel->TestState(CONTROL_STATE_DOWN));
 }
 
 TEST_F(RecordTest, StoredPressIsNotRestored)
@@ -134,41 +135,62 @@ TEST_F(RecordTest, DamagedRecordsAreRefused)
     EXPECT_NE(testcore::ErrorOf([&] { ReadTarget(tooMany); }).find("cContainer::ReadFromFile"), std::string::npos);
 }
 
-TEST_F(RecordTest, TwoUnnamedButtonsCannotBothBeCreated)
+TEST_F(RecordTest, EmptyAndTakenNamesAreRefusedWithoutLeavingAControl)
 {
     LoggedBy([&] {
-        source->CreateButton("");
+        source->CreateButton("a");
         source->CreateButton("x");
     });
-    std::vector<u8> bytes = Written();
-    // Rename the second button to "" too: its record is the first one's
-    // with a one-letter name, so drop that letter and fix its length.
+    const std::vector<u8> good = Written();
     const size_t first = 1 + 4 + 1 + 4 + 1 + 4; // first button's type byte
     const size_t recordSize = 1 + 4 + 1 + 16 + 2 + 4 + 1 + 1;
-    const size_t secondName = first + recordSize + 1;
-    ASSERT_EQ(bytes[secondName], 1u);
-    bytes[secondName] = 0;
-    bytes.erase(bytes.begin() + secondName + 4);
-    EXPECT_EQ(testcore::ErrorOf([&] { ReadTarget(bytes); }), "cContainer::ReadFromFile : failed to create control");
+    const size_t secondName = first + recordSize + 1 + 1; // after "a" and the type byte
+    ASSERT_EQ(good[secondName], 1u);
+
+    std::vector<u8> taken = good;
+    taken[secondName + 4] = 'a';
+    EXPECT_EQ(testcore::ErrorOf([&] { ReadTarget(taken); }), "cContainer::ReadFromFile : control 'a' found twice");
+    EXPECT_EQ(target->GetChildren().size(), 1u);
+    EXPECT_EQ(target->GetControlCount(CONTROL_BUTTON), 1u);
+
+    // The second button renamed to "": drop its letter and fix its length.
+    std::vector<u8> unnamed = good;
+    unnamed[secondName] = 0;
+    unnamed.erase(unnamed.begin() + secondName + 4);
+    target = std::make_unique<cWindow>("", nullptr);
+    EXPECT_EQ(testcore::ErrorOf([&] { ReadTarget(unnamed); }), "cContainer::ReadFromFile : control without a name");
+    ASSERT_EQ(target->GetChildren().size(), 1u);
+    EXPECT_EQ(target->GetChildren().front()->GetName(false), "a");
 }
 
-TEST_F(RecordTest, EveryControlRecordStartsWithItsTypeByte)
+TEST_F(RecordTest, EveryControlRecordStartsWithItsTypeByteButWindowsWriteOnlyButtons)
 {
     LoggedBy([&] {
         source->CreateLabel("l");
         source->CreateCheckBox("c");
         source->CreateEdit("e");
         source->CreateImage("i");
-        source->CreateGroupBox("g");
+        source->CreateGroupBox("g")->CreateButton("inner");
+        source->CreateButton("b");
     });
+    const u8 expected[] = {CONTROL_LABEL, CONTROL_CHECKBOX, CONTROL_EDIT, CONTROL_IMAGE, CONTROL_GROUPBOX, CONTROL_BUTTON};
+    size_t i = 0;
+    for (const auto& child : source->GetChildren()) {
+        cMemoryFile file;
+        file.Open(buffer.data(), static_cast<u32>(buffer.size()));
+        child->Write(&file);
+        EXPECT_EQ(buffer[0], expected[i]) << i;
+        ++i;
+    }
+
+    // Only the button can be read back, so it alone is in the window's record.
     const std::vector<u8> bytes = Written();
-    const size_t first = 1 + 4 + 1 + 4 + 1 + 4;
-    const size_t controlRecord = 4 + 1 + 1 + 16 + 2; // one-letter name
-    const u8 expected[] = {CONTROL_LABEL, CONTROL_CHECKBOX, CONTROL_EDIT, CONTROL_IMAGE, CONTROL_GROUPBOX};
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(bytes[first + i * (1 + controlRecord)], expected[i]) << i;
-    // The group box goes on with its (empty) container part.
-    EXPECT_EQ(bytes[first + 4 * (1 + controlRecord) + 1 + controlRecord], CONTROL_CONTAINER);
+    const size_t countAt = 1 + 4 + 1 + 4 + 1;
+    EXPECT_EQ(bytes[countAt], 1u);
+    EXPECT_EQ(bytes[countAt + 4], CONTROL_BUTTON);
+    ReadTarget(bytes);
+    ASSERT_EQ(target->GetChildren().size(), 1u);
+    EXPECT_NE(target->GetButton("b"), nullptr);
 }
 
 } // namespace
