@@ -1,0 +1,91 @@
+#pragma once
+
+#include <vector>
+
+#include "core/types.h"
+#include "scene/entity_draws.h"
+#include "scene/frame_passes.h"
+#include "scene/render_queue.h"
+#include "scene/rendering_pipeline.h"
+#include "scene/scene_tables.h"
+#include "video/renderer.h"
+
+namespace quorbel::scene {
+
+class cCamera;
+class IRain;
+class ITerrain;
+class IWater;
+
+// The shader pipeline: terrain, vegetation, impostors, water and rain through
+// the scene's programs, the water with a reflection and an underwater view
+// rendered into targets of their own.
+class cRenderingPipelineSM20 : public IRenderingPipeline
+{
+public:
+    // Bits of the pass-flag word.
+    static constexpr u16 kUnderwaterPass = 2;
+    static constexpr u16 kReflectionPass = 4;
+    static constexpr int kReflectionSize = 1024;
+    static constexpr int kUnderwaterSize = 512;
+
+    cRenderingPipelineSM20(sSceneSpecialEntities* specials, sSceneDetailSettings* detail);
+    ~cRenderingPipelineSM20() override;
+    cRenderingPipelineSM20(const cRenderingPipelineSM20&) = delete;
+    cRenderingPipelineSM20& operator=(const cRenderingPipelineSM20&) = delete;
+
+    // Creates the eight programs and both targets; on failure releases what
+    // it made and returns false.
+    bool Init() override;
+    void Shutdown() override;
+    bool IsInitialized() const override { return m_initialized; }
+    void Render(ISceneManager* scene, ICamera* camera) override;
+    void RenderStaticMesh(IStaticMesh* mesh) override;
+    void RenderTerrain(ISceneManager* scene, video::IShader* shader, ICamera* camera, f32 lodDistance) override;
+
+    u16 GetPassFlags() const { return m_passFlags; }
+    const f32* GetWaterPlane() const { return m_waterPlane; }
+    // The distortion's scroll, advanced by every water pass.
+    f32 GetWaterTime() const { return m_waterTime; }
+
+private:
+    // What the passes of one frame share.
+    struct sFrame
+    {
+        cCamera* camera = nullptr;
+        sFrameFog fog;
+        video::sLightDesc light;
+    };
+
+    void ReleaseResources();
+    void BindSamplers();
+    void SetSunlightUniforms(const sVector3& viewer);
+    void RenderVegetation(ISceneManager* scene);
+    void RenderImpostors(ITerrain* terrain);
+    void RenderRain(IRain* rain);
+    // The water passes.
+    void RenderWater(ISceneManager* scene, IWater* water);
+    void RenderUnderwater(ISceneManager* scene, IWater* water);
+    void RenderReflection(ISceneManager* scene, IWater* water);
+    void RenderWaterSurface(IWater* water);
+    void CreateDistortionTexture();
+
+    video::IShader* m_shaders[SCENE_SHADER_COUNT] = {};
+    video::IRenderTarget* m_reflection = nullptr;
+    video::IRenderTarget* m_underwater = nullptr;
+    bool m_initialized = false;
+    tRenderQueue m_vegetationQueue;
+    tRenderQueue m_meshQueue;
+    u16 m_passFlags = 0;
+    f32 m_waterPlane[4] = {};
+    sSceneDetailSettings* m_detail;
+    sSceneSpecialEntities* m_specials;
+    sFrame m_frame;
+    std::vector<sVegetationImpostor> m_impostors;
+    // The water's scrolling distortion; loaded once per Init.
+    video::ITexture2D* m_distortion = nullptr;
+    bool m_distortionTried = false;
+    f32 m_waterTime = 0.0f;
+};
+
+} // namespace quorbel::scene
