@@ -2,6 +2,7 @@
 // separate vegetation file.
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
