@@ -1,0 +1,203 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/memory_file.h"
+#include "gui/button.h"
+#include "gui/label.h"
+#include "gui_formats_fixture.h"
+
+namespace testgui {
+namespace {
+
+using namespace quorbel::gui;
+
+// Little-endian record bytes.
+struct sBytes
+{
+    std::string data;
+
+    sBytes& U8(u8 value)
+    {
+        data += static_cast<char>(value);
+        return *this;
+    }
+    sBytes& U16(u16 value) { return U8(static_cast<u8>(value)).U8(static_cast<u8>(value >> 8)); }
+    sBytes& U32(u32 value) { return U16(static_cast<u16>(value)).U16(static_cast<u16>(value >> 16)); }
+    sBytes& F32(f32 value)
+    {
+        u32 bits = 0;
+        std::memcpy(&bits, &value, 4);
+        return U32(bits);
+    }
+    sBytes& Str(const std::string& text)
+    {
+        U32(static_cast<u32>(text.size()));
+        data += text;
+        return *this;
+    }
+    sBytes& Button(const std::string& name, const std::string& caption)
+    {
+        U8(CONTROL_BUTTON).Str(name).U8(CONTROL_FLAG_VISIBLE | CONTROL_FLAG_ENABLED | CONTROL_FLAG_PRESSED);
+        F32(1).F32(2).F32(3).F32(4).U16(CONTROL_STATE_FOCUSED | CONTROL_STATE_DOWN);
+        return Str(caption).U8(1).U8(1);
+    }
+    sBytes& Window(const std::string& caption, u32 children)
+    {
+        return U8(CONTROL_WINDOW).Str(caption).U8(0x1e).F32(4.0f).U8(CONTROL_CONTAINER).U32(children);
+    }
+};
+
+// Marker, a window captioned "Hi" holding the button "ok", end marker.
+std::string Fixture52()
+{
+    return sBytes().Window("Hi", 1).Button("ok", "OK").U8(0).data;
+}
+
+class BinguiTest : public cGuiFormatsTest
+{
+};
+
+TEST_F(BinguiTest, FixtureLoadsOneNamedDialogWithItsButton)
+{
+    const std::string bytes = Fixture52();
+    ASSERT_EQ(bytes.size(), 52u);
+    Write("ui.bingui", bytes);
+    ASSERT_TRUE(Load("ui.bingui")) << log;
+    ASSERT_EQ(host.windows.size(), 1u);
+
+    cWindow* window = host.Window("ui.bingui#0");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetCaption(), "Hi");
+    EXPECT_EQ(window->GetDockingThreshold(), 4.0f);
+    EXPECT_TRUE(window->TestDockFlags(DOCK_LEFT));
+    EXPECT_TRUE(window->TestDockFlags(DOCK_TOP));
+    sRect rect;
+    EXPECT_EQ(window->GetRect(rect, false), sRect());
+
+    auto* ok = dynamic_cast<cButton*>(window->GetButton("ok"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetCaption(), "OK");
+    EXPECT_EQ(ok->GetRect(rect, false), sRect(1, 2, 3, 4));
+    EXPECT_TRUE(ok->IsVisible());
+    EXPECT_TRUE(ok->IsEnabled());
+    EXPECT_TRUE(ok->IsToggled());
+    EXPECT_TRUE(ok->IsToggleMode());
+    // Press and state belong to the frame that wrote them.
+    EXPECT_FALSE(ok->IsPressed());
+    EXPECT_FALSE(ok->TestState(CONTROL_STATE_FOCUSED | CONTROL_STATE_HOVERED | CONTROL_STATE_DOWN));
+}
+
+TEST_F(BinguiTest, WrittenDialogsLoadBackWithUniqueNames)
+{
+    cFakeDialogHost source;
+    LoggedBy([&] {
+        for (const char* name : {"a", "b"}) {
+            IWindow* window = source.CreateDialog(name, sRect());
+            window->SetCaption(std::string("caption ") + name);
+            window->SetDocking(DOCK_BOTTOM, 2.5f);
+            window->CreateLabel("not stored");
+            IButton* button = window->CreateButton("go");
+            button->SetRect(sRect(-1, 0.5f, 20, 30));
+            button->SetCaption(name);
+            button->SetDragable(true);
+            window->CreateButton("stop")->SetEnabled(false);
+        }
+    });
+    std::string bytes(4096, '\0');
+    cMemoryFile file;
+    file.Open(bytes.data(), static_cast<u32>(bytes.size()));
+    for (cWindow* window : source.List())
+        window->Write(&file);
+    const u8 end = 0;
+    file.Write(&end, 1, 1);
+    bytes.resize(static_cast<size_t>(file.Tell()));
+    Clear(source);
+
+    // A dialog already named like the first window pushes the numbers on.
+    LoggedBy([&] { host.CreateDialog("x.bingui.txt#0", sRect()); });
+    Write("x.bingui.txt", bytes);
+    ASSERT_TRUE(Load("x.bingui.txt")) << log;
+    ASSERT_EQ(host.windows.size(), 3u);
+    const char* names[] = {"x.bingui.txt#1", "x.bingui.txt#2"};
+    const char* captions[] = {"a", "b"};
+    for (int i = 0; i < 2; ++i) {
+        cWindow* window = host.Window(names[i]);
+        ASSERT_NE(window, nullptr) << names[i];
+        EXPECT_EQ(window->GetCaption(), std::string("caption ") + captions[i]);
+        EXPECT_TRUE(window->TestDockFlags(DOCK_BOTTOM));
+        EXPECT_EQ(window->GetDockingThreshold(), 2.5f);
+        ASSERT_EQ(window->GetChildren().size(), 2u);
+        IButton* go = window->GetButton("go");
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->GetCaption(), captions[i]);
+        sRect rect;
+        EXPECT_EQ(go->GetRect(rect, false), sRect(-1, 0.5f, 20, 30));
+        EXPECT_TRUE(go->IsDragable());
+        ASSERT_NE(window->GetButton("stop"), nullptr);
+        EXPECT_FALSE(window->GetButton("stop")->IsEnabled());
+    }
+}
+
+TEST_F(BinguiTest, EveryTruncationIsRefused)
+{
+    const std::string bytes = Fixture52();
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        Clear(host);
+        Write("cut.bingui", bytes.substr(0, size));
+        EXPECT_FALSE(Load("cut.bingui")) << size;
+        EXPECT_NE(log.find("cGUIManager::LoadGUI : "), std::string::npos) << size << ": " << log;
+        // A window that was made keeps no half-read button (only the end
+        // marker is missing from the longest cut).
+        for (const auto& window : host.windows)
+            EXPECT_EQ(window->GetChildren().empty(), size < bytes.size() - 1) << size;
+    }
+}
+
+TEST_F(BinguiTest, DamagedFilesAreRefused)
+{
+    struct sCase
+    {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    };
+    const sCase cases[] = {
+        {"unknown child", sBytes().Window("", 1).U8(CONTROL_LABEL).data + std::string(40, '\0'), "cContainer::ReadFromFile : unknown control"},
+        {"child count beyond the file", sBytes().Window("", 0x10000000).Button("a", "").U8(0).data,
+         "cContainer::ReadFromFile : 268435456 controls do not fit in the 32 bytes left of"},
+        {"caption length beyond the file", sBytes().U8(CONTROL_WINDOW).U32(0xFFFFFFF0u).data,
+         "string length 4294967280 is beyond the end"},
+        {"button name beyond the file", sBytes().Window("", 1).U8(CONTROL_BUTTON).U32(1000).data + std::string(40, '\0'),
+         "string length 1000 is beyond the end"},
+        {"unnamed button", sBytes().Window("", 1).Button("", "x").U8(0).data,
+         "cContainer::ReadFromFile : control without a name"},
+        {"repeated button", sBytes().Window("", 2).Button("a", "x").Button("a", "y").U8(0).data,
+         "cContainer::ReadFromFile : control 'a' found twice"},
+    };
+    for (const sCase& c : cases) {
+        Clear(host);
+        Write("bad.bingui", c.bytes);
+        EXPECT_FALSE(Load("bad.bingui")) << c.what;
+        EXPECT_NE(log.find("cGUIManager::LoadGUI : "), std::string::npos) << c.what;
+        EXPECT_NE(log.find(c.error), std::string::npos) << c.what << "\nlog: " << log;
+    }
+    // The refused second button leaves the first one alone.
+    ASSERT_EQ(host.windows.size(), 1u);
+    ASSERT_EQ(host.windows.front()->GetChildren().size(), 1u);
+    EXPECT_EQ(dynamic_cast<IButton*>(host.windows.front()->GetChildren().front().get())->GetCaption(), "x");
+}
+
+TEST_F(BinguiTest, OtherFirstMarkerLoadsNothingAndMissingFileFailsQuietly)
+{
+    Write("other.bingui", std::string("\x02\x01", 2));
+    EXPECT_TRUE(Load("other.bingui")) << log;
+    EXPECT_TRUE(host.windows.empty());
+
+    EXPECT_FALSE(Load("absent.bingui"));
+    EXPECT_EQ(log, "");
+}
+
+} // namespace
+} // namespace testgui

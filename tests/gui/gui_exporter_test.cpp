@@ -1,0 +1,221 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gui/button.h"
+#include "gui/check_box.h"
+#include "gui/combo_box.h"
+#include "gui/edit.h"
+#include "gui/group_box.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/list_box.h"
+#include "gui/radio_group.h"
+#include "gui_formats_fixture.h"
+
+namespace testgui {
+namespace {
+
+using namespace quorbel::gui;
+
+class GuiExporterTest : public cGuiFormatsTest
+{
+protected:
+    // A dialog with one child of every kind the exporter writes, an image
+    // it leaves out, and a group box with a child of its own.
+    void BuildDialog()
+    {
+        LoggedBy([&] {
+            IWindow* main = host.CreateDialog("main", sRect(10, 20, 110.5f, 220));
+            main->SetCaption("Main");
+            main->SetDocking(DOCK_LEFT, 4.0f);
+            IButton* ok = main->CreateButton("ok");
+            ok->SetRect(sRect(1, 2, 3, 4));
+            ok->SetCaption("OK");
+            dynamic_cast<cButton*>(ok)->SetToggled(true);
+            IGroupBox* box = main->CreateGroupBox("box");
+            box->SetRect(sRect(0, 0, 50, 50));
+            box->SetCaption("Box");
+            ICheckBox* check = box->CreateCheckBox("c");
+            check->SetCaption("C");
+            check->SetChecked(true);
+            main->CreateImage("pic");
+            IRadioGroup* radio = main->CreateRadioGroup("r");
+            radio->SetCaption("R");
+            radio->AddItem("A", sRect(0, 0, 1, 1));
+            IComboBox* combo = main->CreateComboBox("m");
+            combo->SetRect(sRect(0, 0, 64, 16));
+            combo->GetListBox()->InsertItem("x", -1);
+            combo->GetListBox()->InsertItem("y", -1);
+            main->CreateListBox("l")->SetEnabled(false);
+            ILabel* label = main->CreateLabel("t");
+            label->SetCaption("T");
+            label->SetVisible(false);
+            main->CreateEdit("e")->SetText("E");
+            host.CreateDialog("second", sRect(-1.25f, 0, 0, 0))->SetDragable(true);
+        });
+    }
+};
+
+const char* const kExpected =
+    "window \"main\" {\n"
+    "\trect\t( 10.0000, 20.0000, 110.5000, 220.0000 )\n"
+    "\tcaption\t\"Main\"\n"
+    "\tdockingThreshold\t4.0000\n"
+    "\tisDockable\ttrue\n"
+    "\tisDragable\tfalse\n"
+    "\tisEnabled\ttrue\n"
+    "\tisVisible\ttrue\n"
+    "\n\tbutton \"ok\" {\n"
+    "\t\trect\t\t( 1.0000, 2.0000, 3.0000, 4.0000 )\n"
+    "\t\tcaption\t\t\"OK\"\n"
+    "\t\tisEnabled\t\ttrue\n"
+    "\t\tisVisible\t\ttrue\n"
+    "\t}\n"
+    "\n\tgroup \"box\" {\n"
+    "\t\trect\t( 0.0000, 0.0000, 50.0000, 50.0000 )\n"
+    "\t\tcaption\t\"Box\"\n"
+    "\t\tisEnabled\ttrue\n"
+    "\t\tisVisible\ttrue\n"
+    "\n\t\tcheck \"c\" {\n"
+    "\t\t\trect\t\t( 0.0000, 0.0000, 0.0000, 0.0000 )\n"
+    "\t\t\tcaption\t\t\"C\"\n"
+    "\t\t\tisChecked\t\ttrue\n"
+    "\t\t\tisEnabled\t\ttrue\n"
+    "\t\t\tisVisible\t\ttrue\n"
+    "\t\t}\n"
+    "\t}\n"
+    "\n\tradio \"r\" {\n"
+    "\t\trect\t\t( 0.0000, 0.0000, 0.0000, 0.0000 )\n"
+    "\t\tcaption\t\t\"R\"\n"
+    "\t\tisEnabled\t\ttrue\n"
+    "\t\tisVisible\t\ttrue\n\n"
+    "\titem {\n"
+    "\t\t\tcaption\t\t\"A\"\n"
+    "\t\t\trect\t\t( 0.0000, 0.0000, 1.0000, 1.0000 )\n"
+    "\t}\n\n"
+    "\t}\n"
+    "\n\tcombo \"m\" {\n"
+    "\t\trect\t\t( 0.0000, 0.0000, 64.0000, 16.0000 )\n"
+    "\t\tisEnabled\t\ttrue\n"
+    "\t\tisVisible\t\ttrue\n\n"
+    "\t\titems {\n"
+    "\t\t\t\"x\", \"y\"\n"
+    "\t\t}\n"
+    "\t}\n"
+    "\n\tlist \"l\" {\n"
+    "\t\trect\t\t( 0.0000, 0.0000, 0.0000, 0.0000 )\n"
+    "\t\tisEnabled\t\tfalse\n"
+    "\t\tisVisible\t\ttrue\n"
+    "\t}\n"
+    "\n\tlabel \"t\" {\n"
+    "\t\trect\t\t( 0.0000, 0.0000, 0.0000, 0.0000 )\n"
+    "\t\tcaption\t\t\"T\"\n"
+    "\t\tisEnabled\t\ttrue\n"
+    "\t\tisVisible\t\tfalse\n"
+    "\t}\n"
+    "\n\tedit \"e\" {\n"
+    "\t\trect\t\t( 0.0000, 0.0000, 0.0000, 0.0000 )\n"
+    "\t\ttext\t\t\"E\"\n"
+    "\t\tisEnabled\t\ttrue\n"
+    "\t\tisVisible\t\ttrue\n"
+    "\t}\n"
+    "}\n"
+    "window \"second\" {\n"
+    "\trect\t( -1.2500, 0.0000, 0.0000, 0.0000 )\n"
+    "\tcaption\t\"\"\n"
+    "\tdockingThreshold\t0.0000\n"
+    "\tisDockable\tfalse\n"
+    "\tisDragable\ttrue\n"
+    "\tisEnabled\ttrue\n"
+    "\tisVisible\ttrue\n"
+    "}\n";
+
+TEST_F(GuiExporterTest, WritesEveryKindInTheTextFormat)
+{
+    BuildDialog();
+    EXPECT_EQ(ExportText(host), kExpected);
+
+    ASSERT_TRUE(gui::SaveGUIFile(host.List(), "saved.gui"));
+    EXPECT_EQ(Read("saved.gui"), kExpected);
+}
+
+TEST_F(GuiExporterTest, ExportLoadExportGivesTheSameDialogsAndBytes)
+{
+    BuildDialog();
+    ASSERT_TRUE(LoggedBy([&] { return gui::SaveGUIFile(host.List(), "first.gui"); }).empty());
+    cFakeDialogHost loaded;
+    ASSERT_TRUE(Load("first.gui", loaded)) << log;
+    EXPECT_EQ(ExportText(loaded), Read("first.gui"));
+
+    cWindow* main = loaded.Window("main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetCaption(), "Main");
+    EXPECT_EQ(main->GetImage("pic"), nullptr); // images are not written
+    ASSERT_NE(main->GetGroupBox("box"), nullptr);
+    ASSERT_NE(main->GetGroupBox("box")->GetCheckBox("c"), nullptr);
+    EXPECT_TRUE(main->GetGroupBox("box")->GetCheckBox("c")->IsChecked());
+    ASSERT_NE(main->GetComboBox("m"), nullptr);
+    EXPECT_EQ(main->GetComboBox("m")->GetListBox()->GetItemText(1), "y");
+    EXPECT_FALSE(main->GetListBox("l")->IsEnabled());
+    EXPECT_FALSE(dynamic_cast<cButton*>(main->GetButton("ok"))->IsToggled());
+    EXPECT_FALSE(loaded.Window("second")->TestDockFlags(DOCK_LEFT | DOCK_RIGHT | DOCK_BOTTOM | DOCK_TOP));
+    Clear(loaded);
+}
+
+TEST_F(GuiExporterTest, TextRoundTripKeepsTheBytes)
+{
+    ASSERT_TRUE(LoadText(R"(
+window "w" {
+    rect ( 0.125, -2, 3, 4 ) caption "Caption" dockingThreshold 6
+    label "a" { caption "x" }
+    group "g" { caption "G" group "h" { caption "H" radio "r" { caption "R" item { caption "i" rect ( 1, 2, 3, 4 ) } } } }
+    combo "c" { rect ( 0, 0, 40, 12 ) items { } }
+}
+)")) << log;
+    const std::string first = ExportText(host);
+    Write("first.gui", first);
+    cFakeDialogHost again;
+    ASSERT_TRUE(Load("first.gui", again)) << log;
+    EXPECT_EQ(ExportText(again), first);
+    EXPECT_NE(first.find("\t\t\tradio \"r\" {\n"), std::string::npos) << first;
+    Clear(again);
+}
+
+TEST_F(GuiExporterTest, StringsAreEscapedAndQuotesLeftOut)
+{
+    const std::string awkward = "back\\slash\nnew line\ttab";
+    LoggedBy([&] {
+        IWindow* window = host.CreateDialog("w", sRect());
+        window->SetCaption(awkward);
+        window->CreateLabel("quoted")->SetCaption("say \"hi\"");
+    });
+    const std::string text = ExportText(host);
+    EXPECT_NE(text.find("\tcaption\t\"back\\\\slash\\nnew line\\ttab\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"say hi\""), std::string::npos) << text;
+    EXPECT_NE(log.find("cGUIExporter::Export : double quote left out of 'say \"hi\"'"), std::string::npos) << log;
+
+    Write("escaped.gui", text);
+    cFakeDialogHost loaded;
+    ASSERT_TRUE(Load("escaped.gui", loaded)) << log;
+    EXPECT_EQ(loaded.Window("w")->GetCaption(), awkward);
+    EXPECT_EQ(loaded.Window("w")->GetLabel("quoted")->GetCaption(), "say hi");
+    Clear(loaded);
+}
+
+TEST_F(GuiExporterTest, NoDialogsWriteAnEmptyFileAndAnUnopenableFileFails)
+{
+    ASSERT_TRUE(gui::SaveGUIFile({}, "empty.gui"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "empty.gui"));
+    EXPECT_EQ(Read("empty.gui"), "");
+
+    bool saved = true;
+    const std::string logged = LoggedBy([&] { saved = gui::SaveGUIFile({}, "no/such/folder/x.gui"); });
+    EXPECT_FALSE(saved);
+    EXPECT_NE(logged.find("cGUIManager::SaveGUI : cGUIExporter::Export : failed to open file 'no/such/folder/x.gui'"),
+              std::string::npos)
+        << logged;
+}
+
+} // namespace
+} // namespace testgui
