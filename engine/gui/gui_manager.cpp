@@ -7,6 +7,8 @@
 #include "core/engine.h"
 #include "core/exception.h"
 #include "core/log.h"
+#include "gui/dialog_host.h"
+#include "gui/gui_loader.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
 #include "gui/edit.h"
@@ -118,6 +120,17 @@ std::vector<cWindow*> cGUIManager::Snapshot() const
     for (const auto& window : m_windows)
         windows.push_back(window.get());
     return windows;
+}
+
+bool cGUIManager::LoadGUI(const std::string& file)
+{
+    cDialogHostOf<cGUIManager> host(*this);
+    return LoadGUIFile(host, file);
+}
+
+bool cGUIManager::SaveGUI(const std::string& file)
+{
+    return SaveGUIFile(Snapshot(), file);
 }
 
 IWindow* cGUIManager::CreateDialog(const std::string& name, const sRect& rect)
@@ -278,6 +291,8 @@ void cGUIManager::OnMouseUp(const sVector2& cursor)
         }
     } catch (const cException& e) {
         LogError("cGUIManager::OnMouseUp : %s\n", e.GetMessage());
+        // The window that failed keeps no press either.
+        windows[next - 1]->DropPress();
     }
     // The windows the release did not reach.
     for (; next < windows.size(); ++next)
