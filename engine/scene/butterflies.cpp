@@ -5,6 +5,7 @@
 
 #include "core/engine.h"
 #include "core/exception.h"
+#include "scene/entity_draws.h"
 #include "scene/entity_texture.h"
 #include "video/buffer.h"
 #include "video/renderer.h"

@@ -73,7 +73,4 @@ private:
     video::ITexture2D* m_texture = nullptr;
 };
 
-// Moves and draws butterflies made by NewButterflies; others draw nothing.
-void RenderButterfliesEntity(IButterflies* butterflies);
-
 } // namespace quorbel::scene

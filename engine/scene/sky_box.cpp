@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/engine.h"
+#include "scene/entity_draws.h"
 #include "scene/entity_texture.h"
 #include "video/buffer.h"
 #include "video/renderer.h"

@@ -40,7 +40,4 @@ private:
     video::IIndexBuffer* m_indexBuffer = nullptr;
 };
 
-// Draws a sky made by NewSkyBox centred on the position; other skies draw nothing.
-void RenderSkyEntity(ISky* sky, const sVector3& position);
-
 } // namespace quorbel::scene

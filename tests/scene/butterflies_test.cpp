@@ -8,6 +8,7 @@
 #include "fake_engine.h"
 #include "recording_renderer.h"
 #include "scene/butterflies_impl.h"
+#include "scene/entity_draws.h"
 
 using namespace quorbel;
 using namespace quorbel::scene;
