@@ -6,6 +6,7 @@
 #include "gui/check_box.h"
 #include "gui/combo_box.h"
 #include "gui/edit.h"
+#include "gui/gui_manager.h"
 #include "gui/group_box.h"
 #include "gui/image.h"
 #include "gui/label.h"
@@ -215,6 +216,42 @@ TEST_F(GuiExporterTest, NoDialogsWriteAnEmptyFileAndAnUnopenableFileFails)
     EXPECT_NE(logged.find("cGUIManager::SaveGUI : cGUIExporter::Export : failed to open file 'no/such/folder/x.gui'"),
               std::string::npos)
         << logged;
+}
+
+TEST_F(GuiExporterTest, ManagerLoadsAndSavesThroughTheFileFunctions)
+{
+    std::unique_ptr<cGUIManager> manager;
+    LoggedBy([&] { manager = std::make_unique<cGUIManager>(); });
+    Write("menu.gui", "window \"menu\" { caption \"Menu\" button \"ok\" { caption \"OK\" } }\n"
+                      "window \"menu\" { }");
+    bool loaded = true;
+    std::string logged = LoggedBy([&] { loaded = manager->LoadGUI("menu.gui"); });
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(logged.find("cGUIManager::LoadGUI : menu.gui( 2 ) error : cGUIParser::ParseWindow : failed to create window"),
+              std::string::npos)
+        << logged;
+    ASSERT_NE(manager->GetDialog("menu"), nullptr);
+    EXPECT_EQ(manager->GetDialog("menu")->GetCaption(), "Menu");
+    EXPECT_NE(manager->GetButton("menu::ok"), nullptr);
+
+    // The binary reader names its window after the file.
+    const std::string binary = std::string("\x01", 1) + std::string(4, '\0') + std::string(1, '\0') +
+                               std::string(4, '\0') + std::string(1, '\x10') + std::string(4, '\0') +
+                               std::string(1, '\0');
+    Write("more.bingui", binary);
+    logged = LoggedBy([&] { loaded = manager->LoadGUI("more.bingui"); });
+    EXPECT_TRUE(loaded) << logged;
+    EXPECT_NE(manager->GetDialog("more.bingui#0"), nullptr);
+
+    logged = LoggedBy([&] { loaded = manager->SaveGUI("all.gui"); });
+    EXPECT_TRUE(loaded) << logged;
+    std::vector<cWindow*> windows;
+    for (const auto& window : manager->GetWindows())
+        windows.push_back(window.get());
+    EXPECT_EQ(Read("all.gui"), gui::cGUIExporter(windows).ExportText());
+    EXPECT_NE(Read("all.gui").find("window \"more.bingui#0\" {"), std::string::npos);
+
+    LoggedBy([&] { manager.reset(); });
 }
 
 } // namespace
