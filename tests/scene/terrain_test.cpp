@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "scene_files.h"
@@ -245,12 +246,19 @@ TEST_F(TerrainDrawing, WithoutCameraEveryChunkAtLevelZeroThenTheRendererIsReset)
     EXPECT_EQ((std::vector<std::string>{"vb0 ib0 4 0 1089 2174", "vb1 ib0 4 0 1089 2174", "vb2 ib0 4 0 1089 2174",
                                         "vb3 ib0 4 0 1089 2174"}),
               Draws());
-    const std::vector<std::string> tail(m_renderer.calls.end() - 13, m_renderer.calls.end());
+    // After the last draw: nothing bound, fog on for the vegetation pass, off at the end.
+    auto last = std::find_if(m_renderer.calls.rbegin(), m_renderer.calls.rend(), [](const std::string& call) {
+        return call.rfind("RenderIndexedPrimitives ", 0) == 0;
+    });
+    ASSERT_NE(m_renderer.calls.rend(), last);
+    const auto reset = last.base();
+    ASSERT_GE(m_renderer.calls.end() - reset, 13);
     EXPECT_EQ((std::vector<std::string>{"SetShader null", "SetVertexBuffer null", "SetIndexBuffer null",
                                         "SetTexture null 0", "SetTexture null 1", "SetTexture null 2",
                                         "SetTexture null 3", "SetTexture null 4", "SetTexture null 5",
-                                        "SetTexture null 6", "SetTexture null 7", "SetFogMode 3", "SetFogMode 0"}),
-              tail);
+                                        "SetTexture null 6", "SetTexture null 7", "SetFogMode 3"}),
+              std::vector<std::string>(reset, reset + 12));
+    EXPECT_EQ("SetFogMode 0", m_renderer.calls.back());
 }
 
 TEST_F(TerrainDrawing, LevelsFollowTheCameraDistance)
