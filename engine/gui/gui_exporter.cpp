@@ -179,16 +179,19 @@ void cGUIExporter::WriteStateLines(const cControl& control, const char* tabs, co
 
 void cGUIExporter::ExportLabel(const cControl& control)
 {
-    BeginChild("label", control, "\t\t");
-    Line(m_indentation + "\tcaption\t\t" + Quoted(As<ILabel>(control).GetCaption()) + "\n");
-    WriteStateLines(control, "\t\t", "\n");
-    Line(m_indentation + "}\n");
+    ExportWithOneLine("label", control, "caption", As<ILabel>(control).GetCaption());
 }
 
 void cGUIExporter::ExportButton(const cControl& control)
 {
-    BeginChild("button", control, "\t\t");
-    Line(m_indentation + "\tcaption\t\t" + Quoted(As<IButton>(control).GetCaption()) + "\n");
+    ExportWithOneLine("button", control, "caption", As<IButton>(control).GetCaption());
+}
+
+void cGUIExporter::ExportWithOneLine(const char* keyword, const cControl& control, const char* property,
+                                     const std::string& value)
+{
+    BeginChild(keyword, control, "\t\t");
+    Line(m_indentation + "\t" + property + "\t\t" + Quoted(value) + "\n");
     WriteStateLines(control, "\t\t", "\n");
     Line(m_indentation + "}\n");
 }
@@ -239,10 +242,7 @@ void cGUIExporter::ExportComboBox(const cControl& control)
 
 void cGUIExporter::ExportEdit(const cControl& control)
 {
-    BeginChild("edit", control, "\t\t");
-    Line(m_indentation + "\ttext\t\t" + Quoted(As<IEdit>(control).GetText()) + "\n");
-    WriteStateLines(control, "\t\t", "\n");
-    Line(m_indentation + "}\n");
+    ExportWithOneLine("edit", control, "text", As<IEdit>(control).GetText());
 }
 
 void cGUIExporter::ExportGroupBox(const cControl& control)

@@ -39,6 +39,9 @@ private:
     void ExportGroupBox(const cControl& control);
     void ExportListBox(const cControl& control);
 
+    // Header, rectangle, one quoted property, the state lines, the close.
+    void ExportWithOneLine(const char* keyword, const cControl& control, const char* property,
+                           const std::string& value);
     // The header line and the rectangle with the given separator.
     void BeginChild(const char* keyword, const cControl& control, const char* rectTabs);
     // The isEnabled and isVisible lines; visibleEnd ends the second one.

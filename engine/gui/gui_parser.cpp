@@ -179,16 +179,22 @@ void cGUIParser::ParseButton(IContainer* container)
     IButton* button = container->CreateButton(name);
     if (!button)
         Error("cGUIParser::ParseButton : failed to create button");
+    button->SetCaption(ParseCaptionOnly(button));
+}
 
+// Entries of a block whose only own keyword is "caption"; its value (empty
+// when absent) after the closing "}".
+std::string cGUIParser::ParseCaptionOnly(IControl* control)
+{
     std::string caption;
-    ParseEntries(button, nullptr, [&](const std::string& keyword) {
+    ParseEntries(control, nullptr, [&](const std::string& keyword) {
         if (keyword != "caption")
             return false;
         caption = ParseStringValue();
         return true;
     });
-    button->SetCaption(caption);
     Expect("}");
+    return caption;
 }
 
 void cGUIParser::ParseCheckBox(IContainer* container)
@@ -249,16 +255,7 @@ void cGUIParser::ParseLabel(IContainer* container)
     ILabel* label = container->CreateLabel(name);
     if (!label)
         Error("cGUIParser::ParseLabel : failed to create label");
-
-    std::string caption;
-    ParseEntries(label, nullptr, [&](const std::string& keyword) {
-        if (keyword != "caption")
-            return false;
-        caption = ParseStringValue();
-        return true;
-    });
-    label->SetCaption(caption);
-    Expect("}");
+    label->SetCaption(ParseCaptionOnly(label));
 }
 
 void cGUIParser::ParseImage(IContainer* container)

@@ -51,6 +51,7 @@ private:
     template <class OwnKeyword>
     void ParseEntries(IControl* control, IContainer* container, OwnKeyword own);
     std::string ParseName();
+    std::string ParseCaptionOnly(IControl* control);
     std::string ParseStringValue();
     bool ParseBoolValue();
     void ParseRadioItem(IRadioGroup* radio);

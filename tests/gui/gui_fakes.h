@@ -89,7 +89,7 @@ public:
 };
 
 // Counts its references.
-class cFakeTexture : public video::ITexture
+class cFakeTexture : public video::ITexture2D
 {
 public:
     int references = 1;
@@ -111,6 +111,13 @@ public:
     int GetClamp() override { return 0; }
     int GetReservedQuery() override { return 0; }
     const std::string& GetName() override { return m_name; }
+    u32 GetWidth() override { return 1; }
+    u32 GetHeight() override { return 1; }
+    bool UpdateData(u32, u32, u32, u32, const u8*) override { return false; }
+    bool ReadData(std::vector<u8>&) override { return false; }
+    void Create() override {}
+    void Bind(int) override {}
+    u32 GetMemoryUsage() override { return 0; }
 
 private:
     std::string m_name = "fake";

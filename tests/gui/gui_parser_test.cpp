@@ -20,46 +20,11 @@ namespace {
 
 using namespace quorbel::gui;
 
-// A 2D texture that counts its references.
-class cCountedTexture : public video::ITexture2D
-{
-public:
-    int references = 1;
-
-    video::ITexture* AddRef() override
-    {
-        ++references;
-        return this;
-    }
-    void Release() override { --references; }
-    void SetFiltration(int) override {}
-    void SetAnisotropy(int) override {}
-    void SetReserved(int) override {}
-    void SetClamp(int) override {}
-    int GetType() override { return 1; }
-    int GetFiltration() override { return 0; }
-    int GetAnisotropy() override { return 0; }
-    int GetReserved() override { return 0; }
-    int GetClamp() override { return 0; }
-    int GetReservedQuery() override { return 0; }
-    const std::string& GetName() override { return m_name; }
-    u32 GetWidth() override { return 1; }
-    u32 GetHeight() override { return 1; }
-    bool UpdateData(u32, u32, u32, u32, const u8*) override { return false; }
-    bool ReadData(std::vector<u8>&) override { return false; }
-    void Create() override {}
-    void Bind(int) override {}
-    u32 GetMemoryUsage() override { return 0; }
-
-private:
-    std::string m_name = "counted";
-};
-
 // Knows one texture file; hands out a new reference per request.
 class cTextureRenderer : public apptest::cStubRenderer
 {
 public:
-    cCountedTexture texture;
+    cFakeTexture texture;
 
     video::ITexture2D* CreateTexture(const std::string& file) override
     {
