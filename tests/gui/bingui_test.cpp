@@ -155,6 +155,22 @@ TEST_F(BinguiTest, EveryTruncationIsRefused)
     }
 }
 
+TEST_F(BinguiTest, EveryDamagedByteLoadsOrIsRefused)
+{
+    const std::string good = Fixture52();
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (const char value : {'\0', '\x01', '\x7f', '\xff'}) {
+            std::string bytes = good;
+            bytes[at] = value;
+            Clear(host);
+            Write("bad.bingui", bytes);
+            if (!Load("bad.bingui")) {
+                EXPECT_NE(log.find("cGUIManager::LoadGUI : "), std::string::npos) << at;
+            }
+        }
+    }
+}
+
 TEST_F(BinguiTest, DamagedFilesAreRefused)
 {
     struct sCase

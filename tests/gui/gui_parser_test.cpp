@@ -217,6 +217,17 @@ TEST_F(cGuiFormatsTest, ParserErrorsNameFileAndLine)
     }
 }
 
+TEST_F(cGuiFormatsTest, EveryCutOfTheFixtureLoadsOrIsRefusedWithALocatedError)
+{
+    const std::string text = kEveryKind;
+    for (size_t size = 0; size < text.size(); ++size) {
+        Clear(host);
+        if (!LoadText(text.substr(0, size))) {
+            EXPECT_NE(log.find("cGUIManager::LoadGUI : dialogs.gui( "), std::string::npos) << size << ": " << log;
+        }
+    }
+}
+
 TEST_F(cGuiFormatsTest, WhatWasBuiltBeforeAnErrorStays)
 {
     EXPECT_FALSE(LoadText("window \"a\" { button \"ok\" { } }\nwindow \"b\" { button \"ok\" { } oops }"));
