@@ -191,6 +191,28 @@ TEST_F(SkinTest, HoverAlphaGrowsFromPointSevenToOneOverTime)
     EXPECT_EQ(Calls()[1], Quad("null", {8, 8, 32, 12}, {0.5f, 0.25f, 0.5f, 0.25f}, "255, 255, 255, 255"));
 }
 
+// The painter bound at creation brightens a hovered button frame by frame.
+TEST_F(SkinTest, BoundButtonBrightensWhileTheCursorStaysOnIt)
+{
+    SetPainterSource(&skin);
+    Child<IButton>([&] { return window->CreateButton("b"); }, sRect(10, 10, 50, 30));
+    SetPainterSource(nullptr);
+    const auto alphaAt = [&](f32 time, f32 x) {
+        engine.time = time;
+        MoveMouse(x, 20);
+        window->Update();
+        renderer.calls.clear();
+        window->Render();
+        const std::string centre = Calls()[1];
+        return centre.substr(centre.rfind(", ") + 2);
+    };
+    EXPECT_EQ(alphaAt(1000, 30), "178)");
+    EXPECT_EQ(alphaAt(1100, 30), "242)");
+    EXPECT_EQ(alphaAt(1200, 30), "255)");
+    EXPECT_EQ(alphaAt(1300, 90), "178)");
+    EXPECT_EQ(alphaAt(1400, 30), "178)");
+}
+
 TEST_F(SkinTest, TabAndSmallButtonsDifferInBodyAndCaption)
 {
     IButton* button = Child<IButton>([&] { return window->CreateButton("b"); }, sRect(0, 0, 60, 30));
