@@ -23,10 +23,12 @@ namespace quorbel::gui {
 
 namespace {
 
-// The one skin of the process and the managers that use it.
+// The one skin of the process and the managers that use it. The skin
+// object itself stays for the life of the process, so a painter bound to a
+// control that outlives every manager finds it (and draws nothing).
 struct sSkinUse
 {
-    std::unique_ptr<cGUISkin> skin;
+    cGUISkin skin{nullptr};
     u32 managers = 0;
 };
 
@@ -40,13 +42,12 @@ sSkinUse& SkinUse()
 void AcquireSkin()
 {
     sSkinUse& use = SkinUse();
-    ++use.managers;
-    if (use.skin)
+    if (use.managers++ > 0)
         return;
-    use.skin = std::make_unique<cGUISkin>(g_pRenderer);
-    use.skin->LoadTextures();
-    use.skin->LoadFonts();
-    SetPainterSource(use.skin.get());
+    use.skin.SetRenderer(g_pRenderer);
+    use.skin.LoadTextures();
+    use.skin.LoadFonts();
+    SetPainterSource(&use.skin);
 }
 
 // The last manager releases it, while the renderer is still there.
@@ -55,9 +56,10 @@ void ReleaseSkin()
     sSkinUse& use = SkinUse();
     if (use.managers == 0 || --use.managers > 0)
         return;
-    if (GetPainterSource() == use.skin.get())
+    if (GetPainterSource() == &use.skin)
         SetPainterSource(nullptr);
-    use.skin.reset();
+    use.skin.Release();
+    use.skin.SetRenderer(nullptr);
 }
 
 template <class I>
@@ -84,8 +86,6 @@ cGUIManager::cGUIManager()
         AcquireSkin();
     } catch (const cException& e) {
         LogError("cGUIManager::cGUIManager : %s\n", e.GetMessage());
-    } catch (const std::bad_alloc&) {
-        LogError("cGUIManager::cGUIManager : failed to allocate memory for the skin\n");
     }
 }
 

@@ -327,6 +327,8 @@ void cGUISkin::DrawCheckBox(ICheckBox* checkBox, const sEventDesc& desc) const
 
 void cGUISkin::DrawRadioItem(const sRect& rect, const std::string& caption, bool selected) const
 {
+    if (!m_renderer)
+        return;
     const sRect uv = selected ? sRect(0.5f, 0.0f, 1.0f, 0.5f) : sRect(0.5f, 0.5f, 1.0f, 1.0f);
     Quad(m_textures[TEXTURE_CHECK_RADIO], rect, uv, kWhite);
     if (video::IFont* font = m_fonts[FONT_TEXT])

@@ -68,6 +68,9 @@ public:
     cGUISkin(const cGUISkin&) = delete;
     cGUISkin& operator=(const cGUISkin&) = delete;
 
+    // The renderer to load from and draw with; null draws nothing.
+    void SetRenderer(video::IRenderer* renderer) { m_renderer = renderer; }
+
     // Entries that do not load stay null.
     void LoadTextures();
     void LoadFonts();

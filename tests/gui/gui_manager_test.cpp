@@ -115,6 +115,23 @@ TEST_F(GUIManagerTest, FirstManagerLoadsTheSkinAndTheLastReleasesIt)
         EXPECT_EQ(font->references, 0);
 }
 
+// A control made outside any manager keeps its painter after the skin is
+// released; it then draws nothing.
+TEST_F(GUIManagerTest, ControlsOutlivingTheLastManagerDrawNothing)
+{
+    MakeManager();
+    cWindow loose("loose", nullptr);
+    LoggedBy([&] { loose.CreateButton("b")->SetRect(sRect(0, 0, 40, 20)); });
+    renderer.calls.clear();
+    loose.Render();
+    EXPECT_FALSE(renderer.CallsStartingWith("RenderRect2D").empty());
+
+    LoggedBy([&] { manager.reset(); });
+    renderer.calls.clear();
+    loose.Render();
+    EXPECT_TRUE(renderer.calls.empty());
+}
+
 TEST_F(GUIManagerTest, CreateDialogRefusesTakenNamesAndPathsAndBindsTheWindowPainter)
 {
     MakeManager();
