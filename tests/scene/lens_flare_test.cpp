@@ -145,4 +145,25 @@ TEST_F(LensFlare, ElementsOutsideTheTenAreRefused)
     EXPECT_EQ(flare->GetType(), ENTITY_LENS_FLARE);
 }
 
+TEST(LensFlareWithoutQueries, DrawsAtFullStrengthWhileTheLightIsInFront)
+{
+    cRecordingRenderer renderer;
+    cFakeEngine engine;
+    renderer.queriesFail = true;
+    cLensFlare* flare = new cLensFlare();
+    flare->SetFlareTexture(0, "sun.tga");
+    renderer.projectResult = {512, 384, 0.5f};
+    flare->Render(nullptr);
+    EXPECT_TRUE(renderer.CallsStartingWith("RenderSolidBox").empty());
+    EXPECT_EQ(renderer.CallsStartingWith("RenderRect2D"),
+              (std::vector<std::string>{"RenderRect2D null (448, 320, 576, 448) (0, 0, 1, 1) (255, 255, 255, 255)"}));
+    // Behind the camera: nothing.
+    renderer.projectResult = {512, 384, 1.5f};
+    renderer.calls.clear();
+    flare->Render(nullptr);
+    EXPECT_TRUE(renderer.CallsStartingWith("RenderRect2D").empty());
+    flare->Release();
+    EXPECT_TRUE(renderer.Unreleased().empty());
+}
+
 } // namespace

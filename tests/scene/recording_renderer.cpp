@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/engine.h"
+#include "core/exception.h"
 
 namespace scenetest {
 
@@ -773,6 +774,8 @@ IOcclusionQuery* cRecordingRenderer::CreateOcclusionQuery()
 {
     const std::string name = "query" + std::to_string(queries.size());
     Record(Line("CreateOcclusionQuery", name));
+    if (queriesFail)
+        ThrowException("CreateOcclusionQuery : not supported");
     return Owned(queries, std::make_unique<cRecordingQuery>(*this, name));
 }
 

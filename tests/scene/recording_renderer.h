@@ -238,6 +238,8 @@ public:
     bool buffersFail = false;
     // Lock of every buffer gives null.
     bool locksFail = false;
+    // CreateOcclusionQuery throws like a device without queries.
+    bool queriesFail = false;
     bool renderTargetsFail = false;
     // Answers of QueryFeature; every feature is present unless listed.
     std::set<int> missingFeatures;
