@@ -1,5 +1,6 @@
 // Loading screen pictures and the GUI skin.
 #include <cmath>
+#include <utility>
 
 #include "content_common/landscape_style.h"
 #include "textures/texture_painter.h"
@@ -75,6 +76,16 @@ cImage Solid(s32 width, s32 height, const sRGBA& top, const sRGBA& bottom, const
     return image;
 }
 
+// The skin maps a picture's first row to the top of a control, so each band
+// of rows is drawn upside down here to show upright.
+void FlipBands(cImage& image, s32 band)
+{
+    for (s32 top = 0; top + band <= image.GetHeight(); top += band)
+        for (s32 y = 0; y < band / 2; ++y)
+            for (s32 x = 0; x < image.GetWidth(); ++x)
+                std::swap(image.At(x, top + y), image.At(x, top + band - 1 - y));
+}
+
 cImage CheckRadio()
 {
     cImage image(64, 64, Rgb(0.8f, 0.8f, 0.8f, 0.0f));
@@ -92,10 +103,11 @@ cImage CheckRadio()
             painter.Disc(48.0f, y + 16.0f, 5.5f, Rgb(0.15f, 0.35f, 0.10f));
         }
     }
+    FlipBands(image, 32);
     return image;
 }
 
-// A chevron pointing down (or up) as the picture is seen.
+// A chevron pointing down (or up) as the skin shows it.
 cImage Arrow(bool down)
 {
     cImage image(16, 16, Rgb(0.9f, 0.9f, 0.9f, 0.0f));
@@ -103,6 +115,19 @@ cImage Arrow(bool down)
     const f32 wing = down ? 5.5f : 10.5f, tip = down ? 10.5f : 5.5f;
     painter.Line(4.0f, wing, 8.0f, tip, 2.0f, Rgb(0.95f, 0.95f, 0.95f));
     painter.Line(8.0f, tip, 12.0f, wing, 2.0f, Rgb(0.95f, 0.95f, 0.95f));
+    FlipBands(image, 16);
+    return image;
+}
+
+// The window painter reads a 32 by 32 frame with 16-pixel corners from the
+// left half of the picture.
+cImage WindowFrame(const sRGBA& frame)
+{
+    cImage image(64, 32, Rgb(0.35f, 0.42f, 0.52f, 0.0f));
+    cTexturePainter painter(image);
+    for (s32 column = 0; column < 2; ++column)
+        painter.Panel(column * 32.0f, 0, column * 32.0f + 32.0f, 32, 8, Rgb(0.35f, 0.42f, 0.52f, 0.95f),
+                      Rgb(0.20f, 0.25f, 0.32f, 0.95f), frame);
     return image;
 }
 
@@ -141,8 +166,7 @@ void MakeSkinTextures(const std::string& root)
     SaveTga(root, folder + "Lowered.tga",
             Solid(32, 32, Rgb(0.08f, 0.10f, 0.13f, 0.9f), Rgb(0.12f, 0.14f, 0.18f, 0.9f), Rgb(0.45f, 0.50f, 0.58f), 4), 4);
     SaveTga(root, folder + "Tabs.tga", TwoStatePanel(64, 64, 6), 4);
-    SaveTga(root, folder + "Window.tga",
-            Solid(64, 32, Rgb(0.35f, 0.42f, 0.52f, 0.95f), Rgb(0.20f, 0.25f, 0.32f, 0.95f), frame, 8), 4);
+    SaveTga(root, folder + "Window.tga", WindowFrame(frame), 4);
     SaveTga(root, folder + "Pannel.tga",
             Solid(64, 64, Rgb(0.28f, 0.32f, 0.38f, 0.9f), Rgb(0.20f, 0.23f, 0.28f, 0.9f), frame, 6), 4);
     SaveTga(root, folder + "Slider.tga",
