@@ -1,0 +1,386 @@
+#include <d3d9.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "scene/scene_manager.h"
+#include "scene/terrain.h"
+#include "scene/water.h"
+#include "video/camera.h"
+#include "video/d3d9/direct3d9_renderer.h"
+#include "video/texture.h"
+#include "fake_engine.h"
+#include "scene_files.h"
+#include "scene_fakes.h"
+
+using namespace quorbel;
+using namespace quorbel::scene;
+using namespace scenetest;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr f32 kGround = 3.0f;
+constexpr f32 kLevel = 1.0f;
+
+// Programs with the inputs and uniforms the pipelines hand them: the terrain
+// shows its colour map, the water its vertex colour, both faded into the fog
+// colour with exp(-(distance x density)^2); the others draw flat colours.
+const char* const kTerrainProgram = R"(<vertex>
+float4x4 d3d_WorldViewProjectionMatrix;
+float3 u_Camera;
+float4 u_Fog;
+float2 u_ScaleBase;
+float2 u_Scale0;
+float2 u_Scale1;
+float2 u_Scale2;
+float2 u_Scale3;
+void main(in float3 position : POSITION, in float3 normal : NORMAL, in float2 mapUV : TEXCOORD0,
+          in float2 detailUV : TEXCOORD1, out float4 oPosition : POSITION, out float2 oMapUV : TEXCOORD0,
+          out float oFog : TEXCOORD1)
+{
+    oPosition = mul(float4(position, 1.0), d3d_WorldViewProjectionMatrix);
+    oMapUV = mapUV + (u_ScaleBase + u_Scale0 + u_Scale1 + u_Scale2 + u_Scale3) * 0.0;
+    float distance = length(position - u_Camera) * u_Fog.w;
+    oFog = exp(-distance * distance);
+}
+<fragment>
+float4 u_Fog;
+sampler2D u_DiffuseMap : register(s0);
+float4 main(in float2 mapUV : TEXCOORD0, in float fog : TEXCOORD1) : COLOR
+{
+    return float4(lerp(u_Fog.rgb, tex2D(u_DiffuseMap, mapUV).rgb, fog), 1.0);
+}
+)";
+
+const char* const kUnderwaterTerrainProgram = R"(<vertex>
+float4x4 d3d_WorldViewProjectionMatrix;
+float3 u_Camera;
+float4 u_Fog;
+float u_WaterLevel;
+float u_WaterDensity;
+void main(in float3 position : POSITION, in float3 normal : NORMAL, in float2 mapUV : TEXCOORD0,
+          in float2 detailUV : TEXCOORD1, out float4 oPosition : POSITION, out float oDepth : TEXCOORD0)
+{
+    oPosition = mul(float4(position, 1.0), d3d_WorldViewProjectionMatrix);
+    oDepth = (u_WaterLevel - position.y) * u_WaterDensity + length(u_Camera) * u_Fog.w * 0.0;
+}
+<fragment>
+sampler2D u_DiffuseMap : register(s0);
+float4 main(in float depth : TEXCOORD0) : COLOR
+{
+    return float4(tex2D(u_DiffuseMap, float2(0.5, 0.5)).rgb * 0.0 + float3(0.0, 0.0, saturate(depth)), 1.0);
+}
+)";
+
+const char* const kWaterProgram = R"(<vertex>
+float4x4 d3d_WorldViewProjectionMatrix;
+float3 u_Camera;
+void main(in float3 position : POSITION, in float4 colour : COLOR0, in float2 uv : TEXCOORD0,
+          out float4 oPosition : POSITION, out float4 oColour : COLOR0, out float2 oUV : TEXCOORD0,
+          out float3 oToCamera : TEXCOORD1)
+{
+    oPosition = mul(float4(position, 1.0), d3d_WorldViewProjectionMatrix);
+    oColour = colour;
+    oUV = uv;
+    oToCamera = u_Camera - position;
+}
+<fragment>
+float4 u_Fog;
+sampler2D u_WaterDUDV : register(s0);
+sampler2D u_Reflection : register(s1);
+sampler2D u_Underwater : register(s2);
+float4 main(in float4 colour : COLOR0, in float2 uv : TEXCOORD0, in float3 toCamera : TEXCOORD1) : COLOR
+{
+    float3 targets = tex2D(u_WaterDUDV, uv).rgb + tex2D(u_Reflection, uv).rgb + tex2D(u_Underwater, uv).rgb;
+    float distance = length(toCamera) * u_Fog.w;
+    return float4(lerp(u_Fog.rgb, colour.rgb + targets * 0.0, exp(-distance * distance)), 1.0);
+}
+)";
+
+// Meshes drawn through the shaded queue: world, view and projection apart.
+const char* const kObjectProgram = R"(<vertex>
+float4x4 u_WorldMatrix;
+float4x4 u_ViewMatrix;
+float4x4 u_ProjectionMatrix;
+float3 u_Camera;
+float4 u_Fog;
+float u_WaterLevel;
+float u_WaterDensity;
+void main(in float3 position : POSITION, in float4 colour : COLOR0, in float3 normal : NORMAL,
+          in float2 uv : TEXCOORD0, out float4 oPosition : POSITION, out float4 oColour : COLOR0,
+          out float2 oUV : TEXCOORD0)
+{
+    float4 world = mul(float4(position, 1.0), u_WorldMatrix);
+    oPosition = mul(mul(world, u_ViewMatrix), u_ProjectionMatrix);
+    oColour = colour + float4(u_Camera, u_WaterLevel + u_WaterDensity) * u_Fog * 0.0;
+    oUV = uv;
+}
+<fragment>
+sampler2D u_DiffuseMap : register(s0);
+float4 main(in float4 colour : COLOR0, in float2 uv : TEXCOORD0) : COLOR
+{
+    return tex2D(u_DiffuseMap, uv) * colour;
+}
+)";
+
+// Billboards expanded from their centre by the corner code.
+const char* const kBillboardProgram = R"(<vertex>
+float4x4 d3d_WorldViewProjectionMatrix;
+float3 u_Camera;
+float u_ViewDistance;
+float u_Time;
+float4 u_Fog;
+void main(in float4 centre : TEXCOORD0, in float3 corner : POSITION, in float4 colour : COLOR0,
+          out float4 oPosition : POSITION, out float4 oColour : COLOR0, out float2 oUV : TEXCOORD0)
+{
+    float3 at = centre.xyz + corner * (u_ViewDistance + u_Time) * 0.0 + u_Camera * 0.0;
+    oPosition = mul(float4(at, 1.0), d3d_WorldViewProjectionMatrix);
+    oColour = colour + u_Fog * 0.0;
+    oUV = corner.xy * 0.5 + 0.5;
+}
+<fragment>
+sampler2D u_DiffuseMap : register(s0);
+float4 main(in float4 colour : COLOR0, in float2 uv : TEXCOORD0) : COLOR
+{
+    return tex2D(u_DiffuseMap, uv) * colour;
+}
+)";
+
+const char* const kSunlightProgram = R"(<vertex>
+float4x4 d3d_WorldViewProjectionMatrix;
+float3 u_SunDirection;
+float3 u_Camera;
+float4 u_Fog;
+void main(in float3 position : POSITION, in float3 normal : NORMAL, in float2 mapUV : TEXCOORD0,
+          in float2 detailUV : TEXCOORD1, out float4 oPosition : POSITION, out float2 oMapUV : TEXCOORD0,
+          out float2 oDetailUV : TEXCOORD1, out float oLight : TEXCOORD2)
+{
+    oPosition = mul(float4(position, 1.0), d3d_WorldViewProjectionMatrix);
+    oMapUV = mapUV;
+    oDetailUV = detailUV;
+    oLight = saturate(dot(normal, normalize(u_SunDirection))) + length(u_Camera) * u_Fog.w * 0.0;
+}
+<fragment>
+sampler2D u_DiffuseMap : register(s0);
+sampler2D u_DetailMap : register(s1);
+float4 main(in float2 mapUV : TEXCOORD0, in float2 detailUV : TEXCOORD1, in float light : TEXCOORD2) : COLOR
+{
+    return tex2D(u_DiffuseMap, mapUV) * tex2D(u_DetailMap, detailUV) * light;
+}
+)";
+
+// Standard output written while the body runs.
+std::string CapturedOutput(const std::function<void()>& body)
+{
+    testing::internal::CaptureStdout();
+    body();
+    return testing::internal::GetCapturedStdout();
+}
+
+struct sRGB
+{
+    int r, g, b;
+};
+
+// A Direct3D 9 renderer on a small headless window with a scene of one flat
+// green terrain (0..64 on x and z, at height 3) and blue water at 1 all around
+// it, seen from above its edge looking along +x, with magenta fog.
+class PipelinePixels : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "pipelinepixels";
+        RegisterClass(&wc);
+        m_window = CreateWindowEx(0, "pipelinepixels", "pipelines", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
+                                  nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, m_window);
+        m_renderer = std::make_unique<video::cDirect3D9Renderer>();
+        sEngineDesc desc;
+        bool created = false;
+        CapturedOutput([&] { created = m_renderer->Create(&desc, m_window, kWidth, kHeight, false); });
+        ASSERT_TRUE(created);
+        m_previous = g_pRenderer;
+        g_pRenderer = m_renderer.get();
+        WritePrograms();
+        BuildScene();
+    }
+
+    void TearDown() override
+    {
+        m_scene.reset();
+        if (m_renderer)
+            g_pRenderer = m_previous;
+        m_renderer.reset();
+        if (m_window)
+            DestroyWindow(m_window);
+    }
+
+    void WritePrograms()
+    {
+        const std::string folder = "data/shaders/common/";
+        m_files.Write(folder + "terrain_d3d9.txt", kTerrainProgram);
+        m_files.Write(folder + "water_d3d9.txt", kWaterProgram);
+        m_files.Write(folder + "underwaterTerrain_d3d9.txt", kUnderwaterTerrainProgram);
+        m_files.Write(folder + "underwaterObject_d3d9.txt", kObjectProgram);
+        m_files.Write(folder + "vegetation_d3d9.txt", kObjectProgram);
+        m_files.Write(folder + "impostors_d3d9.txt", kBillboardProgram);
+        m_files.Write(folder + "rain_d3d9.txt", kBillboardProgram);
+        m_files.Write(folder + "sunlight_d3d9.txt", kSunlightProgram);
+    }
+
+    void BuildScene()
+    {
+        m_scene = std::make_unique<cSceneManager>(FakeFactories2());
+        ITerrain* terrain = nullptr;
+        const std::vector<f32> heights(64 * 64, kGround);
+        terrain = NewTerrain(heights.data(), 64, 16, 1.0f, 32);
+        ASSERT_NE(nullptr, terrain);
+        ASSERT_NE(nullptr, terrain->GetColorMap());
+        const std::vector<u8> green(16 * 16 * 3, 0);
+        std::vector<u8> texels = green;
+        for (std::size_t i = 1; i < texels.size(); i += 3)
+            texels[i] = 255;
+        ASSERT_TRUE(terrain->GetColorMap()->UpdateData(0, 0, 16, 16, texels.data()));
+        m_scene->SetTerrain(terrain);
+        m_scene->AddEntity(new cWater(nullptr, sColor(u8{0}, u8{0}, u8{255}, u8{255}), 0.1f, 1.0f, kLevel));
+        m_scene->GetEnvironment()->SetFogColor(sColor(u8{255}, u8{0}, u8{255}, u8{255}));
+        m_scene->GetEnvironment()->SetFogDensity(0.01f);
+
+        m_camera.position = {-12.0f, kGround + 8.0f, 32.0f};
+        m_camera.LookAt({4.0f, kGround, 32.0f});
+        m_camera.farPlane = 1000.0;
+        m_camera.nearPlane = 0.1;
+    }
+
+    static sSceneFactories FakeFactories2()
+    {
+        sSceneFactories factories = FakeFactories();
+        factories.pipelineSM20 = GetSceneFactories().pipelineSM20;
+        factories.pipelineFFP = GetSceneFactories().pipelineFFP;
+        return factories;
+    }
+
+    // One frame of the scene through a pipeline, read back as rows top first.
+    std::vector<u32> RenderFrame(bool fixedFunction)
+    {
+        m_scene->UseFixedFunctionPipeline(fixedFunction);
+        m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
+        m_renderer->SetCamera(&m_camera, true);
+        m_scene->Render(&m_camera);
+        std::vector<u32> pixels = ReadBackBuffer();
+        m_renderer->EndFrame();
+        return pixels;
+    }
+
+    std::vector<u32> ReadBackBuffer()
+    {
+        std::vector<u32> pixels;
+        IDirect3DDevice9* device = m_renderer->GetDevice();
+        IDirect3DSurface9* back = nullptr;
+        if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
+            return pixels;
+        D3DSURFACE_DESC desc{};
+        back->GetDesc(&desc);
+        IDirect3DSurface9* copy = nullptr;
+        if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                          &copy, nullptr)) &&
+            SUCCEEDED(device->GetRenderTargetData(back, copy))) {
+            D3DLOCKED_RECT locked{};
+            if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+                pixels.resize(static_cast<std::size_t>(desc.Width) * desc.Height);
+                for (UINT y = 0; y < desc.Height; ++y)
+                    std::memcpy(&pixels[y * desc.Width], static_cast<u8*>(locked.pBits) + y * locked.Pitch,
+                                desc.Width * 4);
+                copy->UnlockRect();
+            }
+        }
+        if (copy)
+            copy->Release();
+        back->Release();
+        return pixels;
+    }
+
+    // The pixel at x and y counted from the top.
+    static sRGB At(const std::vector<u32>& pixels, int x, int y)
+    {
+        const u32 p = pixels.at(static_cast<std::size_t>(y) * kWidth + x);
+        return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+    }
+
+    cSceneFiles m_files;
+    cFakeEngine m_engine;
+    HWND m_window = nullptr;
+    std::unique_ptr<video::cDirect3D9Renderer> m_renderer;
+    video::IRenderer* m_previous = nullptr;
+    std::unique_ptr<cSceneManager> m_scene;
+    cCamera m_camera;
+};
+
+
+void ExpectColor(const sRGB& expected, const sRGB& actual, int tolerance, const char* what)
+{
+    EXPECT_NEAR(expected.r, actual.r, tolerance) << what;
+    EXPECT_NEAR(expected.g, actual.g, tolerance) << what;
+    EXPECT_NEAR(expected.b, actual.b, tolerance) << what;
+}
+
+// Rows of the centre column, from the top: above the horizon, far water at
+// the horizon, the far and the near edge of the terrain, near water.
+constexpr int kColumn = kWidth / 2;
+constexpr int kSky = 10;
+constexpr int kHorizon = 32;
+constexpr int kFarGround = 40;
+constexpr int kNearGround = 62;
+constexpr int kNearWater = 100;
+
+const sRGB kClear{0, 0, 0};
+const sRGB kFog{255, 0, 255};
+const sRGB kGreen{0, 255, 0};
+const sRGB kBlue{0, 0, 255};
+
+} // namespace
+
+TEST_F(PipelinePixels, TheShaderPipelineShowsTerrainWaterAndFog)
+{
+    const std::vector<u32> pixels = RenderFrame(false);
+    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight, pixels.size());
+    ExpectColor(kClear, At(pixels, kColumn, kSky), 0, "nothing above the horizon");
+    ExpectColor(kFog, At(pixels, kColumn, kHorizon), 12, "far water lost in the fog");
+    ExpectColor(kGreen, At(pixels, kColumn, kNearGround), 16, "near terrain");
+    ExpectColor(kBlue, At(pixels, kColumn, kNearWater), 16, "near water");
+    // The far edge of the terrain is already fading into the fog.
+    const sRGB far = At(pixels, kColumn, kFarGround);
+    EXPECT_GT(far.r, At(pixels, kColumn, kNearGround).r + 30);
+    EXPECT_GT(far.g, far.r);
+}
+
+TEST_F(PipelinePixels, TheFixedFunctionPipelineShowsTerrainWaterAndFog)
+{
+    std::vector<u32> pixels = RenderFrame(true);
+    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight, pixels.size());
+    ExpectColor(kClear, At(pixels, kColumn, kSky), 0, "nothing above the horizon");
+    ExpectColor(kGreen, At(pixels, kColumn, kNearGround), 16, "near terrain");
+    const sRGB far = At(pixels, kColumn, kFarGround);
+    EXPECT_GT(far.r, At(pixels, kColumn, kNearGround).r + 30);
+    EXPECT_GT(far.g, far.r);
+    // The water is blended over the cleared background at alpha 150; without
+    // fog it keeps its own colour from near to far.
+    m_scene->GetEnvironment()->SetFogDensity(0.0f);
+    pixels = RenderFrame(true);
+    ASSERT_FALSE(pixels.empty());
+    ExpectColor({0, 0, 150}, At(pixels, kColumn, kNearWater), 6, "near water");
+    ExpectColor({0, 0, 150}, At(pixels, kColumn, kHorizon), 6, "far water");
+    ExpectColor(kGreen, At(pixels, kColumn, kFarGround), 16, "far terrain without fog");
+}
