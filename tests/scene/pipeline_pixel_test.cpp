@@ -1,10 +1,6 @@
-#include <d3d9.h>
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +10,9 @@
 #include "scene/terrain.h"
 #include "scene/water.h"
 #include "video/camera.h"
-#include "video/d3d9/direct3d9_renderer.h"
 #include "video/texture.h"
 #include "fake_engine.h"
+#include "pipeline_pixel_support.h"
 #include "scene_files.h"
 #include "scene_fakes.h"
 
@@ -178,14 +174,6 @@ float4 main(in float2 mapUV : TEXCOORD0, in float2 detailUV : TEXCOORD1, in floa
 }
 )";
 
-// Standard output written while the body runs.
-std::string CapturedOutput(const std::function<void()>& body)
-{
-    testing::internal::CaptureStdout();
-    body();
-    return testing::internal::GetCapturedStdout();
-}
-
 struct sRGB
 {
     int r, g, b;
@@ -199,32 +187,9 @@ class PipelinePixels : public testing::Test
 protected:
     void SetUp() override
     {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "pipelinepixels";
-        RegisterClass(&wc);
-        m_window = CreateWindowEx(0, "pipelinepixels", "pipelines", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
-                                  nullptr, nullptr, nullptr);
-        ASSERT_NE(nullptr, m_window);
-        m_renderer = std::make_unique<video::cDirect3D9Renderer>();
-        sEngineDesc desc;
-        bool created = false;
-        CapturedOutput([&] { created = m_renderer->Create(&desc, m_window, kWidth, kHeight, false); });
-        ASSERT_TRUE(created);
-        m_previous = g_pRenderer;
-        g_pRenderer = m_renderer.get();
+        ASSERT_NE(nullptr, m_renderer.Get());
         WritePrograms();
         BuildScene();
-    }
-
-    void TearDown() override
-    {
-        m_scene.reset();
-        if (m_renderer)
-            g_pRenderer = m_previous;
-        m_renderer.reset();
-        if (m_window)
-            DestroyWindow(m_window);
     }
 
     void WritePrograms()
@@ -242,14 +207,11 @@ protected:
 
     void BuildScene()
     {
-        m_scene = std::make_unique<cSceneManager>(FakeFactories2());
-        ITerrain* terrain = nullptr;
+        m_scene = std::make_unique<cSceneManager>(RealPipelines());
         const std::vector<f32> heights(64 * 64, kGround);
-        terrain = NewTerrain(heights.data(), 64, 16, 1.0f, 32);
-        ASSERT_NE(nullptr, terrain);
+        ITerrain* terrain = NewTerrain(heights.data(), 64, 16, 1.0f, 32);
         ASSERT_NE(nullptr, terrain->GetColorMap());
-        const std::vector<u8> green(16 * 16 * 3, 0);
-        std::vector<u8> texels = green;
+        std::vector<u8> texels(16 * 16 * 3, 0);
         for (std::size_t i = 1; i < texels.size(); i += 3)
             texels[i] = 255;
         ASSERT_TRUE(terrain->GetColorMap()->UpdateData(0, 0, 16, 16, texels.data()));
@@ -264,7 +226,8 @@ protected:
         m_camera.nearPlane = 0.1;
     }
 
-    static sSceneFactories FakeFactories2()
+    // Stand-in content with the real pipelines.
+    static sSceneFactories RealPipelines()
     {
         sSceneFactories factories = FakeFactories();
         factories.pipelineSM20 = GetSceneFactories().pipelineSM20;
@@ -276,39 +239,12 @@ protected:
     std::vector<u32> RenderFrame(bool fixedFunction)
     {
         m_scene->UseFixedFunctionPipeline(fixedFunction);
-        m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
-        m_renderer->SetCamera(&m_camera, true);
+        video::IRenderer* renderer = m_renderer.Get();
+        renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
+        renderer->SetCamera(&m_camera, true);
         m_scene->Render(&m_camera);
-        std::vector<u32> pixels = ReadBackBuffer();
-        m_renderer->EndFrame();
-        return pixels;
-    }
-
-    std::vector<u32> ReadBackBuffer()
-    {
-        std::vector<u32> pixels;
-        IDirect3DDevice9* device = m_renderer->GetDevice();
-        IDirect3DSurface9* back = nullptr;
-        if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
-            return pixels;
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                          &copy, nullptr)) &&
-            SUCCEEDED(device->GetRenderTargetData(back, copy))) {
-            D3DLOCKED_RECT locked{};
-            if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-                pixels.resize(static_cast<std::size_t>(desc.Width) * desc.Height);
-                for (UINT y = 0; y < desc.Height; ++y)
-                    std::memcpy(&pixels[y * desc.Width], static_cast<u8*>(locked.pBits) + y * locked.Pitch,
-                                desc.Width * 4);
-                copy->UnlockRect();
-            }
-        }
-        if (copy)
-            copy->Release();
-        back->Release();
+        std::vector<u32> pixels = m_renderer.ReadBackBuffer();
+        renderer->EndFrame();
         return pixels;
     }
 
@@ -321,13 +257,10 @@ protected:
 
     cSceneFiles m_files;
     cFakeEngine m_engine;
-    HWND m_window = nullptr;
-    std::unique_ptr<video::cDirect3D9Renderer> m_renderer;
-    video::IRenderer* m_previous = nullptr;
+    cPixelRenderer m_renderer{"pipelinepixels", kWidth, kHeight};
     std::unique_ptr<cSceneManager> m_scene;
     cCamera m_camera;
 };
-
 
 void ExpectColor(const sRGB& expected, const sRGB& actual, int tolerance, const char* what)
 {
