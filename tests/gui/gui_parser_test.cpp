@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../app/app_stubs.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
 #include "gui/combo_box.h"
@@ -14,16 +13,19 @@
 #include "gui/list_box.h"
 #include "gui/radio_group.h"
 #include "gui_formats_fixture.h"
+#include "scene/recording_renderer.h"
 
 namespace testgui {
 namespace {
 
 using namespace quorbel::gui;
 
-// Knows one texture file; hands out a new reference per request.
-class cTextureRenderer : public apptest::cStubRenderer
+// Installed as the engine's renderer while it lives. Knows one texture
+// file; hands out a new reference per request.
+class cTextureRenderer : public scenetest::cRecordingRenderer
 {
 public:
+    using cRecordingRenderer::CreateTexture;
     cFakeTexture texture;
 
     video::ITexture2D* CreateTexture(const std::string& file) override
@@ -65,10 +67,7 @@ window "second" { }
 TEST_F(cGuiFormatsTest, ParserBuildsEveryKindOfControl)
 {
     cTextureRenderer renderer;
-    video::IRenderer* saved = g_pRenderer;
-    g_pRenderer = &renderer;
     const bool loaded = LoadText(kEveryKind);
-    g_pRenderer = saved;
     ASSERT_TRUE(loaded) << log;
     ASSERT_EQ(host.windows.size(), 2u);
 
@@ -245,11 +244,11 @@ TEST_F(cGuiFormatsTest, MissingTextFileIsRefused)
 
 TEST_F(cGuiFormatsTest, ImageWithoutItsTextureIsWarnedAbout)
 {
-    cTextureRenderer renderer;
-    video::IRenderer* saved = g_pRenderer;
-    g_pRenderer = &renderer;
-    const bool loaded = LoadText("window \"w\" {\n image \"gone\" { texture \"gone.tga\" }\n image \"bare\" { } }");
-    g_pRenderer = saved;
+    bool loaded = false;
+    {
+        cTextureRenderer renderer;
+        loaded = LoadText("window \"w\" {\n image \"gone\" { texture \"gone.tga\" }\n image \"bare\" { } }");
+    }
     ASSERT_TRUE(loaded) << log;
     EXPECT_EQ(host.Window("w")->GetImage("gone")->GetTexture(), nullptr);
     EXPECT_EQ(host.Window("w")->GetImage("bare")->GetTexture(), nullptr);
