@@ -175,6 +175,41 @@ TEST_F(GUIManagerTest, NewDialogsGoUnderneathAndTheTopOneIsAskedFirst)
     EXPECT_EQ(Drawn(), Names{});
 }
 
+// The right button reaches every window, hidden ones too, and no control
+// takes it: nothing is pressed, clicked, focused or raised.
+TEST_F(GUIManagerTest, RightButtonIsTakenByNoControl)
+{
+    MakeManager();
+    cWindow* a = Dialog("A", sRect(0, 0, 200, 100));
+    cWindow* b = Dialog("B", sRect(0, 0, 200, 100));
+    IEdit* edit = nullptr;
+    IButton* button = nullptr;
+    LoggedBy([&] {
+        edit = b->CreateEdit("name");
+        button = a->CreateButton("ok");
+    });
+    edit->SetRect(sRect(120, 10, 180, 30));
+    button->SetRect(sRect(10, 10, 60, 30));
+    a->SetVisible(false);
+
+    for (const sVector2 cursor : {sVector2(150, 20), sVector2(20, 20)}) {
+        MoveMouse(cursor.x, cursor.y);
+        const std::string log = LoggedBy([&] {
+            manager->OnRightMouseDown(cursor);
+            manager->OnRightMouseUp(cursor);
+        });
+        EXPECT_EQ(log, "");
+    }
+    EXPECT_TRUE(clicks.names.empty());
+    EXPECT_FALSE(a->IsPressed() || b->IsPressed() || button->IsPressed());
+    EXPECT_EQ(manager->GetFocusedWindow(), nullptr);
+    EXPECT_EQ(Order(), (Names{"A", "B"}));
+
+    // The left button still works as before.
+    LoggedBy([&] { Click(150, 20); });
+    EXPECT_EQ(manager->GetFocusedWindow(), b);
+}
+
 TEST_F(GUIManagerTest, AWindowWhoseControlTakesTheFocusComesToTheTopAndGetsTheKeys)
 {
     MakeManager();
