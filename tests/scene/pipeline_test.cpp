@@ -394,3 +394,25 @@ TEST(VegetationWalk, InstancesWithinTheDistanceAndInSightAreQueuedChildrenFirst)
     EXPECT_EQ("edge.tga", queue[2].subset->GetTexture()->GetName());
     EXPECT_FLOAT_EQ(0.2f, queue[2].weight);
 }
+
+TEST_F(PipelineTest, OneFixedFunctionFrameSetsItsStatesInOrder)
+{
+    AddTerrain();
+    AddWater(2.0f, 1.0f);
+    std::vector<std::string> order = Only(Frame(true), {"SetFogMode", "SetLighting", "SetCullMode", "SetAlphaTest",
+                                                        "SetBlendMode", "RenderQuad3D"});
+    for (std::string& call : order)
+        if (call.rfind("RenderQuad3D", 0) == 0)
+            call = "RenderQuad3D";
+    const std::vector<std::string> expected = {
+        "SetLighting true", "SetFogMode 3",                              // light, fog
+        "SetAlphaTest 6 0.5", "SetAlphaTest 0 0.5",                      // meshes
+        "SetFogMode 0", "SetLighting false", "SetFogMode 3",             // fog stays on
+        "SetBlendMode 7 8", "SetAlphaTest 6 0.5",                        // terrain
+        "SetLighting true", "SetCullMode 0", "SetAlphaTest 6 0.35",      // vegetation
+        "SetLighting false", "SetAlphaTest 0 0.35", "SetCullMode 2",
+        "SetBlendMode 7 8", "SetCullMode 0", "RenderQuad3D", "SetCullMode 2", "SetBlendMode 0 0",  // water
+        "SetAlphaTest 0 0", "SetBlendMode 0 0",
+    };
+    EXPECT_EQ(expected, order);
+}
