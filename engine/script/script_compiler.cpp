@@ -461,6 +461,12 @@ void cScriptCompiler::InitializeGlobal(cVariable* variable, const cSyntaxNode& i
 
 cVariable* cScriptCompiler::AllocateVariable(cTypeDef* type, const std::string& name, u16 flags, u32 line)
 {
+    // Script storage holds neither text objects nor function definitions.
+    const u32 id = type->GetId();
+    if (!(flags & VAR_FLAG_REFERENCE) && (id == TYPE_STRING || id == TYPE_FUNCTION)) {
+        Error(line, "'%s' : '%s' variables aren't supported yet", name.c_str(), type->GetName().c_str());
+        return nullptr;
+    }
     if (InFunction()) {
         cNamespace* scope = CurrentNamespace();
         const sFunction& function = m_functions.back();

@@ -70,6 +70,13 @@ TEST_F(MessageTest, CompileMessagesAreExact)
         {"void f() { int a;\nint a; }", "string( 2 ) error : redefinition of local variable 'f::a'\n", false},
         {"void f();", "string( 1 ) error : function prototypes aren't supported yet\n", false},
         {"void f() { \"text\"; }", "string( 1 ) error : string constants aren't supported yet\n", false},
+        // Script storage holds no text objects or function definitions; references do.
+        {"string s;", "string( 1 ) error : 's' : 'string' variables aren't supported yet\n", false},
+        {"void f() { string s; }", "string( 1 ) error : 's' : 'string' variables aren't supported yet\n", false},
+        {"void f(string s) { }", "string( 1 ) error : 's' : 'string' variables aren't supported yet\n", false},
+        {"class A { string s; }", "string( 1 ) error : 's' : 'string' variables aren't supported yet\n", false},
+        {"function g;", "string( 1 ) error : 'g' : 'function' variables aren't supported yet\n", false},
+        {"void f(const string& s) { }", "", true},
         {"void f() { int a = 1.5; }", "string( 1 ) error : initialization, can't convert from 'float' to 'int'\n",
          false},
         {"void f() { int& a = 1; }", "string( 1 ) error : initialization, variable expected\n", false},
