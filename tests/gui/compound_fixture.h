@@ -28,21 +28,6 @@ protected:
         window->SetRect(sRect(0, 0, 800, 600));
     }
 
-    void Frame(f32 x, f32 y)
-    {
-        MoveMouse(x, y);
-        window->Update();
-    }
-    bool Press(f32 x, f32 y)
-    {
-        MoveMouse(x, y);
-        return window->OnMouseDown(sVector2(x, y));
-    }
-    bool Release(f32 x, f32 y)
-    {
-        MoveMouse(x, y);
-        return window->OnMouseUp(sVector2(x, y));
-    }
     void Click(f32 x, f32 y)
     {
         Press(x, y);

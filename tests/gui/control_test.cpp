@@ -22,22 +22,6 @@ protected:
         button->SetEventHandler(3, tButtonHandler(&recorder, &sRecorder::ButtonDragged));
     }
 
-    // One frame with the mouse at (x, y).
-    void Frame(f32 x, f32 y)
-    {
-        MoveMouse(x, y);
-        window->Update();
-    }
-    bool Press(f32 x, f32 y)
-    {
-        MoveMouse(x, y);
-        return window->OnMouseDown(sVector2(x, y));
-    }
-    bool Release(f32 x, f32 y)
-    {
-        MoveMouse(x, y);
-        return window->OnMouseUp(sVector2(x, y));
-    }
     sRect ButtonRect() const
     {
         sRect rect;

@@ -170,6 +170,24 @@ protected:
     template <class T, class Create>
     T* Make(Create create);
 
+    // One frame of the window with the mouse at (x, y).
+    void Frame(f32 x, f32 y)
+    {
+        MoveMouse(x, y);
+        window->Update();
+    }
+    // The left button pressed or released at (x, y); true when taken.
+    bool Press(f32 x, f32 y)
+    {
+        MoveMouse(x, y);
+        return window->OnMouseDown(sVector2(x, y));
+    }
+    bool Release(f32 x, f32 y)
+    {
+        MoveMouse(x, y);
+        return window->OnMouseUp(sVector2(x, y));
+    }
+
     cRecordingOwner owner;
     std::unique_ptr<gui::cWindow> window = std::make_unique<gui::cWindow>("main", &owner);
 };

@@ -25,11 +25,6 @@ protected:
         control->SetRect(sRect(10, 10, 110, 40));
         return control;
     }
-    void Frame(f32 x, f32 y)
-    {
-        MoveMouse(x, y);
-        window->Update();
-    }
     void Click()
     {
         MoveMouse(50, 20);
