@@ -9,7 +9,6 @@
 #include "core/file_system.h"
 #include "core/hdd_file.h"
 #include "core/log.h"
-#include "core/memory_file.h"
 
 namespace quorbel {
 
@@ -240,14 +239,7 @@ script::IScriptEnv* cCommonEngine::CreateScriptEnvironment()
 
 IFile* cCommonEngine::OpenFile(void* data, u32 size)
 {
-    try {
-        auto file = std::make_unique<cMemoryFile>();
-        file->Open(data, size);
-        return file.release();
-    } catch (const cException& e) {
-        LogError("%s\n", e.GetMessage());
-        return nullptr;
-    }
+    return m_fileSystem ? m_fileSystem->OpenFile(data, size) : nullptr;
 }
 
 IFile* cCommonEngine::OpenFile(const char* path, const char* mode)

@@ -562,6 +562,8 @@ TEST_F(EngineTest, ConfigLogFilesAndScenes)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetSize(), 4u);
     file->Release();
+    log = Logged([&] { EXPECT_EQ(common->OpenFile(nullptr, 4u), nullptr); });
+    EXPECT_EQ(log, "cMemoryFile::Open : NULL pointer\n");
     Logged([&] { EXPECT_EQ(common->OpenFile(missing.c_str(), "rb"), nullptr); });
 
     scene::IResourceManager* scene = nullptr;
