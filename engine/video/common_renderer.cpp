@@ -28,6 +28,24 @@ const char* const g_RendererFeatureNames[kRendererFeatureCount] = {
 
 namespace {
 
+// A message without the line end some texts carry, so the log line ends once.
+std::string WithoutLineEnd(const cException& e)
+{
+    std::string message = e.GetMessage();
+    while (!message.empty() && message.back() == '\n')
+        message.pop_back();
+    return message;
+}
+
+} // namespace
+
+void LogCreationFailure(const char* operation, const cException& e)
+{
+    LogError("cCommonRenderer::%s : %s\n", operation, WithoutLineEnd(e).c_str());
+}
+
+namespace {
+
 bool IsValid(eCompareFunc func)
 {
     return func >= 0 && func < kCompareFuncCount;
@@ -45,7 +63,7 @@ tResult* Guarded(const char* operation, tMake&& make)
     try {
         return make();
     } catch (const cException& e) {
-        LogError("cCommonRenderer::%s : %s\n", operation, e.GetMessage());
+        LogCreationFailure(operation, e);
         return nullptr;
     }
 }
@@ -354,7 +372,7 @@ IShader* cCommonRenderer::CreateShaderFromFile(const std::string& file, const st
         return m_shaders.GetOrLoad(file, vertexDefines, fragmentDefines,
                                    [this](const std::string& name) { return NewShader(name); });
     } catch (const cException& e) {
-        LogError("cCommonRenderer::CreateShader( %s ) : %s\n", file.c_str(), e.GetMessage());
+        LogError("cCommonRenderer::CreateShader( %s ) : %s\n", file.c_str(), WithoutLineEnd(e).c_str());
     }
     return nullptr;
 }

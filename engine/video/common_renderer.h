@@ -8,7 +8,15 @@
 #include "video/resource_manager.h"
 #include "video/shader_cache.h"
 
+namespace quorbel {
+class cException;
+}
+
 namespace quorbel::video {
+
+// The one log line of a resource creation that failed with e:
+// "cCommonRenderer::<operation> : <message>".
+void LogCreationFailure(const char* operation, const cException& e);
 
 class cCommonFont;
 class cCommonShader;

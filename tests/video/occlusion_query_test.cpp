@@ -42,15 +42,13 @@ TEST_F(OcclusionQueryTest, CountsThePixelsOfATenByTenQuad)
     query->Release();
 }
 
-TEST_F(OcclusionQueryTest, DeviceWithoutQueriesThrows)
+TEST_F(OcclusionQueryTest, DeviceWithoutQueriesGivesNullAndOneLogLine)
 {
     D3D9TestLimitCaps(true, false);
-    try {
-        m_renderer->CreateOcclusionQuery();
-        ADD_FAILURE() << "no exception";
-    } catch (const cException& e) {
-        EXPECT_STREQ(e.GetMessage(), "cDirect3D9OcclusionQuery::Create : not supported");
-    }
+    IOcclusionQuery* query = reinterpret_cast<IOcclusionQuery*>(1);
+    const std::string log = Logged([&] { query = m_renderer->CreateOcclusionQuery(); });
+    EXPECT_EQ(query, nullptr);
+    EXPECT_EQ(log, "cCommonRenderer::CreateOcclusionQuery : cDirect3D9OcclusionQuery::Create : not supported\n");
 }
 
 } // namespace

@@ -77,5 +77,14 @@ TEST_F(RendererViewportTest, FramesGoToTheCurrentViewport)
     EXPECT_TRUE(Near(At(pixels, kWidth / 2, kHeight / 2), 0xFF00FF00));
 }
 
+TEST_F(RendererViewportTest, WindowWithoutSwapChainGivesNullAndOneLogLine)
+{
+    IViewport* viewport = reinterpret_cast<IViewport*>(1);
+    const std::string log = Logged([&] { viewport = m_renderer->CreateViewport(reinterpret_cast<HWND>(0x7fff)); });
+    EXPECT_EQ(viewport, nullptr);
+    EXPECT_EQ(log, "cCommonRenderer::CreateViewport : cDirect3D9Viewport::Create : failed to create viewport, "
+                   "The method call is invalid\n");
+}
+
 } // namespace
 } // namespace videotest

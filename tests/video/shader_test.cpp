@@ -196,6 +196,7 @@ TEST_F(ShaderTest, CompileErrorIsOneLogLineAndIsTriedAgain)
                   0u)
             << log;
         EXPECT_EQ(log.find("cCommonRenderer", 1), std::string::npos) << log;
+        EXPECT_TRUE(log.ends_with("\n") && !log.ends_with("\n\n")) << log;
         EXPECT_EQ(Cache().GetCount(), 0u);
     }
     // Mended file, next request succeeds.

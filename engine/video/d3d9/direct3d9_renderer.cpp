@@ -1155,14 +1155,24 @@ IRenderTarget* cDirect3D9Renderer::CreateRenderTarget(int width, int height, eRe
 
 IOcclusionQuery* cDirect3D9Renderer::CreateOcclusionQuery()
 {
-    return new cDirect3D9OcclusionQuery(m_device);
+    try {
+        return new cDirect3D9OcclusionQuery(m_device);
+    } catch (const cException& e) {
+        LogCreationFailure("CreateOcclusionQuery", e);
+    }
+    return nullptr;
 }
 
 IViewport* cDirect3D9Renderer::CreateViewport(HWND window)
 {
-    if (!m_device)
-        ThrowException("cDirect3D9Viewport::Create : no device");
-    return new cDirect3D9Viewport(this, m_device, window);
+    try {
+        if (!m_device)
+            ThrowException("cDirect3D9Viewport::Create : no device");
+        return new cDirect3D9Viewport(this, m_device, window);
+    } catch (const cException& e) {
+        LogCreationFailure("CreateViewport", e);
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
