@@ -37,6 +37,9 @@ public:
     virtual bool UpdateData(u32 x, u32 y, u32 width, u32 height, const u8* pixels) = 0;
     // The top level on the device: uncompressed as width x height pixels of
     // the texture's bytes per pixel (R, G, B (, A)), DXT data as stored in a file.
+    // Rows come in the device's order, first the row that v = 0 samples: the
+    // bottom of a loaded or memory image (images are kept bottom-up), the top
+    // of what was drawn into a render target.
     virtual bool ReadData(std::vector<u8>& pixels) = 0;
     // Uploads the image; throws cException on failure.
     virtual void Create() = 0;
