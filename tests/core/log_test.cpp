@@ -45,7 +45,9 @@ TEST(Exception, FormatsAndCutsAt4096)
 TEST(Log, FileBytesHeaderEntriesAndTail)
 {
     TempDir dir;
-    const std::string name = dir.File("a.html");
+    // The name stands in the page's title: its markup characters are escaped.
+    const std::string name = dir.File("a&<b>.html");
+    const std::string title = dir.File("a&amp;&lt;b&gt;.html");
     cLog log;
     EXPECT_FALSE(log.IsOpen());
     log.Print("dropped\n");
@@ -56,7 +58,7 @@ TEST(Log, FileBytesHeaderEntriesAndTail)
     log.Print(sColor(1.0f, 0.78f, 0.25f, 1.0f), "<vertex> & more\n");
     log.Close();
     log.Close(); // a closed log writes nothing
-    EXPECT_EQ(ReadFileBytes(name), Header(name) +
+    EXPECT_EQ(ReadFileBytes(name), Header(title) +
                                        "<font color=\"#C6C6C6\">plain 1\n</font>"
                                        "<font color=\"#00FF\">blue\n</font>"
                                        "<font color=\"#FFC63F\">&lt;vertex&gt; &amp; more\n</font>" +
