@@ -273,6 +273,40 @@ TEST_F(SceneManager, FailedSaveKeepsThePreviousScene)
               ErrorOf([&] { m_scene.SaveScene("nowhere/deeper/"); }));
 }
 
+// A flat terrain of 32 x 32 samples without maps whose heights can be withheld.
+class cWritableTerrain : public cFakeTerrain
+{
+public:
+    u32 GetSize() const override { return 32; }
+    u32 GetHeightMap(f32*& heights) override
+    {
+        heights = nullptr;
+        if (!readable)
+            return 0;
+        heights = new f32[32 * 32]();
+        return 32 * 32 * sizeof(f32);
+    }
+    bool readable = true;
+};
+
+TEST_F(SceneManager, TerrainIsReplacedOnlyByACompleteFile)
+{
+    auto* terrain = new cWritableTerrain();
+    m_scene.SetTerrain(terrain);
+    m_scene.SaveScene("saved/");
+    const std::string before = m_files.Read("saved/.terrain");
+    // Size, heights, map size, five empty layers, lightmap size, no vegetation.
+    EXPECT_EQ(4u + 32 * 32 * 4 + 4 + 5 * 12 + 4 + 4, before.size());
+    EXPECT_FALSE(m_files.Exists("saved/.terrain.saving"));
+    EXPECT_FALSE(m_files.Exists("saved/.scene.saving"));
+
+    terrain->readable = false;
+    EXPECT_EQ("cSceneManager::SaveScene : failed to write terrain", ErrorOf([&] { m_scene.SaveScene("saved/"); }));
+    EXPECT_EQ(before, m_files.Read("saved/.terrain"));
+    EXPECT_FALSE(m_files.Exists("saved/.terrain.saving"));
+    m_scene.SetTerrain(nullptr);
+}
+
 TEST_F(SceneManager, ListenerFollowsTheCamera)
 {
     cFakeEngine engine;
