@@ -217,6 +217,7 @@ private:
     sProgramVariant CurrentVariant(bool pixelProgram) const;
     void PrepareFixedFunctionVertex();
     void PrepareFixedFunctionPixel();
+    void PrepareFixedFunctionTexCoords();
     void PrepareColorMaterial(bool hasColor);
     bool BindVertexInput();
     // Whether the bound vertex buffers hold vertices 0 .. vertexEnd - 1 of

@@ -200,6 +200,8 @@ bool cDevice::PrepareDraw(GLenum mode)
         PrepareFixedFunctionVertex();
     if (!m_pixelShader)
         PrepareFixedFunctionPixel();
+    else if (!m_vertexShader)
+        PrepareFixedFunctionTexCoords();
     return BindVertexInput();
 }
 
@@ -230,6 +232,10 @@ bool cDevice::PrepareProgram()
     {
         glUseProgram(program->Id());
         m_currentProgram = program->Id();
+        if (program->WritesPointSize())
+            glEnable(GL_PROGRAM_POINT_SIZE);
+        else
+            glDisable(GL_PROGRAM_POINT_SIZE);
     }
     m_program = program;
     uint64_t& sent = m_programUniformsSent[program];
@@ -314,6 +320,33 @@ void cDevice::PrepareFixedFunctionPixel()
     if (m_textureTransformsDirty && !m_vertexShader)
     {
         ApplyTextureTransforms(m_state, m_stageSetup.activeUnits);
+        m_textureTransformsDirty = false;
+    }
+}
+
+void cDevice::PrepareFixedFunctionTexCoords()
+{
+    // Fixed-function vertices feed a pixel program every texture coordinate
+    // output: output i is the set TEXCOORDINDEX of stage i names.
+    sStageSetup routing{};
+    routing.activeUnits = kTextureStages;
+    for (DWORD s = 0; s < kTextureStages; ++s)
+    {
+        const DWORD index = m_state.stageStates[s][D3DTSS_TEXCOORDINDEX];
+        routing.texcoordSet[s] = (index & 0xFFFF0000) == D3DTSS_TCI_PASSTHRU ? static_cast<int>(index & 0xFFFF) : -1;
+    }
+    if (routing.activeUnits != m_stageSetup.activeUnits ||
+        std::memcmp(routing.texcoordSet, m_stageSetup.texcoordSet, sizeof routing.texcoordSet) != 0)
+    {
+        m_stageSetup = routing;
+        ++m_stageGeneration;
+        // The combiners are set up again when fixed-function pixels return.
+        m_stagesDirty = true;
+        m_textureTransformsDirty = true;
+    }
+    if (m_textureTransformsDirty || m_stagesDirty)
+    {
+        ApplyTextureTransforms(m_state, kTextureStages);
         m_textureTransformsDirty = false;
     }
 }

@@ -249,6 +249,7 @@ std::unique_ptr<cGLProgram> cGLProgram::Link(const sShaderBlob* vertex, const sS
         return nullptr;
     }
     const GLuint id = program->m_program;
+    program->m_writesPointSize = vertex && vertex->glsl.find("gl_PointSize") != std::string::npos;
     sProgramUniforms& u = program->m_uniforms;
     u.vertexConstants = glGetUniformLocation(id, kVertexConstantsName);
     u.pixelConstants = glGetUniformLocation(id, kPixelConstantsName);

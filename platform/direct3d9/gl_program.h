@@ -75,6 +75,9 @@ public:
 
     GLuint Id() const { return m_program; }
     const sProgramUniforms& Uniforms() const { return m_uniforms; }
+    // The vertex program sets the point size (PSIZE): GL_PROGRAM_POINT_SIZE
+    // must be on while it draws.
+    bool WritesPointSize() const { return m_writesPointSize; }
 
     // Uploads the constant registers and sampler stages that changed since
     // the last upload into this program (glProgramUniform: the program need
@@ -98,6 +101,7 @@ private:
                 sUploaded& uploaded);
 
     GLuint m_program = 0;
+    bool m_writesPointSize = false;
     sProgramUniforms m_uniforms;
     std::vector<GLint> m_vertexSamplers; // location per vertex blob sampler
     std::vector<GLint> m_pixelSamplers;  // location per pixel blob sampler

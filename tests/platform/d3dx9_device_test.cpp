@@ -72,6 +72,38 @@ float4 main(float4 color : COLOR0, float4 unwritten : TEXCOORD6) : COLOR
     EXPECT_TRUE(Near(At(pixels, 32, 32), D3DCOLOR_XRGB(255, 128, 0)));
 }
 
+TEST_F(D3DXDeviceTest, FixedFunctionVerticesGiveThePixelProgramTextureCoordinates)
+{
+    // Output i carries the set that stage i's TEXCOORDINDEX names, here set 0
+    // for outputs 0 and 1, whatever the fixed-function stages did before.
+    sCompiled ps = Compile(R"(
+float4 main(float2 uv : TEXCOORD0, float2 again : TEXCOORD1) : COLOR
+{
+    return float4(uv.x, uv.y, again.x, 1.0);
+}
+)",
+                           "ps_2_0");
+    IDirect3DPixelShader9* shader = CreatePixel(ps);
+    ASSERT_NE(shader, nullptr);
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    Clear(D3DCOLOR_XRGB(0, 0, 0));
+    DrawQuad(D3DCOLOR_XRGB(0, 0, 0)); // fixed-function pixels first
+    m_device->SetPixelShader(shader);
+    DrawQuad(D3DCOLOR_XRGB(0, 0, 0));
+    std::vector<uint32_t> pixels = ReadBackBuffer();
+    // Pixel (48, 16) samples at u = 48.5 / 64, v = 16.5 / 64.
+    EXPECT_TRUE(Near(At(pixels, 48, 16), D3DCOLOR_XRGB(193, 66, 193)));
+    // A texture transform of the fixed-function vertices applies too.
+    D3DMATRIX swap{};
+    swap._12 = swap._21 = swap._33 = swap._44 = 1.f;
+    m_device->SetTransform(D3DTS_TEXTURE0, &swap);
+    m_device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    DrawQuad(D3DCOLOR_XRGB(0, 0, 0));
+    pixels = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(pixels, 48, 16), D3DCOLOR_XRGB(66, 193, 193)));
+}
+
 TEST_F(D3DXDeviceTest, VertexProgramCoversPixelsAsDirect3DDoes)
 {
     // Screen pixels to clip space, y down, as a row-vector matrix.
@@ -106,6 +138,36 @@ float4 main(float4 position : POSITION) : POSITION { return mul(position, u_Scre
             EXPECT_EQ(white, inside) << x << ", " << y;
         }
     EXPECT_EQ(covered, 100);
+}
+
+TEST_F(D3DXDeviceTest, VertexProgramSetsThePointSize)
+{
+    sCompiled vs = Compile(R"(
+float u_Size;
+void main(float4 position : POSITION, out float4 oPosition : POSITION, out float oSize : PSIZE)
+{
+    oPosition = position;
+    oSize = u_Size;
+}
+)",
+                           "vs_1_1");
+    sCompiled ps = Compile("float4 main() : COLOR { return float4(1, 1, 1, 1); }", "ps_2_0");
+    IDirect3DVertexShader9* vertex = CreateVertex(vs);
+    IDirect3DPixelShader9* pixel = CreatePixel(ps);
+    ASSERT_TRUE(vertex && pixel);
+    m_device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+    ASSERT_EQ(vs.table->SetFloat(m_device, "u_Size", 8.0f), D3D_OK);
+    m_device->SetVertexShader(vertex);
+    m_device->SetPixelShader(pixel);
+    ASSERT_EQ(m_device->SetFVF(kColorFVF), D3D_OK);
+    const sColorVertex point = {0.f, 0.f, 0.5f, 0};
+    Clear(D3DCOLOR_XRGB(0, 0, 0));
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof(point)), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    int covered = 0;
+    for (uint32_t pixel : pixels)
+        covered += (pixel & 0xFFFFFF) == 0xFFFFFF;
+    EXPECT_EQ(covered, 64);
 }
 
 TEST_F(D3DXDeviceTest, ConstantsSetOnAnUnboundProgramAreKept)
