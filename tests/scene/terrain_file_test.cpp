@@ -375,6 +375,28 @@ TEST_F(TerrainFile, DamagedFilesAreRefusedWithTheirName)
               ErrorOf([&] { m_serializer.ReadTerrain(nullptr, nullptr); }));
 }
 
+TEST_F(TerrainFile, EveryCutAndDamagedWordIsRefusedOrReadSafely)
+{
+    const std::string valid =
+        TerrainStart(32, 2, 2).Int(2).String("a.mesh").String("").Instance(0, 1.0f).Instance(1, 2.0f).bytes;
+    const size_t heightsEnd = 4 + 32 * 32 * 4;
+    std::vector<std::string> damaged;
+    for (size_t cut = 0; cut < valid.size(); cut += cut < heightsEnd ? 61 : 1)
+        damaged.push_back(valid.substr(0, cut));
+    for (size_t at = heightsEnd; at + 4 <= valid.size(); ++at) {
+        for (s32 value : {-1, 0x7FFFFFFF, 0x10000}) {
+            std::string bytes = valid;
+            bytes.replace(at, 4, cBytes().Int(value).bytes);
+            damaged.push_back(bytes);
+        }
+    }
+    CaptureOutput([&] {
+        for (const std::string& bytes : damaged)
+            Read(bytes); // refused or read: AddressSanitizer watches the rest
+    });
+    EXPECT_NE(nullptr, Read(valid));
+}
+
 TEST_F(TerrainFile, WritingRefusesWhatCannotBeReadBack)
 {
     tTerrain terrain(m_resources.CreateEmptyTerrain(nullptr, 32, 8, 1.0f, 32));
