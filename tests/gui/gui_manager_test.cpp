@@ -21,8 +21,11 @@ class cScriptingEngine : public cFakeEngine
 {
 public:
     bool scripting = true;
+    bool throwing = false;
     script::IScriptEnv* CreateScriptEnvironment() override
     {
+        if (throwing)
+            ThrowException("no script environment today");
         return scripting ? script::CreateScriptEnvironment() : nullptr;
     }
 };
@@ -113,6 +116,21 @@ TEST_F(GUIManagerTest, FirstManagerLoadsTheSkinAndTheLastReleasesIt)
     EXPECT_TRUE(renderer.Unreleased().empty());
     for (const auto& font : renderer.fonts)
         EXPECT_EQ(font->references, 0);
+}
+
+// A failing engine leaves the manager without its script, not without its
+// skin or dialogs.
+TEST_F(GUIManagerTest, ConstructorLogsAnEngineExceptionAndGoesOn)
+{
+    scriptingEngine.throwing = true;
+    std::string log;
+    EXPECT_NO_THROW(log = LoggedBy([&] { manager = std::make_unique<cGUIManager>(); }));
+    EXPECT_EQ(log, "cGUIManager::cGUIManager : no script environment today\n");
+    EXPECT_EQ(manager->GetScript(), nullptr);
+    EXPECT_EQ(renderer.CallsStartingWith("CreateTexture").size(), 14u);
+    EXPECT_NE(GetPainterSource(), nullptr);
+    Dialog("main", sRect(0, 0, 100, 100));
+    EXPECT_EQ(Order(), Names{"main"});
 }
 
 // A control made outside any manager keeps its painter after the skin is
