@@ -213,6 +213,8 @@ TEST_F(TabBoxTest, RemovingTheCurrentTabShowsItsNeighbour)
     bool removed = true;
     EXPECT_EQ(LoggedBy([&] { removed = tabs->RemoveTab(0); }), "cTabBox::RemoveTab( 0 ) : invalid tab index\n");
     EXPECT_FALSE(removed);
+    EXPECT_EQ(LoggedBy([&] { tabs->SetEventHandler(2, tTabBoxHandler()); }),
+              "cTabBox( t )::SetEventHandler : invalid event index 2\n");
 }
 
 TEST_F(TabBoxTest, RemovedPageTakesTheWindowFocusWithIt)
