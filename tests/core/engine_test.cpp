@@ -174,7 +174,9 @@ TEST_F(EngineTest, ReleaseOrderAndGlobals)
     EXPECT_FALSE(IsWindow(window));
     // The engine unregisters a class it never registered for a window it was
     // only attached to.
-    EXPECT_TRUE(Contains(log, "Destroying window... cWin32Engine::DestroyWindow : ")) << log;
+    EXPECT_TRUE(Contains(log, "Destroying window... cWin32Engine::DestroyWindow : No window class of that name is "
+                              "registered.\n"))
+        << log;
     WORD after[3][256];
     WinTestGetGammaRamp(after);
     EXPECT_EQ(std::memcmp(after, desktop, sizeof(after)), 0);
