@@ -70,11 +70,13 @@ TEST_F(D3D9DrawTest, TexturedQuadSamplesUpright)
     IDirect3DTexture9* texture = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
     m_device->SetTexture(0, texture);
     m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    // Point sprites must not change the texture coordinates of triangles.
-    for (const DWORD pointSprites : {FALSE, TRUE})
+    // Point sprites and point scaling must not change the texture
+    // coordinates of triangles.
+    for (const DWORD pointStates : {FALSE, TRUE})
     {
-        SCOPED_TRACE(pointSprites);
-        m_device->SetRenderState(D3DRS_POINTSPRITEENABLE, pointSprites);
+        SCOPED_TRACE(pointStates);
+        m_device->SetRenderState(D3DRS_POINTSPRITEENABLE, pointStates);
+        m_device->SetRenderState(D3DRS_POINTSCALEENABLE, pointStates);
         Clear(0xFF000000);
         DrawQuad(0xFFFFFFFF);
         const std::vector<uint32_t> pixels = ReadBackBuffer();

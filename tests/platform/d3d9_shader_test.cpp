@@ -137,6 +137,18 @@ TEST_F(D3D9ShaderTest, ProgramsDrawWithTheirConstantsAndTextures)
     EXPECT_TRUE(Near(At(pixels, 16, 8), 0xFF8000));
     EXPECT_TRUE(Near(At(pixels, 16, 56), 0x008000));
     EXPECT_TRUE(Near(At(pixels, 48, 32), 0x000000));
+    // The fixed-function transforms do not move a program's vertices: only
+    // its constants do.
+    D3DMATRIX shift{};
+    shift._11 = shift._22 = shift._33 = shift._44 = 1.f;
+    shift._41 = 1.f;
+    m_device->SetTransform(D3DTS_WORLD, &shift);
+    m_device->SetTransform(D3DTS_VIEW, &shift);
+    Clear(0xFF000000);
+    DrawUnitQuad(0xFFFFFF00);
+    const std::vector<uint32_t> unmoved = ReadBackBuffer();
+    EXPECT_TRUE(Near(At(unmoved, 16, 8), 0xFF8000));
+    EXPECT_TRUE(Near(At(unmoved, 48, 8), 0x000000));
     texture->Release();
 }
 
