@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -115,25 +118,92 @@ constexpr std::array<u32, sizeof...(A)> StackOffsets()
     return offsets;
 }
 
+// An object the machine hands over by address. Frames and script memory
+// pack their values, so the address may be misaligned for T: a trivially
+// copyable T is then used through an aligned copy, written back when the
+// call is over.
 template <class T>
-decltype(auto) Decode(const u8* at)
+class cAligned
 {
-    if constexpr (std::is_pointer_v<T>) {
-        T pointer = nullptr;
-        std::memcpy(&pointer, at, sizeof(pointer));
-        return pointer;
-    } else if constexpr (std::is_reference_v<T>) {
-        std::remove_reference_t<T>* pointer = nullptr;
-        std::memcpy(&pointer, at, sizeof(pointer));
-        return static_cast<T>(*pointer);
-    } else if constexpr (std::is_same_v<std::remove_cv_t<T>, bool>) {
-        return *at != 0;
-    } else {
-        std::remove_cv_t<T> value{};
-        std::memcpy(&value, at, sizeof(value));
-        return value;
+public:
+    explicit cAligned(T* at) : m_at(at)
+    {
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (at && reinterpret_cast<std::uintptr_t>(at) % alignof(T) != 0) {
+                std::memcpy(m_copy, static_cast<const void*>(at), sizeof(T));
+                m_copied = true;
+            }
+        }
     }
+    ~cAligned()
+    {
+        if constexpr (!std::is_const_v<T>)
+            if (m_copied)
+                std::memcpy(static_cast<void*>(m_at), m_copy, sizeof(T));
+    }
+    cAligned(const cAligned&) = delete;
+    cAligned& operator=(const cAligned&) = delete;
+
+    T* Get() { return m_copied ? std::launder(reinterpret_cast<T*>(m_copy)) : m_at; }
+
+private:
+    T* m_at;
+    bool m_copied = false;
+    alignas(T) unsigned char m_copy[sizeof(T)];
+};
+
+template <class T>
+T* DecodeAddress(const u8* at)
+{
+    T* pointer = nullptr;
+    std::memcpy(&pointer, at, sizeof(pointer));
+    return pointer;
 }
+
+// One argument decoded from the data stack, alive for the call.
+template <class T>
+class cArgument
+{
+public:
+    explicit cArgument(const u8* at)
+    {
+        if constexpr (std::is_same_v<std::remove_cv_t<T>, bool>)
+            m_value = *at != 0;
+        else
+            std::memcpy(&m_value, at, sizeof(m_value));
+    }
+    cArgument(const cArgument&) = delete;
+    cArgument& operator=(const cArgument&) = delete;
+
+    T Get() const { return m_value; }
+
+private:
+    std::remove_cv_t<T> m_value{};
+};
+
+template <class T>
+class cArgument<T&>
+{
+public:
+    explicit cArgument(const u8* at) : m_target(DecodeAddress<T>(at)) {}
+
+    T& Get() { return *m_target.Get(); }
+
+private:
+    cAligned<T> m_target;
+};
+
+template <class T>
+class cArgument<T*>
+{
+public:
+    explicit cArgument(const u8* at) : m_target(DecodeAddress<T>(at)) {}
+
+    T* Get() { return m_target.Get(); }
+
+private:
+    cAligned<T> m_target;
+};
 
 template <class V>
 void Encode(u8* result, const V& value)
@@ -186,12 +256,14 @@ public:
 
 private:
     template <std::size_t... I>
-    void InvokeWith(C* object, const u8* arguments, u8* result, std::index_sequence<I...>) const
+    void InvokeWith(C* object, [[maybe_unused]] const u8* arguments, u8* result, std::index_sequence<I...>) const
     {
         [[maybe_unused]] constexpr auto offsets = native_detail::StackOffsets<A...>();
         const F function = m_function;
+        native_detail::cAligned<C> self(object);
+        [[maybe_unused]] std::tuple<native_detail::cArgument<A>...> decoded{arguments + offsets[I]...};
         native_detail::CallAndStore<R>(result, [&]() -> R {
-            return (object->*function)(native_detail::Decode<A>(arguments + offsets[I])...);
+            return (self.Get()->*function)(std::get<I>(decoded).Get()...);
         });
     }
 
@@ -217,12 +289,11 @@ public:
 
 private:
     template <std::size_t... I>
-    void InvokeWith(const u8* arguments, u8* result, std::index_sequence<I...>) const
+    void InvokeWith([[maybe_unused]] const u8* arguments, u8* result, std::index_sequence<I...>) const
     {
         [[maybe_unused]] constexpr auto offsets = native_detail::StackOffsets<A...>();
-        native_detail::CallAndStore<R>(result, [&]() -> R {
-            return m_function(native_detail::Decode<A>(arguments + offsets[I])...);
-        });
+        [[maybe_unused]] std::tuple<native_detail::cArgument<A>...> decoded{arguments + offsets[I]...};
+        native_detail::CallAndStore<R>(result, [&]() -> R { return m_function(std::get<I>(decoded).Get()...); });
     }
 
     R (*m_function)(A...);

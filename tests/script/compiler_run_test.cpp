@@ -140,6 +140,17 @@ TEST_F(RunTest, HostVariablesClassesAndNativeMethods)
     EXPECT_EQ(CallInt("size"), static_cast<s32>(sizeof(sCounter)));
 }
 
+// Frames pack their values: after a bool, an int or a host object sits at an
+// odd address, yet natives get it through a properly aligned reference.
+TEST_F(RunTest, NativesReachPackedLocals)
+{
+    ASSERT_TRUE(Compile("int object() { bool b; Counter c; c.Add(2); c.Add(3); return c.Get(); }\n"
+                        "int reference() { bool b; int s; counter.GetTypeSize(s); return s; }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("object"), 5);
+    EXPECT_EQ(CallInt("reference"), static_cast<s32>(sizeof(sCounter)));
+}
+
 TEST_F(RunTest, ScriptClassesWithMethods)
 {
     ASSERT_TRUE(Compile("class Box {\n"
