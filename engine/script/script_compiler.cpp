@@ -1,5 +1,6 @@
 #include "script/script_compiler.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,17 @@ bool IsAssignment(const sCodeNode* node)
 bool IsCall(const sCodeNode* node)
 {
     return node && (node->kind == CNT_FUNCTION_CALL || node->kind == CNT_METHOD_CALL);
+}
+
+// The 32 bits of a decimal integer constant; false when it needs more.
+bool IntegerBits(const std::string& text, u32& bits)
+{
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value > 0xFFFFFFFFull)
+        return false;
+    bits = static_cast<u32>(value);
+    return true;
 }
 
 std::string TypeName(const cTypeDef* type)
@@ -1019,7 +1031,10 @@ sCodeNode* cScriptCompiler::CompileNumber(const cSyntaxNode& node)
         std::memcpy(&bits, &value, 4);
         return MakeConstant(CNT_CONST_FLOAT, GetBuiltinType(TYPE_FLOAT), bits, text, node.GetLine());
     }
-    bits = static_cast<u32>(std::strtoull(text.c_str(), nullptr, 10));
+    if (!IntegerBits(text, bits)) {
+        Error(node.GetLine(), "'%s' : integer constant too large", text.c_str());
+        return nullptr;
+    }
     return MakeConstant(CNT_CONST_INT, GetBuiltinType(TYPE_INT), bits, text, node.GetLine());
 }
 
@@ -1176,8 +1191,10 @@ bool cScriptCompiler::EvaluateConstant(const cSyntaxNode& node, cTypeDef* type, 
         }
         source = GetBuiltinType(isFloat ? TYPE_FLOAT : TYPE_INT);
         if (!isFloat && type->GetId() == TYPE_INT) {
-            bits = static_cast<u32>(std::strtoull(node.GetText().c_str(), nullptr, 10));
-            return true;
+            if (IntegerBits(node.GetText(), bits))
+                return true;
+            Error(line, "'%s' : integer constant too large", node.GetText().c_str());
+            return false;
         }
         known = true;
     } else if (node.GetType() == SNT_PRE_OPERATOR && node.GetText() == "-" && node.GetChild(0) &&
