@@ -1,12 +1,26 @@
 #include "d3d9_test_hooks.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace quorbel::d3d {
 
 namespace {
 
+// QUORBEL_NO_PIXEL_SHADERS=1 reports no pixel shader support, so a headless
+// run can render the fixed-function pipeline.
+sTestHooks DefaultHooks()
+{
+    sTestHooks hooks;
+    const char* noPixelShaders = std::getenv("QUORBEL_NO_PIXEL_SHADERS");
+    if (noPixelShaders && *noPixelShaders && std::strcmp(noPixelShaders, "0") != 0)
+        hooks.pixelShaders = false;
+    return hooks;
+}
+
 sTestHooks& MutableHooks()
 {
-    static sTestHooks hooks;
+    static sTestHooks hooks = DefaultHooks();
     return hooks;
 }
 
@@ -32,5 +46,5 @@ void D3D9TestSetDeviceLost(bool lost)
 
 void D3D9TestResetHooks()
 {
-    quorbel::d3d::MutableHooks() = quorbel::d3d::sTestHooks();
+    quorbel::d3d::MutableHooks() = quorbel::d3d::DefaultHooks();
 }

@@ -9,7 +9,8 @@ void D3D9TestLimitCaps(bool pixelShaders, bool occlusionQueries);
 // While set, Present draws nothing and returns D3DERR_DEVICELOST.
 void D3D9TestSetDeviceLost(bool lost);
 
-// Back to the defaults (full caps, device not lost).
+// Back to the defaults (full caps unless QUORBEL_NO_PIXEL_SHADERS is set,
+// device not lost).
 void D3D9TestResetHooks();
 
 namespace quorbel::d3d {
