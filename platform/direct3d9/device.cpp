@@ -101,8 +101,10 @@ void cDevice::SetInitialGLState()
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
+    // Fog by the signed eye-space depth, as Direct3D does: with its absolute
+    // value a large polygon reaching behind the viewer gets far too much fog.
     if (epoxy_has_gl_extension("GL_NV_fog_distance"))
-        glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_PLANE_ABSOLUTE_NV);
+        glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_PLANE);
     glHint(GL_FOG_HINT, GL_NICEST);
     // Camera-space texture coordinates: eye planes taken with an identity modelview.
     glMatrixMode(GL_MODELVIEW);
