@@ -10,7 +10,9 @@
 #include "platform/windows/win_internal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorbel::d3d {
@@ -720,8 +722,53 @@ HRESULT cDevice::PresentSwapChain(cSwapChain& swapChain, HWND windowOverride)
         ApplyScissor();
         ApplyRenderState(D3DRS_COLORWRITEENABLE);
     }
+    ReportFrameStatistics();
     WinInternalFramePresented();
     return D3D_OK;
+}
+
+int cDevice::StatisticsLevel()
+{
+    static const int level = [] {
+        const char* value = std::getenv("QUORBEL_STATS");
+        return value ? std::atoi(value) : 0;
+    }();
+    return level;
+}
+
+// With QUORBEL_STATS=2 every draw is finished and timed.
+void cDevice::TimeDraw(std::chrono::steady_clock::time_point start, uint32_t vertices)
+{
+    glFinish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (ms > m_statSlowestMs)
+    {
+        m_statSlowestMs = ms;
+        m_statSlowestVertices = vertices;
+        m_statSlowestVS = m_vertexShader;
+        m_statSlowestPS = m_pixelShader;
+    }
+}
+
+// QUORBEL_STATS=1 prints the draws and vertices of every presented frame.
+void cDevice::ReportFrameStatistics()
+{
+    if (StatisticsLevel() > 0)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - m_statTime).count();
+        m_statTime = now;
+        std::fprintf(stderr, "Direct3D 9: frame %llu: %u draws, %llu vertices, %.1f ms", 
+                     static_cast<unsigned long long>(++m_statFrames), m_statDraws,
+                     static_cast<unsigned long long>(m_statVertices), ms);
+        if (StatisticsLevel() > 1)
+            std::fprintf(stderr, "; slowest draw %.1f ms (%u vertices, vs %p, ps %p)", m_statSlowestMs,
+                         m_statSlowestVertices, m_statSlowestVS, m_statSlowestPS);
+        std::fprintf(stderr, "\n");
+        m_statSlowestMs = 0;
+    }
+    m_statDraws = 0;
+    m_statVertices = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "swap_chain.h"
 #include "vertex_declaration.h"
 
+#include <chrono>
 #include <epoxy/gl.h>
 
 #include <map>
@@ -212,6 +213,10 @@ private:
 
     // Drawing
     bool PrepareDraw(GLenum mode);
+    void CountDraw(uint32_t vertices) { ++m_statDraws; m_statVertices += vertices; }
+    void ReportFrameStatistics();
+    static int StatisticsLevel();
+    void TimeDraw(std::chrono::steady_clock::time_point start, uint32_t vertices);
     void ApplyPointSprite(bool drawingPoints);
     bool PrepareProgram();
     sProgramVariant CurrentVariant(bool pixelProgram) const;
@@ -267,6 +272,14 @@ private:
     bool m_lightsDirty = true;
     bool m_materialDirty = true;
     bool m_pointSpriteApplied = false;
+    uint32_t m_statDraws = 0;
+    uint64_t m_statVertices = 0;
+    uint64_t m_statFrames = 0;
+    double m_statSlowestMs = 0;
+    uint32_t m_statSlowestVertices = 0;
+    const void* m_statSlowestVS = nullptr;
+    const void* m_statSlowestPS = nullptr;
+    std::chrono::steady_clock::time_point m_statTime;
     bool m_stagesDirty = true;
     bool m_textureTransformsDirty = true;
     uint64_t m_stageGeneration = 1;

@@ -75,7 +75,11 @@ HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
         return D3DERR_INVALIDCALL;
     if (count == 0 || !PrepareDraw(mode))
         return D3D_OK;
+    CountDraw(count);
+    const auto start = std::chrono::steady_clock::now();
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    if (StatisticsLevel() > 1)
+        TimeDraw(start, count);
     return D3D_OK;
 }
 
@@ -94,9 +98,13 @@ HRESULT cDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVe
     if (count == 0 || !PrepareDraw(mode))
         return D3D_OK;
     BindIndexBuffer(m_indices->Name());
+    CountDraw(count);
+    const auto start = std::chrono::steady_clock::now();
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), IndexType(m_indices->Format()),
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * size),
                              baseVertexIndex);
+    if (StatisticsLevel() > 1)
+        TimeDraw(start, count);
     return D3D_OK;
 }
 
@@ -116,7 +124,10 @@ HRESULT cDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveC
                       vertexStreamZeroData, GL_STREAM_DRAW);
     m_streams[0] = {nullptr, m_upVertexBuffer, 0, vertexStreamZeroStride};
     if (PrepareDraw(mode))
+    {
+        CountDraw(count);
         glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+    }
     m_streams[0] = sStream();
     return D3D_OK;
 }
@@ -143,6 +154,7 @@ HRESULT cDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT min
     if (PrepareDraw(mode))
     {
         BindIndexBuffer(m_upIndexBuffer);
+        CountDraw(count);
         glDrawElements(mode, static_cast<GLsizei>(count), IndexType(indexDataFormat), nullptr);
     }
     m_streams[0] = sStream();
