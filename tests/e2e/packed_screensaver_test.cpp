@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -183,6 +184,22 @@ protected:
             {"LSAN_OPTIONS", "suppressions=" + (root / "lsan.supp").string()},
         };
         return e2e::RunChild(spec);
+    }
+
+    // A failed run leaves its log and last frames in the build folder.
+    void TearDown() override
+    {
+        if (!HasFailure())
+            return;
+        const fs::path kept = fs::path(QUORBEL_E2E_FAILURES_DIR) / GetParam().name;
+        std::error_code ec;
+        fs::remove_all(kept, ec);
+        fs::create_directories(kept, ec);
+        fs::copy_file(m_dir.Path() / "output.txt", kept / "output.txt", ec);
+        const std::vector<fs::path> frames = SavedFrames(m_dir.Path() / "frames");
+        for (size_t i = frames.size() > 3 ? frames.size() - 3 : 0; i < frames.size(); ++i)
+            fs::copy_file(frames[i], kept / frames[i].filename(), ec);
+        std::printf("log and last frames kept in %s\n", kept.string().c_str());
     }
 
     testsupport::TempDir m_dir;
