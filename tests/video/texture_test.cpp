@@ -358,5 +358,34 @@ TEST_F(TextureRegistryTest, RedTexelsDrawRed)
     texture->Release();
 }
 
+// Memory textures of 4 bytes per pixel take UpdateData's bytes as stored
+// words (blue, green, red, alpha); 3-byte pixels are red, green, blue.
+TEST_F(TextureRegistryTest, UpdateDataByteOrderDependsOnPixelSize)
+{
+    const u8 rgb[3] = {255, 0, 0};
+    const u8 bgra[4] = {0, 0, 255, 255};
+    ITexture2D* three = m_renderer->CreateTexture(nullptr, 1, 1, 3);
+    ITexture2D* four = m_renderer->CreateTexture(nullptr, 1, 1, 4);
+    ASSERT_NE(three, nullptr);
+    ASSERT_NE(four, nullptr);
+    ASSERT_TRUE(three->UpdateData(0, 0, 1, 1, rgb));
+    ASSERT_TRUE(four->UpdateData(0, 0, 1, 1, bgra));
+    for (ITexture2D* texture : {three, four}) {
+        m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
+        const float rect[4] = {0, 0, float(kWidth), float(kHeight)};
+        const float uv[4] = {0, 1, 1, 0};
+        m_renderer->RenderRect2D(texture, rect, uv, sColor(u8(255), u8(255), u8(255), u8(255)));
+        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        m_renderer->EndFrame();
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_TRUE(Near(At(pixels, kWidth / 2, kHeight / 2), 0xFFFF0000));
+    }
+    std::vector<u8> read;
+    ASSERT_TRUE(four->ReadData(read));
+    EXPECT_EQ(read, std::vector<u8>(bgra, bgra + 4));
+    three->Release();
+    four->Release();
+}
+
 } // namespace
 } // namespace videotest

@@ -177,6 +177,7 @@ void cDirect3D9Texture2D::Create()
     }
     if (image.mipCount == 0)
         m_texture->GenerateMipSubLevels();
+    m_storedAsGiven = false;
     MarkCreated(skip);
 }
 
@@ -220,7 +221,16 @@ bool cDirect3D9Texture2D::UpdateData(u32 x, u32 y, u32 width, u32 height, const 
     if (!m_texture || !pixels || image.compression != COMPRESSION_NONE || width == 0 || height == 0 ||
         u64(x) + width > image.width || u64(y) + height > image.height)
         return false;
-    const auto converted = ToDevicePixels(pixels, u64(width) * height, image.bytesPerPixel);
+    // 3-byte pixels are converted; 4-byte pixels are stored as given (the
+    // terrain's layer weights are written in that order).
+    std::unique_ptr<u8[]> converted;
+    if (image.bytesPerPixel == 4) {
+        converted = std::make_unique<u8[]>(u64(width) * height * 4);
+        std::memcpy(converted.get(), pixels, u64(width) * height * 4);
+        m_storedAsGiven = true;
+    } else {
+        converted = ToDevicePixels(pixels, u64(width) * height, image.bytesPerPixel);
+    }
     D3DLOCKED_RECT locked{};
     if (FAILED(m_texture->LockRect(0, &locked, nullptr, 0)))
         return false;
@@ -263,9 +273,10 @@ bool cDirect3D9Texture2D::ReadData(std::vector<u8>& pixels)
     for (u64 i = 0; i < count; ++i) {
         const u8* in = &stored[i * 4];
         u8* out = &pixels[i * bytesPerPixel];
-        out[0] = in[2];
+        const bool swap = !(bytesPerPixel == 4 && m_storedAsGiven);
+        out[0] = swap ? in[2] : in[0];
         out[1] = in[1];
-        out[2] = in[0];
+        out[2] = swap ? in[0] : in[2];
         if (bytesPerPixel == 4)
             out[3] = in[3];
     }

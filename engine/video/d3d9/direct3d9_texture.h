@@ -54,6 +54,9 @@ private:
     IDirect3DDevice9* m_device;
     cCommonRenderer* m_renderer;
     IDirect3DTexture9* m_texture = nullptr;
+    // UpdateData stores 4-byte pixels without exchanging red and blue;
+    // ReadData then returns them as they were given.
+    bool m_storedAsGiven = false;
 };
 
 } // namespace quorbel::video
