@@ -69,6 +69,11 @@ HRESULT cDevice::Initialise(const D3DPRESENT_PARAMETERS& parameters)
 {
     MakeCurrent();
     cDirect3D9::FillCaps(m_caps);
+    m_statTime = std::chrono::steady_clock::now();
+    // A software rasterizer emulates anisotropic filtering with many taps per
+    // pixel, which makes every minified texture several times slower to draw.
+    if (IsSoftwareRenderer())
+        m_caps.MaxAnisotropy = 1;
     glCreateVertexArrays(1, &m_vertexArray);
     glBindVertexArray(m_vertexArray);
     glCreateFramebuffers(1, &m_framebuffer);
@@ -725,6 +730,12 @@ HRESULT cDevice::PresentSwapChain(cSwapChain& swapChain, HWND windowOverride)
     ReportFrameStatistics();
     WinInternalFramePresented();
     return D3D_OK;
+}
+
+bool cDevice::IsSoftwareRenderer()
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
 }
 
 int cDevice::StatisticsLevel()

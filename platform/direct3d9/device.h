@@ -216,6 +216,7 @@ private:
     void CountDraw(uint32_t vertices) { ++m_statDraws; m_statVertices += vertices; }
     void ReportFrameStatistics();
     static int StatisticsLevel();
+    static bool IsSoftwareRenderer();
     void TimeDraw(std::chrono::steady_clock::time_point start, uint32_t vertices);
     void ApplyPointSprite(bool drawingPoints);
     bool PrepareProgram();

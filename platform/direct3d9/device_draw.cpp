@@ -260,7 +260,14 @@ bool cDevice::PrepareProgram()
             glUniform4f(u.posFixup, 1.f / static_cast<float>(vp.Width ? vp.Width : 1),
                         1.f / static_cast<float>(vp.Height ? vp.Height : 1), -1.f, 0.f);
         if (u.clipPlanes >= 0)
-            glUniform4fv(u.clipPlanes, kClipPlanes, &m_state.clipPlanes[0][0]);
+        {
+            // Disabled planes get zero vectors, so they never clip.
+            float planes[kClipPlanes][4] = {};
+            for (DWORD i = 0; i < kClipPlanes; ++i)
+                if (rs[D3DRS_CLIPPLANEENABLE] & (1u << i))
+                    std::memcpy(planes[i], m_state.clipPlanes[i], sizeof planes[i]);
+            glUniform4fv(u.clipPlanes, kClipPlanes, &planes[0][0]);
+        }
         if (u.fogColor >= 0)
         {
             float color[4];

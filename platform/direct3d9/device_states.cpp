@@ -428,7 +428,8 @@ void cDevice::ApplySamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type)
         glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, MinFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER]));
         const bool anisotropic =
             ss[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
-        const DWORD level = anisotropic ? std::clamp<DWORD>(ss[D3DSAMP_MAXANISOTROPY], 1, 16) : 1;
+        const DWORD level =
+            anisotropic ? std::clamp<DWORD>(ss[D3DSAMP_MAXANISOTROPY], 1, std::max<DWORD>(m_caps.MaxAnisotropy, 1)) : 1;
         glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(level));
         break;
     }

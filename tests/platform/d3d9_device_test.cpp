@@ -5,8 +5,10 @@
 
 #include "support/temp_dir.h"
 
+#include <epoxy/gl.h>
 #include <png.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -164,8 +166,25 @@ TEST_F(D3D9DeviceTest, CapsAndTheirHooks)
     EXPECT_EQ(caps.PixelShaderVersion, static_cast<DWORD>(D3DPS_VERSION(2, 0)));
     EXPECT_EQ(caps.VertexShaderVersion, static_cast<DWORD>(D3DVS_VERSION(2, 0)));
     EXPECT_EQ(caps.MaxSimultaneousTextures, 8u);
-    EXPECT_EQ(caps.MaxAnisotropy, 16u);
+    // A software rasterizer gets no anisotropic filtering (far too slow there);
+    // the sampler's GL level never exceeds the device's cap.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    EXPECT_EQ(caps.MaxAnisotropy, software ? 1u : 16u);
     EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY, 0u);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MAXANISOTROPY, 16), D3D_OK);
+    GLint unit = 0, sampler = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    glActiveTexture(static_cast<GLenum>(unit));
+    GLfloat level = 0.f;
+    glGetSamplerParameterfv(static_cast<GLuint>(sampler), GL_TEXTURE_MAX_ANISOTROPY, &level);
+    EXPECT_EQ(level, static_cast<float>(caps.MaxAnisotropy));
+    D3DCAPS9 adapterCaps{};
+    ASSERT_EQ(m_d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &adapterCaps), D3D_OK);
+    EXPECT_EQ(adapterCaps.MaxAnisotropy, 16u);
     EXPECT_EQ(m_device->CreateQuery(D3DQUERYTYPE_OCCLUSION, nullptr), D3D_OK);
 
     D3D9TestLimitCaps(false, false);
