@@ -796,7 +796,7 @@ bool CopyRegisters(float* registers, UINT registerCount, UINT start, UINT count,
         return false;
     if (from)
         std::memcpy(&registers[start * 4], from, count * 4 * sizeof(float));
-    else
+    else if (to)
         std::memcpy(to, &registers[start * 4], count * 4 * sizeof(float));
     return true;
 }
