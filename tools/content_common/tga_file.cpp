@@ -17,7 +17,7 @@ std::vector<u8> EncodeTga(const cImage& image, s32 channels)
     out.U8(0);    // no colour map
     out.U8(2);    // uncompressed true colour
     for (s32 i = 0; i < 5; ++i)
-        out.U8(0); // colour map specification
+        out.U8(0); // colour map fields (unused)
     out.U16(0);   // x origin
     out.U16(0);   // y origin
     out.U16(static_cast<u16>(image.GetWidth()));
