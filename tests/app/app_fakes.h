@@ -14,6 +14,8 @@
 #include "scene/environment.h"
 #include "scene/scene_path.h"
 #include "screensaver.h"
+#include "support/fake_engine.h"
+#include "support/fake_texture.h"
 #include "video/camera.h"
 
 namespace apptest {
@@ -31,44 +33,7 @@ inline std::string Format(const char* format, ...)
     return text;
 }
 
-class cFakeTexture final : public ITexture2D
-{
-public:
-    cFakeTexture(std::string name, u32 width, u32 height) : m_name(std::move(name)), m_width(width), m_height(height)
-    {
-    }
-    ITexture* AddRef() override
-    {
-        ++references;
-        return this;
-    }
-    void Release() override { --references; }
-    void SetFiltration(int) override {}
-    void SetAnisotropy(int) override {}
-    void SetReserved(int) override {}
-    void SetClamp(int) override {}
-    int GetType() override { return 0; }
-    int GetFiltration() override { return 0; }
-    int GetAnisotropy() override { return 0; }
-    int GetReserved() override { return 0; }
-    int GetClamp() override { return 0; }
-    int GetReservedQuery() override { return 0; }
-    const std::string& GetName() override { return m_name; }
-    u32 GetWidth() override { return m_width; }
-    u32 GetHeight() override { return m_height; }
-    bool UpdateData(u32, u32, u32, u32, const u8*) override { return false; }
-    bool ReadData(std::vector<u8>&) override { return false; }
-    void Create() override {}
-    void Bind(int) override {}
-    u32 GetMemoryUsage() override { return 0; }
-
-    int references = 1;
-
-private:
-    std::string m_name;
-    u32 m_width;
-    u32 m_height;
-};
+using quorbeltest::cFakeTexture;
 
 class cFakeFont final : public IFont
 {
@@ -124,7 +89,7 @@ public:
     // A texture that CreateTexture hands out for that file.
     cFakeTexture* AddTexture(const std::string& file, u32 width, u32 height)
     {
-        textures.push_back(std::make_unique<cFakeTexture>(file, width, height));
+        textures.push_back(std::make_unique<cFakeTexture>(file, width, height, 0));
         return textures.back().get();
     }
 
@@ -174,37 +139,16 @@ public:
     IFont* CreateFont(const std::string& file) override { return new cFakeFont(file, &calls); }
 };
 
-class cFakeInput final : public IInput
+using quorbeltest::cFakeInput;
+
+// Whole-number random picks come from a seeded generator.
+class cFakeEngine final : public quorbeltest::cFakeEngine
 {
 public:
-    bool IsKeyPressed(eKeyCode) override { return false; }
-    bool IsKeyDown(eKeyCode) override { return false; }
-    eKeyCode GetLastKey() override { return KEY_NONE; }
-    const sVector2& GetMousePosition() override { return mouse; }
-    void SetMousePosition(int x, int y) override { mouse = sVector2(static_cast<f32>(x), static_cast<f32>(y)); }
-    void SetMousePosition(const sVector2& position) override { mouse = position; }
-    bool AddKeyBinding(const char*, eKeyCode, const tKeyAction&, bool) override { return false; }
-    bool SetBindingKey(const char*, eKeyCode) override { return false; }
-    void RemoveKeyBinding(const char*) override {}
+    cFakeEngine() { fps = 60.0f; }
 
-    sVector2 mouse{300.0f, 200.0f};
-};
-
-class cFakeEngine final : public cStubEngine
-{
-public:
-    int width = 800;
-    int height = 600;
-    f32 frameTime = 0.0f;
-    f32 fps = 60.0f;
-    int updates = 0;
     std::mt19937 random{1234};
 
-    void Update() override { ++updates; }
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    f32 GetFrameTime() override { return frameTime; }
-    f32 GetFPS() override { return fps; }
     int RandomInt(int min, int max) override
     {
         if (max <= min)
@@ -249,6 +193,7 @@ class cTestScreensaver final : public cScreensaver
 public:
     cTestScreensaver() : cScreensaver("/s")
     {
+        input.mouse = sVector2(300.0f, 200.0f);
         sScreensaverSubsystems parts;
         parts.engine = &engine;
         parts.renderer = &renderer;

@@ -21,8 +21,21 @@ sound::ISoundSource* cRecordingSoundEngine::CreateSoundSource(const char* fileNa
     return sources.back().get();
 }
 
+// A Direct3D 9 window of 1024 x 768 at 60 frames a second; random numbers
+// fall in the middle of their range unless the test lists fractions.
 cFakeEngine::cFakeEngine() : m_previous(g_pEngine)
 {
+    width = 1024;
+    height = 768;
+    frameTime = 0.02f;
+    fps = 60.0f;
+    gammaAux = 1.0f;
+    rendererSupported = true;
+    rendererId = RENDERER_DIRECT3D9;
+    version = "test";
+    emptyFraction = 0.5f;
+    rect[2] = 1024;
+    rect[3] = 768;
     g_pEngine = this;
 }
 
@@ -30,33 +43,6 @@ cFakeEngine::~cFakeEngine()
 {
     if (g_pEngine == this)
         g_pEngine = m_previous;
-}
-
-f32 cFakeEngine::NextFraction()
-{
-    if (randomFractions.empty())
-        return 0.5f;
-    const f32 fraction = randomFractions[m_nextFraction % randomFractions.size()];
-    ++m_nextFraction;
-    return fraction;
-}
-
-int cFakeEngine::RandomInt(int min, int max)
-{
-    if (max <= min)
-        return min;
-    return min + static_cast<int>(NextFraction() * static_cast<f32>(max - min));
-}
-
-f32 cFakeEngine::RandomFloat(f32 min, f32 max)
-{
-    return min + NextFraction() * (max - min);
-}
-
-sVector2 cFakeEngine::RandomVector2(const sVector2& min, const sVector2& max)
-{
-    const f32 x = RandomFloat(min.x, max.x);
-    return {x, RandomFloat(min.y, max.y)};
 }
 
 } // namespace scenetest

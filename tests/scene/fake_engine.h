@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "support/fake_engine.h"
 #include "sound/sound_engine.h"
 #include "sound/sound_source.h"
 
@@ -84,7 +85,7 @@ public:
     std::vector<std::unique_ptr<cRecordingSoundSource>> sources;
 };
 
-class cFakeEngine : public IEngine
+class cFakeEngine : public quorbeltest::cFakeEngine
 {
 public:
     cFakeEngine();
@@ -92,63 +93,11 @@ public:
     cFakeEngine(const cFakeEngine&) = delete;
     cFakeEngine& operator=(const cFakeEngine&) = delete;
 
-    bool CreateWindow(const sEngineDesc&, int, int, bool, int, int) override { return false; }
-    bool CreateWindow(u32, int, int, bool, int, int) override { return false; }
-    void DestroyWindow() override {}
-    bool Restart() override { return false; }
-    void Close() override {}
-    void Release() override {}
-    void Run() override {}
-    void Update() override {}
-    void ProcessMessages() override {}
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    const f32* GetClientRect() override { return m_rect; }
-    bool IsFullscreen() override { return false; }
-    bool IsRendererSupported(u32) override { return true; }
-    u32 GetRendererId() override { return RENDERER_DIRECT3D9; }
-    f32 GetTime() override { return time; }
-    f32 GetFPS() override { return 60.0f; }
-    f32 GetFrameTime() override { return frameTime; }
-    void SetGamma(f32, f32) override {}
-    f32 GetGamma() override { return 1.0f; }
-    f32 GetGammaAux() override { return 1.0f; }
-    void SetWindowCaption(const char*) override {}
-    const char* GetWindowCaption() override { return ""; }
-    sVector2 GetWindowPosition() override { return {}; }
-    const f32* GetWindowRect() override { return m_rect; }
-    void SetMaxFPS(int) override {}
-    bool SetFrameCallback(const tFrameCallback&) override { return false; }
-    void SetRandomSeed(u32) override {}
-    void RandomizeSeed() override {}
-    // The next of randomFractions (cycling; 0.5 when empty) placed in the range.
-    int RandomInt(int min, int max) override;
-    f32 RandomFloat(f32 min, f32 max) override;
-    sVector2 RandomVector2(const sVector2& min, const sVector2& max) override;
-    void ShowCursor(bool) override {}
     video::IRenderer* GetRenderer() override { return g_pRenderer; }
-    sound::ISoundEngine* GetSoundEngine() override { return soundEngine; }
-    gui::IGUIManager* GetGUIManager(bool) override { return nullptr; }
-    scene::ISceneManager* GetSceneManager() override { return nullptr; }
     IFileSystem* GetFileSystem() override { return g_pFileSystem; }
-    IInput* GetInput() override { return nullptr; }
-    const char* GetVersionString() override { return "test"; }
-    IConfig* OpenConfig(const char*) override { return nullptr; }
-    cLog* OpenLog(const char*) override { return nullptr; }
-    script::IScriptEnv* CreateScriptEnvironment() override { return nullptr; }
-
-    int width = 1024, height = 768;
-    f32 time = 0.0f, frameTime = 0.02f;
-    std::vector<f32> randomFractions;
-    // Null: no sound engine.
-    sound::ISoundEngine* soundEngine = nullptr;
 
 private:
-    f32 NextFraction();
-
     IEngine* m_previous;
-    std::size_t m_nextFraction = 0;
-    f32 m_rect[4] = {0, 0, 1024, 768};
 };
 
 } // namespace scenetest
