@@ -4,6 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh" test
 cd "$root/build/test"
-# The leak checker itself occasionally crashes at exit while Mesa's worker
-# threads wind down ("Tracer caught signal 11"); a failed test is run once more.
+# A failed test is run once more: the leak checker's own tracer has been seen
+# to crash at exit beside Mesa's threads ("Tracer caught signal 11"); the
+# tests run llvmpipe without worker threads to avoid it.
 ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@"
