@@ -4,7 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh" test
 cd "$root/build/test"
-# A failed test is run once more: the leak checker's own tracer has been seen
+# A failed test is run up to twice more: the leak checker's own tracer has been seen
 # to crash at exit beside Mesa's threads ("Tracer caught signal 11"); the
 # tests run llvmpipe without worker threads to avoid it.
-ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@"
+ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:3 "$@"
