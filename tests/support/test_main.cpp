@@ -32,9 +32,10 @@ void SetTestEnvironment()
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("MESA_SHADER_CACHE_DIR", QUORBEL_MESA_CACHE_DIR, 0);
-    // llvmpipe rasterizes on the calling thread: its worker threads, still
-    // running at exit, made the leak checker's own tracer crash now and then.
+    // No shader disk cache and no llvmpipe worker threads: threads still
+    // writing the cache or rasterizing at exit made the leak checker's own
+    // tracer crash now and then.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     setenv("LP_NUM_THREADS", "0", 0);
     setenv("QUORBEL_TEST_DATA", QUORBEL_TEST_DATA_DIR, 0);
     setenv("QUORBEL_SOURCE_DIR", QUORBEL_SOURCE_DIR_PATH, 0);
