@@ -6,5 +6,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root/build/test"
 # A failed test is run up to twice more: the leak checker's own tracer has been seen
 # to crash at exit beside Mesa's threads ("Tracer caught signal 11"); the
-# tests run llvmpipe without worker threads to avoid it.
+# tests run llvmpipe without worker threads and shader disk cache to avoid it.
 ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:3 "$@"
