@@ -1,4 +1,5 @@
 #include "video/d3d9/direct3d9_buffer.h"
+#include "video/d3d9/direct3d9_release.h"
 
 #include <cstring>
 
@@ -57,14 +58,6 @@ void* LockWhole(tBuffer* buffer, bool write)
     if (!buffer || FAILED(buffer->Lock(0, 0, &data, write ? 0 : D3DLOCK_READONLY)))
         return nullptr;
     return data;
-}
-
-template <class tObject>
-void ReleaseObject(tObject*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
 }
 
 } // namespace

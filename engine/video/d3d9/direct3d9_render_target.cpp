@@ -1,4 +1,5 @@
 #include "video/d3d9/direct3d9_render_target.h"
+#include "video/d3d9/direct3d9_release.h"
 
 #include <cstring>
 #include <new>
@@ -12,14 +13,6 @@
 namespace quorbel::video {
 
 namespace {
-
-template <class tObject>
-void ReleaseObject(tObject*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
 
 // Copies the level-0 surface of a default-pool texture into system memory
 // and hands the locked rows to `read`.

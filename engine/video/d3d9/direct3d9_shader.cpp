@@ -1,4 +1,5 @@
 #include "video/d3d9/direct3d9_shader.h"
+#include "video/d3d9/direct3d9_release.h"
 
 #include <cstring>
 
@@ -9,14 +10,6 @@
 namespace quorbel::video {
 
 namespace {
-
-template <class tObject>
-void ReleaseObject(tObject*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
 
 sMatrix4 ReadTransform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE state)
 {
