@@ -143,55 +143,6 @@ public:
 
 };
 
-class cStubEngine : public IEngine
-{
-public:
-    bool CreateWindow(const sEngineDesc& desc, int width, int height, bool fullscreen, int refresh, int bits) override { return {}; }
-    bool CreateWindow(u32 rendererId, int width, int height, bool fullscreen, int refresh, int bits) override { return {}; }
-    void DestroyWindow() override {}
-    bool Restart() override { return {}; }
-    void Close() override {}
-    void Release() override {}
-    void Run() override {}
-    void Update() override {}
-    void ProcessMessages() override {}
-    int GetWidth() override { return {}; }
-    int GetHeight() override { return {}; }
-    const f32* GetClientRect() override { return {}; }
-    bool IsFullscreen() override { return {}; }
-    bool IsRendererSupported(u32 rendererId) override { return {}; }
-    u32 GetRendererId() override { return {}; }
-    f32 GetTime() override { return {}; }
-    f32 GetFPS() override { return {}; }
-    f32 GetFrameTime() override { return {}; }
-    void SetGamma(f32 gamma, f32 aux) override {}
-    f32 GetGamma() override { return {}; }
-    f32 GetGammaAux() override { return {}; }
-    void SetWindowCaption(const char* caption) override {}
-    const char* GetWindowCaption() override { return {}; }
-    sVector2 GetWindowPosition() override { return {}; }
-    const f32* GetWindowRect() override { return {}; }
-    void SetMaxFPS(int maxFps) override {}
-    bool SetFrameCallback(const tFrameCallback& callback) override { return {}; }
-    void SetRandomSeed(u32 seed) override {}
-    void RandomizeSeed() override {}
-    int RandomInt(int min, int max) override { return {}; }
-    f32 RandomFloat(f32 min, f32 max) override { return {}; }
-    sVector2 RandomVector2(const sVector2& min, const sVector2& max) override { return {}; }
-    void ShowCursor(bool show) override {}
-    video::IRenderer* GetRenderer() override { return {}; }
-    sound::ISoundEngine* GetSoundEngine() override { return {}; }
-    gui::IGUIManager* GetGUIManager(bool create) override { return {}; }
-    scene::ISceneManager* GetSceneManager() override { return {}; }
-    IFileSystem* GetFileSystem() override { return {}; }
-    IInput* GetInput() override { return {}; }
-    const char* GetVersionString() override { return {}; }
-    IConfig* OpenConfig(const char* fileName) override { return {}; }
-    cLog* OpenLog(const char* fileName) override { return {}; }
-    script::IScriptEnv* CreateScriptEnvironment() override { return {}; }
-
-};
-
 class cStubSceneManager : public ISceneManager
 {
 public:
