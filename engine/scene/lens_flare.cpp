@@ -27,11 +27,9 @@ cLensFlare::cLensFlare()
 {
     if (!g_pRenderer)
         return;
-    try {
-        m_query = g_pRenderer->CreateOcclusionQuery();
-    } catch (const cException& e) {
-        Log("cLensFlare : no occlusion query (%s), flares are drawn unoccluded\n", e.GetMessage());
-    }
+    // Null on a device without occlusion queries: the flare is then drawn
+    // without them (the renderer logs why).
+    m_query = g_pRenderer->CreateOcclusionQuery();
 }
 
 cLensFlare::~cLensFlare()

@@ -775,7 +775,7 @@ IOcclusionQuery* cRecordingRenderer::CreateOcclusionQuery()
     const std::string name = "query" + std::to_string(queries.size());
     Record(Line("CreateOcclusionQuery", name));
     if (queriesFail)
-        ThrowException("CreateOcclusionQuery : not supported");
+        return nullptr; // as the renderer does on a device without queries
     return Owned(queries, std::make_unique<cRecordingQuery>(*this, name));
 }
 
