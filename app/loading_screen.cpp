@@ -57,7 +57,8 @@ void cLoadingScreen::OnProgress(f32 fraction, const char*)
     const float left = std::floor((static_cast<float>(m_engine->GetWidth()) - splashWidth) * 0.5f);
     const float bottom = std::floor((static_cast<float>(m_engine->GetHeight()) - splashHeight) * 0.5f);
     const float splashRect[4] = {left, bottom, left + splashWidth, bottom + splashHeight};
-    const float splashUV[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+    // Upright: v runs from 1 at the top edge of the picture to 0 at its bottom edge.
+    const float splashUV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     m_renderer->RenderRect2D(m_splash, splashRect, splashUV, kWhite);
 
     const int filled = FilledCells(fraction);

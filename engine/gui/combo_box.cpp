@@ -95,17 +95,36 @@ void cComboBox::Update()
 void cComboBox::Render()
 {
     m_events.Fire(0, static_cast<IComboBox*>(this), MakeEventDesc());
-    RenderVisible({m_edit.get(), m_dropButton.get(), m_list.get()});
+    RenderVisible({m_edit.get(), m_dropButton.get()});
 }
 
 bool cComboBox::OnMouseDown(const sVector2& cursor)
 {
-    return CompoundMouseDown(*this, {m_dropButton.get(), m_edit.get(), m_list.get()}, cursor);
+    return CompoundMouseDown(*this, {m_dropButton.get(), m_edit.get()}, cursor);
 }
 
 bool cComboBox::OnMouseUp(const sVector2& cursor)
 {
-    return CompoundMouseUp(*this, {m_dropButton.get(), m_edit.get(), m_list.get()}, cursor);
+    return CompoundMouseUp(*this, {m_dropButton.get(), m_edit.get()}, cursor);
+}
+
+void cComboBox::RenderPopups()
+{
+    RenderVisible({m_list.get()});
+}
+
+bool cComboBox::OnPopupMouseDown(const sVector2& cursor)
+{
+    return IsLive(*this) && IsLive(*m_list) && m_list->OnMouseDown(cursor);
+}
+
+bool cComboBox::OnPopupMouseUp(const sVector2& cursor)
+{
+    if (!IsLive(*this) || !IsLive(*m_list)) {
+        m_list->DropPress();
+        return false;
+    }
+    return m_list->OnMouseUp(cursor);
 }
 
 void cComboBox::Write(IFile* file)

@@ -27,7 +27,8 @@ public:
 };
 
 // An edit box showing the picked item, a drop button just right of it that
-// shows and hides the list, and the list in a band just above the box.
+// shows and hides the list, and the list in a band just above the box (in
+// the GUI's y, which grows upwards: on screen the list hangs below it).
 class cComboBox : public cControl, public virtual IComboBox
 {
 public:
@@ -56,6 +57,11 @@ public:
     void Render() override;
     bool OnMouseDown(const sVector2& cursor) override;
     bool OnMouseUp(const sVector2& cursor) override;
+    // The open list is a pop-up: drawn over the window's other controls and
+    // offered the mouse before them.
+    void RenderPopups() override;
+    bool OnPopupMouseDown(const sVector2& cursor) override;
+    bool OnPopupMouseUp(const sVector2& cursor) override;
     // u8 7 and the control record.
     void Write(IFile* file) override;
     void DropPress() override;

@@ -392,4 +392,36 @@ void cContainer::DropPress()
         child->DropPress();
 }
 
+void cContainer::RenderPopups()
+{
+    if (!IsVisible())
+        return;
+    for (const auto& child : m_children) {
+        if (child->IsVisible())
+            child->RenderPopups();
+    }
+}
+
+bool cContainer::OnPopupMouseDown(const sVector2& cursor)
+{
+    if (!IsLive(*this))
+        return false;
+    for (auto child = m_children.rbegin(); child != m_children.rend(); ++child) {
+        if (IsLive(**child) && (*child)->OnPopupMouseDown(cursor))
+            return true;
+    }
+    return false;
+}
+
+bool cContainer::OnPopupMouseUp(const sVector2& cursor)
+{
+    if (!IsLive(*this))
+        return false;
+    for (auto child = m_children.rbegin(); child != m_children.rend(); ++child) {
+        if (IsLive(**child) && (*child)->OnPopupMouseUp(cursor))
+            return true;
+    }
+    return false;
+}
+
 } // namespace quorbel::gui

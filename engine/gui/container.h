@@ -122,6 +122,10 @@ public:
     void SelfRegister(script::IScript* script) override;
     void SelfUnregister(script::IScript* script) override;
     void DropPress() override;
+    // The children's pop-ups; the last drawn is offered the mouse first.
+    void RenderPopups() override;
+    bool OnPopupMouseDown(const sVector2& cursor) override;
+    bool OnPopupMouseUp(const sVector2& cursor) override;
 
     const tChildList& GetChildren() const { return m_children; }
     // The first child of that exact name, or null.

@@ -154,6 +154,13 @@ public:
     virtual bool OnMouseDown(const sVector2& cursor);
     // Always drops the press; a release inside after a press inside clicks.
     virtual bool OnMouseUp(const sVector2& cursor);
+    // Pop-ups (an open combo list) lie over the other controls of their
+    // window: the window draws them after all its controls and offers them
+    // the mouse before any control. A control without pop-ups has none to
+    // draw and takes nothing here.
+    virtual void RenderPopups() {}
+    virtual bool OnPopupMouseDown(const sVector2&) { return false; }
+    virtual bool OnPopupMouseUp(const sVector2&) { return false; }
     virtual bool OnRightMouseDown(const sVector2& cursor);
     virtual bool OnRightMouseUp(const sVector2& cursor);
     // Every frame the cursor is inside.

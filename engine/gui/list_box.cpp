@@ -1,5 +1,6 @@
 #include "gui/list_box.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/engine.h"
@@ -160,9 +161,11 @@ void cListBox::FitScroll()
     sRect rect;
     GetRect(rect, false);
     const f32 content = static_cast<f32>(m_items.size()) * m_itemHeight;
-    if (rect.bottom - rect.top < content) {
+    const f32 visible = rect.bottom - rect.top;
+    if (visible < content) {
         m_scroll->SetVisible(true);
-        m_scroll->SetRange(content);
+        // Scrolled to the end, the last item sits at the bottom edge.
+        m_scroll->SetRange(content - std::max(visible, 0.0f));
         m_scroll->SetStep(kScrollStep);
     } else {
         m_scroll->SetVisible(false);

@@ -85,14 +85,18 @@ bool cPropertyGrid::AddProperty(const std::string& name, s32 type, u16 offset)
     sRect own;
     GetRect(own, false);
     const f32 width = own.right - own.left;
-    const f32 top = static_cast<f32>(m_properties.size() + 1) * kRowHeight;
-    const sRect editorRect(width * 0.5f, top, width - 16.0f, top + kRowHeight);
+    // Rows run down from the grid's upper edge (y grows upwards), the first
+    // one right under it: row i fills the band under the skin's i-th row
+    // line.
+    const f32 upper = own.bottom - own.top - static_cast<f32>(m_properties.size()) * kRowHeight;
+    const f32 lower = upper - kRowHeight;
+    const sRect editorRect(width * 0.5f, lower, width - 16.0f, upper);
 
     ILabel* label = m_rows->CreateLabel(labelName);
     if (!label)
         return false;
     label->SetCaption(name);
-    label->SetRect(sRect(0.0f, top, width * 0.5f, top + kRowHeight));
+    label->SetRect(sRect(kLabelIndent, lower - kLabelDrop, width * 0.5f, upper - kLabelDrop));
 
     if (type == PROPERTY_BOOL) {
         IComboBox* combo = m_rows->CreateComboBox(name);
@@ -213,6 +217,21 @@ bool cPropertyGrid::OnMouseDown(const sVector2& cursor)
 bool cPropertyGrid::OnMouseUp(const sVector2& cursor)
 {
     return CompoundMouseUp(*this, {m_rows.get()}, cursor);
+}
+
+void cPropertyGrid::RenderPopups()
+{
+    m_rows->RenderPopups();
+}
+
+bool cPropertyGrid::OnPopupMouseDown(const sVector2& cursor)
+{
+    return IsLive(*this) && m_rows->OnPopupMouseDown(cursor);
+}
+
+bool cPropertyGrid::OnPopupMouseUp(const sVector2& cursor)
+{
+    return IsLive(*this) && m_rows->OnPopupMouseUp(cursor);
 }
 
 void cPropertyGrid::Write(IFile* file)

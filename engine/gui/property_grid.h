@@ -45,6 +45,12 @@ class cPropertyGrid : public cControl, public virtual IPropertyGrid
 public:
     static constexpr u32 kEventCount = 1;
     static constexpr f32 kRowHeight = 16.0f;
+    // Labels start this far right of the grid's left edge, clear of its frame.
+    static constexpr f32 kLabelIndent = 6.0f;
+    // A label is printed from its rectangle's lower edge, and its letters
+    // start a pixel above that: set this much lower, they fill the row up to
+    // one free pixel under the row's line.
+    static constexpr f32 kLabelDrop = 1.0f;
 
     cPropertyGrid(const std::string& name, cControl* parent);
     ~cPropertyGrid() override;
@@ -64,6 +70,9 @@ public:
     void Render() override;
     bool OnMouseDown(const sVector2& cursor) override;
     bool OnMouseUp(const sVector2& cursor) override;
+    void RenderPopups() override;
+    bool OnPopupMouseDown(const sVector2& cursor) override;
+    bool OnPopupMouseUp(const sVector2& cursor) override;
     // u8 17 and the control record.
     void Write(IFile* file) override;
     void DropPress() override;

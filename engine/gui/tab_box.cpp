@@ -176,6 +176,22 @@ bool cTabBox::OnMouseUp(const sVector2& cursor)
     return CompoundMouseUp(*this, InputOrder(), cursor);
 }
 
+void cTabBox::RenderPopups()
+{
+    if (m_current)
+        m_current->RenderPopups();
+}
+
+bool cTabBox::OnPopupMouseDown(const sVector2& cursor)
+{
+    return IsLive(*this) && m_current && m_current->OnPopupMouseDown(cursor);
+}
+
+bool cTabBox::OnPopupMouseUp(const sVector2& cursor)
+{
+    return IsLive(*this) && m_current && m_current->OnPopupMouseUp(cursor);
+}
+
 void cTabBox::OnClick()
 {
     m_events.Fire(1, static_cast<ITabBox*>(this), MakeEventDesc());

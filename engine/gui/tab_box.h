@@ -60,6 +60,9 @@ public:
     void Render() override;
     bool OnMouseDown(const sVector2& cursor) override;
     bool OnMouseUp(const sVector2& cursor) override;
+    void RenderPopups() override;
+    bool OnPopupMouseDown(const sVector2& cursor) override;
+    bool OnPopupMouseUp(const sVector2& cursor) override;
     void OnClick() override;
     // u8 15 and the control record.
     void Write(IFile* file) override;

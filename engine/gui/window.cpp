@@ -56,17 +56,23 @@ void cWindow::Render()
         return;
     m_events.Fire(0, static_cast<IWindow*>(this), sEventDesc());
     RenderChildren();
+    RenderPopups();
 }
 
 bool cWindow::OnMouseDown(const sVector2& cursor)
 {
-    if (IsVisible() && IsEnabled() && ContainerMouseDown(cursor))
+    if (IsVisible() && IsEnabled() && (OnPopupMouseDown(cursor) || ContainerMouseDown(cursor)))
         return true;
     return cControl::OnMouseDown(cursor);
 }
 
 bool cWindow::OnMouseUp(const sVector2& cursor)
 {
+    if (IsVisible() && IsEnabled() && OnPopupMouseUp(cursor)) {
+        // The pop-up had the press; nothing else keeps one.
+        DropPress();
+        return true;
+    }
     if (IsVisible() && IsEnabled() && ContainerMouseUp(cursor))
         return true;
     DropPress();

@@ -157,7 +157,9 @@ public:
     virtual void RenderSolidBox(const sAABB* box, const sColor& color) = 0;
     virtual void Reserved80(int, int, int) = 0;
     virtual void Reserved81(int, int, int, int) = 0;
-    // rect x0, y0, x1, y1; uv left, top, right, bottom.
+    // rect x0, y0, x1, y1; uv left, top, right, bottom: corner (x0, y0)
+    // takes (left, top), corner (x1, y1) takes (right, bottom). Without uv
+    // the whole texture, upright: v 0 is an image's first (bottom) row.
     virtual void RenderRect2D(ITexture* texture, const float rect[4], const float uv[4], const sColor& color) = 0;
     virtual void RenderLine2D(const sVector2& a, const sVector2& b, const sColor& color) = 0;
     virtual void RenderTriangle2D(const sVector2& a, const sVector2& b, const sVector2& c, const sColor& color) = 0;

@@ -260,7 +260,7 @@ TEST_F(LoadingScreenTest, OneFrameWithTheSplashCentred)
     ASSERT_GE(calls.size(), 5u);
     EXPECT_EQ(tCalls(calls.begin(), calls.begin() + 5),
               (tCalls{"begin frame", "projection 0 0 0 0.01 1000 -1 -1", "blend 7 8",
-                      "rect splash 272 236 528 364 uv 0 1 1 0 colour 255 255 255 255", "texture bar 0"}));
+                      "rect splash 272 236 528 364 uv 0 0 1 1 colour 255 255 255 255", "texture bar 0"}));
     EXPECT_EQ(calls[5], "rect none 272 10 280 18 uv 0 0 1 1 colour 255 255 255 255");
     EXPECT_EQ(calls[5 + 50], "rect none 672 10 680 18 uv 0 0 1 1 colour 255 255 255 255");
     EXPECT_EQ(tCalls(calls.end() - 4, calls.end()),

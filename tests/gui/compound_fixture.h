@@ -57,6 +57,7 @@ struct sCompoundRecorder
     void ListInserted(IListBox* l) { events.push_back("inserted " + std::to_string(l->GetLastInsertedItem())); }
     void ListMissed(IListBox*) { events.push_back("missed"); }
     void ComboPicked(IComboBox* c, const sEventDesc&) { events.push_back("picked " + c->GetEdit()->GetText()); }
+    void ButtonClicked(IButton* b, const sEventDesc&) { events.push_back("clicked " + b->GetName(false)); }
     void RadioChanged(IRadioGroup* r, const sEventDesc&)
     {
         events.push_back("changed " + std::to_string(r->GetSelectedItem()));

@@ -65,12 +65,49 @@ TEST_F(ListBoxTest, ScrollBarShowsWhileTheItemsDoNotFit)
     EXPECT_FALSE(scroll->IsVisible());
     list->InsertItem("c", -1); // 42 > 40
     EXPECT_TRUE(scroll->IsVisible());
-    EXPECT_EQ(scroll->GetRange(), 42.0f);
+    // The rows that do not fit: 42 - 40.
+    EXPECT_EQ(scroll->GetRange(), 2.0f);
     EXPECT_EQ(scroll->GetStep(), 12.0f);
     scroll->SetPosition(30);
+    EXPECT_EQ(scroll->GetPosition(), 2.0f);
     list->RemoveItem(0);
     EXPECT_FALSE(scroll->IsVisible());
     EXPECT_EQ(scroll->GetPosition(), 0.0f);
+
+    // A taller list fits them all; a shorter one scrolls by the difference.
+    Fill({"d", "e"});
+    list->SetRect(sRect(100, 100, 300, 160));
+    EXPECT_FALSE(scroll->IsVisible());
+    list->SetRect(sRect(100, 100, 300, 120));
+    EXPECT_TRUE(scroll->IsVisible());
+    EXPECT_EQ(scroll->GetRange(), 4 * 14.0f - 20.0f);
+}
+
+// Five rows of 14 in a 40-pixel list: 30 pixels of rows lie outside it.
+// Each end of the scroll bar shows and lets one click the rows at that end
+// of the list, the first at the top edge or the last at the bottom edge.
+TEST_F(ListBoxTest, EachEndOfTheScrollBarShowsTheRowsAtThatEnd)
+{
+    Fill({"a", "b", "c", "d", "e"});
+    IScroll* scroll = list->GetScroll();
+    EXPECT_EQ(scroll->GetRange(), 30.0f);
+    for (int i = 0; i < 3; ++i)
+        Click(292, 108); // "decrease", at the lower end of the bar
+    EXPECT_EQ(scroll->GetPosition(), 30.0f);
+    Click(150, 103); // just above the list's lower edge
+    EXPECT_EQ(list->GetSelectedItem(), 4);
+    Click(150, 132);
+    EXPECT_EQ(list->GetSelectedItem(), 2);
+
+    for (int i = 0; i < 3; ++i)
+        Click(292, 132); // "increase", at the upper end
+    EXPECT_EQ(scroll->GetPosition(), 0.0f);
+    Click(150, 138); // just below the upper edge
+    EXPECT_EQ(list->GetSelectedItem(), 0);
+    Click(150, 103);
+    EXPECT_EQ(list->GetSelectedItem(), 2);
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"selected 4", "selected 2", "selected 0", "selected 2"}));
 }
 
 TEST_F(ListBoxTest, ClickSelectsTheRowUnderTheCursor)
@@ -93,7 +130,7 @@ TEST_F(ListBoxTest, ClickSelectsTheRowUnderTheCursor)
 
 TEST_F(ListBoxTest, ClickOnTheScrollBarScrollsWithoutSelecting)
 {
-    Fill({"a", "b", "c", "d"}); // 56 high: scroll bar shown, range 56
+    Fill({"a", "b", "c", "d"}); // 56 high: scroll bar shown, range 16
     list->GetScroll()->SetStep(12);
     Click(292, 108); // "decrease" at the scroll bar's top edge
     EXPECT_EQ(list->GetScroll()->GetPosition(), 12.0f);
@@ -238,6 +275,44 @@ TEST_F(ComboBoxTest, PickingAnItemCopiesItsTextHidesTheListAndReportsIt)
     // A click where the hidden list was reaches nothing.
     Click(150, 295);
     EXPECT_EQ(combo->GetListBox()->GetSelectedItem(), 1);
+}
+
+// The open list hangs over other controls of the window, whether they come
+// before the combo box in the window (drawn under it anyway) or after it: it
+// is drawn over them and takes the clicks on its rows.
+TEST_F(ComboBoxTest, AnOpenListTakesTheClicksOnItsRowsFromTheControlsUnderIt)
+{
+    // A second combo box at (400, 300)-(500, 320), its list at
+    // (400, 236)-(516, 300): row 1 is hit for 270 < y <= 286, row 2 for
+    // 256 < y <= 272. "before" lies under rows 0 and 1, "after" under row 2.
+    IButton* before = nullptr;
+    IComboBox* second = nullptr;
+    IButton* after = nullptr;
+    LoggedBy([&] {
+        before = window->CreateButton("before");
+        second = window->CreateComboBox("second");
+        after = window->CreateButton("after");
+    });
+    second->SetRect(sRect(400, 300, 500, 320));
+    second->SetEventHandler(2, tComboBoxHandler(&recorder, &sCompoundRecorder::ComboPicked));
+    for (const char* item : {"red", "green", "blue"})
+        second->GetListBox()->InsertItem(item, -1);
+    before->SetRect(sRect(400, 274, 516, 300));
+    after->SetRect(sRect(400, 236, 516, 274));
+    for (IButton* button : {before, after})
+        button->SetEventHandler(1, tButtonHandler(&recorder, &sCompoundRecorder::ButtonClicked));
+
+    Click(508, 310);
+    Click(450, 280); // row 1, over "before"
+    EXPECT_EQ(second->GetEdit()->GetText(), "green");
+    Click(508, 310);
+    Click(450, 262); // row 2, over "after"
+    EXPECT_EQ(second->GetEdit()->GetText(), "blue");
+    // Closed, the list takes nothing: the buttons get their clicks.
+    Click(450, 280);
+    Click(450, 262);
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"picked green", "picked blue", "clicked before", "clicked after"}));
 }
 
 TEST_F(ComboBoxTest, EditingTheTextRenamesThePickedItem)

@@ -27,9 +27,10 @@ cPropertyLayout TestLayout()
     return layout;
 }
 
-// A grid at (100, 100)-(300, 300), 200 wide: row n spans y 100 + 16n to
-// 116 + 16n, the editors x 200 to 284. Rows: count (int), speed (float),
-// enabled (bool), name (string).
+// A grid at (100, 100)-(300, 300), 200 wide and high: rows run down from
+// its upper edge, row n (from 1) spanning y 300 - 16n to 316 - 16n, the
+// editors x 200 to 284. Rows: count (int), speed (float), enabled (bool),
+// name (string).
 class PropertyGridTest : public cCompoundTest
 {
 protected:
@@ -50,17 +51,18 @@ protected:
     void Type(u32 row, const std::string& text)
     {
         LoggedBy([&] {
-            Click(240, 108 + 16.0f * row);
+            Click(240, 308 - 16.0f * row);
             for (char c : text)
                 window->OnChar(c);
         });
     }
-    // Opens the bool row's list and picks "true" (row 0) or "false" (row 1).
+    // Opens the bool row's list and picks "true" (row 0) or "false" (row 1)
+    // from it; the list hangs over the name row's editor.
     void Pick(bool value)
     {
         LoggedBy([&] {
-            Click(292, 156); // the drop button
-            Click(290, value ? 140 : 125);
+            Click(292, 260); // the drop button
+            Click(240, value ? 245 : 231);
         });
     }
 
@@ -77,8 +79,11 @@ TEST_F(PropertyGridTest, RowsHoldALabelAndAnEditorEach)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetCaption(), "speed");
     sRect rect;
-    EXPECT_EQ(label->GetRect(rect, false), sRect(0, 32, 100, 48));
-    EXPECT_EQ(rows->GetEdit("speed")->GetRect(rect, false), sRect(100, 32, 184, 48));
+    // The second row, under the first; the label's letters one pixel lower.
+    EXPECT_EQ(label->GetRect(rect, false), sRect(6, 167, 100, 183));
+    EXPECT_EQ(rows->GetEdit("speed")->GetRect(rect, false), sRect(100, 168, 184, 184));
+    EXPECT_EQ(rows->GetEdit("count")->GetRect(rect, false), sRect(100, 184, 184, 200));
+    EXPECT_EQ(rows->GetLabel("label_name")->GetRect(rect, false), sRect(6, 135, 100, 151));
     EXPECT_TRUE(rows->GetEdit("count")->IsNumberOnly());
     EXPECT_FALSE(rows->GetEdit("name")->IsNumberOnly());
     IComboBox* combo = rows->GetComboBox("enabled");
@@ -101,6 +106,18 @@ TEST_F(PropertyGridTest, EditorsWriteTheFieldsOfTheObject)
     Pick(false);
     EXPECT_FALSE(object.enabled);
     EXPECT_EQ(grid->GetRows()->GetEdit("count")->GetText(), "-42");
+}
+
+TEST_F(PropertyGridTest, TheOpenListOfABoolRowTakesClicksOverTheRowBelow)
+{
+    grid->SetUserData(&object, TestLayout());
+    IEdit* name = grid->GetRows()->GetEdit("name");
+    Pick(true); // "true" lies over the name row's editor
+    EXPECT_TRUE(object.enabled);
+    EXPECT_FALSE(name->TestState(CONTROL_STATE_FOCUSED));
+    // With the list closed the editor takes the click.
+    LoggedBy([&] { Click(240, 245); });
+    EXPECT_TRUE(name->TestState(CONTROL_STATE_FOCUSED));
 }
 
 TEST_F(PropertyGridTest, NumberEditorsTakeOneLeadingSignAndOnePoint)
@@ -131,7 +148,7 @@ TEST_F(PropertyGridTest, FieldsOutsideTheLayoutAreNotWritten)
     grid->SetUserData(&object, TestLayout());
     std::string log;
     log = LoggedBy([&] {
-        Click(240, 108 + 16.0f * 5);
+        Click(240, 308 - 16.0f * 5);
         window->OnChar('5');
     });
     EXPECT_NE(log.find("cPropertyGrid::Store : property 'wrong' does not match the object's layout\n"),

@@ -95,7 +95,7 @@ TEST_F(RendererPixelTest, Rect2DBindsItsTextureForTheDrawOnly)
     PointStatesOff();
     m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
     const float rect[4] = {0, 0, float(kWidth), float(kHeight)};
-    const float uv[4] = {0, 1, 1, 0};
+    const float uv[4] = {0, 0, 1, 1};
     m_renderer->RenderRect2D(&texture, rect, uv, sColor(u8(255), u8(255), u8(255), u8(255)));
     const std::vector<uint32_t> pixels = ReadBackBuffer();
     m_renderer->EndFrame();
@@ -106,6 +106,45 @@ TEST_F(RendererPixelTest, Rect2DBindsItsTextureForTheDrawOnly)
     EXPECT_EQ(bound, nullptr);
     EXPECT_TRUE(Near(FromBottom(pixels, kWidth / 2, kHeight / 4), kGreen));
     EXPECT_TRUE(Near(FromBottom(pixels, kWidth / 2, 3 * kHeight / 4), kBlue));
+}
+
+// Corner (x0, y0) takes (u-left, v-top) and corner (x1, y1) takes
+// (u-right, v-bottom); v 0 is the texture's first (bottom) row, so the
+// whole texture shows upright and a part of it shows that part.
+TEST_F(RendererPixelTest, Rect2DMapsItsFirstCornerToTheLeftTopTextureCorner)
+{
+    // Rows bottom-up: bottom row red, green; top row blue, white.
+    const u32 texels[4] = {kRed, kGreen, kBlue, kWhite};
+    cFakeTexture texture(m_renderer.get(), Device(), 2, 2, texels);
+    PointStatesOff();
+    struct sCase
+    {
+        const char* name;
+        bool given; // false: no uv array
+        float uv[4];
+        uint32_t lowerLeft, lowerRight, upperLeft, upperRight;
+    } cases[] = {
+        {"whole", true, {0, 0, 1, 1}, kRed, kGreen, kBlue, kWhite},
+        {"no uv", false, {}, kRed, kGreen, kBlue, kWhite},
+        {"mirrored in v", true, {0, 1, 1, 0}, kBlue, kWhite, kRed, kGreen},
+        {"mirrored in u", true, {1, 0, 0, 1}, kGreen, kRed, kWhite, kBlue},
+        {"bottom half", true, {0, 0, 1, 0.5f}, kRed, kGreen, kRed, kGreen},
+        {"left top quarter", true, {0, 0, 0.5f, 0.5f}, kRed, kRed, kRed, kRed},
+    };
+    for (const sCase& c : cases) {
+        m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
+        const float rect[4] = {0, 0, float(kWidth), float(kHeight)};
+        m_renderer->RenderRect2D(&texture, rect, c.given ? c.uv : nullptr, sColor(u8(255), u8(255), u8(255), u8(255)));
+        const std::vector<uint32_t> pixels = ReadBackBuffer();
+        m_renderer->EndFrame();
+        ASSERT_FALSE(pixels.empty());
+        // Sample away from the middle, where a half-texture rectangle
+        // changes colour.
+        EXPECT_TRUE(Near(FromBottom(pixels, kWidth / 8, kHeight / 8), c.lowerLeft)) << c.name;
+        EXPECT_TRUE(Near(FromBottom(pixels, 7 * kWidth / 8, kHeight / 8), c.lowerRight)) << c.name;
+        EXPECT_TRUE(Near(FromBottom(pixels, kWidth / 8, 7 * kHeight / 8), c.upperLeft)) << c.name;
+        EXPECT_TRUE(Near(FromBottom(pixels, 7 * kWidth / 8, 7 * kHeight / 8), c.upperRight)) << c.name;
+    }
 }
 
 TEST_F(RendererPixelTest, Quad3DShowsAnAsymmetricTextureUpright)

@@ -1,6 +1,6 @@
 // Loading screen pictures and the GUI skin.
+#include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "content_common/landscape_style.h"
 #include "textures/texture_painter.h"
@@ -53,18 +53,25 @@ cImage ProgressCell(bool coloured)
     return image;
 }
 
-// A picture split into two rows (normal and pressed) of the same bevelled panel.
-cImage TwoStatePanel(s32 width, s32 height, f32 radius)
+// The skin shows every picture upright, its top row at the top of a
+// control. Pictures with two states keep the normal state in the lower half
+// (texture v from 0 to 0.5) and the pressed or set state in the upper half.
+// Frames are cut into nine pieces whose corners are drawn texel for pixel,
+// so each picture is as large as the corners it holds.
+
+// A bevelled panel in each half, across `columns` equal columns of the picture.
+cImage TwoStatePanel(s32 width, s32 height, s32 columns, f32 radius)
 {
     cImage image(width, height, Rgb(0.3f, 0.35f, 0.4f, 0.0f));
     cTexturePainter painter(image);
     const f32 half = height * 0.5f;
-    for (s32 column = 0; column < 2; ++column) {
-        const f32 x0 = column * width * 0.5f, x1 = x0 + width * 0.5f;
-        painter.Panel(x0 + 1, 1, x1 - 1, half - 1, radius, Rgb(0.62f, 0.68f, 0.76f, 0.95f),
-                      Rgb(0.36f, 0.42f, 0.50f, 0.95f), Rgb(0.12f, 0.14f, 0.18f));
-        painter.Panel(x0 + 1, half + 1, x1 - 1, height - 1.0f, radius, Rgb(0.30f, 0.35f, 0.42f, 0.95f),
-                      Rgb(0.46f, 0.52f, 0.60f, 0.95f), Rgb(0.10f, 0.12f, 0.15f));
+    const f32 columnWidth = static_cast<f32>(width) / static_cast<f32>(columns);
+    for (s32 column = 0; column < columns; ++column) {
+        const f32 x0 = column * columnWidth, x1 = x0 + columnWidth;
+        painter.Panel(x0, 0, x1, half, radius, Rgb(0.26f, 0.31f, 0.38f, 0.95f), Rgb(0.40f, 0.46f, 0.54f, 0.95f),
+                      Rgb(0.08f, 0.10f, 0.13f));
+        painter.Panel(x0, half, x1, static_cast<f32>(height), radius, Rgb(0.64f, 0.70f, 0.78f, 0.95f),
+                      Rgb(0.36f, 0.42f, 0.50f, 0.95f), Rgb(0.10f, 0.12f, 0.15f));
     }
     return image;
 }
@@ -76,38 +83,62 @@ cImage Solid(s32 width, s32 height, const sRGBA& top, const sRGBA& bottom, const
     return image;
 }
 
-// The skin maps a picture's first row to the top of a control, so each band
-// of rows is drawn upside down here to show upright.
-void FlipBands(cImage& image, s32 band)
+// Only the outline of a rounded rectangle over the whole picture, `width`
+// texels wide; the inside stays transparent.
+cImage Outline(s32 width, s32 height, f32 radius, f32 lineWidth, const sRGBA& colour)
 {
-    for (s32 top = 0; top + band <= image.GetHeight(); top += band)
-        for (s32 y = 0; y < band / 2; ++y)
-            for (s32 x = 0; x < image.GetWidth(); ++x)
-                std::swap(image.At(x, top + y), image.At(x, top + band - 1 - y));
+    const f32 cx = width * 0.5f, cy = height * 0.5f;
+    const f32 hx = cx - radius, hy = cy - radius;
+    return Paint(width, height, [&](s32 x, s32 y) {
+        const f32 qx = std::max(std::fabs(x + 0.5f - cx) - hx, 0.0f);
+        const f32 qy = std::max(std::fabs(y + 0.5f - cy) - hy, 0.0f);
+        const f32 d = std::sqrt(qx * qx + qy * qy) - radius;
+        const auto coverage = [](f32 distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); };
+        return Rgb(colour.r, colour.g, colour.b, coverage(d) - coverage(d + lineWidth));
+    });
 }
 
-cImage CheckRadio()
+// A vertical shading without an outline.
+cImage Gradient(s32 width, s32 height, const sRGBA& top, const sRGBA& bottom)
 {
-    cImage image(64, 64, Rgb(0.8f, 0.8f, 0.8f, 0.0f));
-    cTexturePainter painter(image);
-    // Bottom picture row holds the set state (texture v from 0 to 0.5).
-    for (s32 row = 0; row < 2; ++row) {
-        const bool set = row == 1;
-        const f32 y = row * 32.0f;
-        painter.Panel(4, y + 4, 28, y + 28, 3, Rgb(0.85f, 0.88f, 0.92f), Rgb(0.65f, 0.70f, 0.76f), Rgb(0.1f, 0.12f, 0.15f));
-        painter.Disc(48.0f, y + 16.0f, 12.0f, Rgb(0.1f, 0.12f, 0.15f));
-        painter.Disc(48.0f, y + 16.0f, 10.5f, Rgb(0.82f, 0.86f, 0.90f));
-        if (set) {
-            painter.Line(9.0f, y + 16.0f, 14.0f, y + 23.0f, 3.0f, Rgb(0.15f, 0.35f, 0.10f));
-            painter.Line(14.0f, y + 23.0f, 24.0f, y + 9.0f, 3.0f, Rgb(0.15f, 0.35f, 0.10f));
-            painter.Disc(48.0f, y + 16.0f, 5.5f, Rgb(0.15f, 0.35f, 0.10f));
-        }
-    }
-    FlipBands(image, 32);
+    return Paint(width, height, [&](s32, s32 y) { return Mix(top, bottom, (y + 0.5f) / static_cast<f32>(height)); });
+}
+
+// A rounded groove across the middle rows of the picture.
+cImage Groove(s32 width, s32 height, f32 depth)
+{
+    cImage image(width, height, Rgb(0.1f, 0.12f, 0.15f, 0.0f));
+    const f32 middle = height * 0.5f;
+    cTexturePainter(image).Panel(0, middle - depth * 0.5f, static_cast<f32>(width), middle + depth * 0.5f, depth * 0.5f,
+                                 Rgb(0.05f, 0.06f, 0.08f, 0.95f), Rgb(0.16f, 0.18f, 0.22f, 0.95f),
+                                 Rgb(0.45f, 0.50f, 0.58f));
     return image;
 }
 
-// A chevron pointing down (or up) as the skin shows it.
+// The check box in the left column, the radio button in the right one.
+cImage CheckRadio()
+{
+    constexpr f32 kCell = 16.0f;
+    cImage image(32, 32, Rgb(0.8f, 0.8f, 0.8f, 0.0f));
+    cTexturePainter painter(image);
+    const sRGBA mark = Rgb(0.15f, 0.35f, 0.10f);
+    for (s32 row = 0; row < 2; ++row) {
+        const bool set = row == 1;
+        const f32 y = row * kCell;
+        painter.Panel(1.5f, y + 1.5f, 14.5f, y + 14.5f, 2.5f, Rgb(0.88f, 0.91f, 0.95f), Rgb(0.66f, 0.71f, 0.77f),
+                      Rgb(0.08f, 0.10f, 0.13f));
+        painter.Disc(24.0f, y + 8.0f, 6.5f, Rgb(0.08f, 0.10f, 0.13f));
+        painter.Disc(24.0f, y + 8.0f, 5.25f, Rgb(0.84f, 0.88f, 0.92f));
+        if (set) {
+            painter.Line(4.5f, y + 8.0f, 7.0f, y + 11.5f, 2.0f, mark);
+            painter.Line(7.0f, y + 11.5f, 12.0f, y + 4.5f, 2.0f, mark);
+            painter.Disc(24.0f, y + 8.0f, 2.75f, mark);
+        }
+    }
+    return image;
+}
+
+// A chevron pointing down (or up).
 cImage Arrow(bool down)
 {
     cImage image(16, 16, Rgb(0.9f, 0.9f, 0.9f, 0.0f));
@@ -115,7 +146,6 @@ cImage Arrow(bool down)
     const f32 wing = down ? 5.5f : 10.5f, tip = down ? 10.5f : 5.5f;
     painter.Line(4.0f, wing, 8.0f, tip, 2.0f, Rgb(0.95f, 0.95f, 0.95f));
     painter.Line(8.0f, tip, 12.0f, wing, 2.0f, Rgb(0.95f, 0.95f, 0.95f));
-    FlipBands(image, 16);
     return image;
 }
 
@@ -155,24 +185,25 @@ void MakeSkinTextures(const std::string& root)
 {
     const std::string folder = "data/textures/gui/default/";
     const sRGBA frame = Rgb(0.10f, 0.12f, 0.16f);
-    SaveTga(root, folder + "Background.tga",
-            Solid(64, 64, Rgb(0.22f, 0.26f, 0.32f, 0.9f), Rgb(0.14f, 0.17f, 0.22f, 0.9f), frame, 0), 4);
-    SaveTga(root, folder + "Button.tga", TwoStatePanel(64, 64, 5), 4);
-    SaveTga(root, folder + "ButtonSmall.tga", TwoStatePanel(32, 32, 3), 4);
+    const sRGBA edge = Rgb(0.45f, 0.50f, 0.58f);
+    // The window's inside; a selected list row is a brighter band of it.
+    SaveTga(root, folder + "Background.tga", Gradient(64, 64, Rgb(0.26f, 0.34f, 0.48f, 0.92f), Rgb(0.18f, 0.24f, 0.35f, 0.92f)), 4);
+    // Buttons and tabs use the right column: 16 by 8 corners.
+    SaveTga(root, folder + "Button.tga", TwoStatePanel(64, 32, 2, 5), 4);
+    SaveTga(root, folder + "ButtonSmall.tga", TwoStatePanel(16, 32, 1, 3), 4);
     SaveTga(root, folder + "CheckRadio.tga", CheckRadio(), 4);
     SaveTga(root, folder + "Cursors.tga", Cursors(), 4);
-    SaveTga(root, folder + "GroupBox.tga",
-            Solid(16, 16, Rgb(0.55f, 0.60f, 0.68f, 0.0f), Rgb(0.55f, 0.60f, 0.68f, 0.0f), Rgb(0.70f, 0.75f, 0.82f), 3), 4);
+    // Group frames and the property grid's lines: 4 by 4 corners.
+    SaveTga(root, folder + "GroupBox.tga", Outline(8, 8, 2.5f, 1.0f, Rgb(0.70f, 0.75f, 0.82f)), 4);
     SaveTga(root, folder + "Lowered.tga",
-            Solid(32, 32, Rgb(0.08f, 0.10f, 0.13f, 0.9f), Rgb(0.12f, 0.14f, 0.18f, 0.9f), Rgb(0.45f, 0.50f, 0.58f), 4), 4);
-    SaveTga(root, folder + "Tabs.tga", TwoStatePanel(64, 64, 6), 4);
+            Solid(16, 16, Rgb(0.05f, 0.06f, 0.08f, 0.92f), Rgb(0.09f, 0.10f, 0.13f, 0.92f), edge, 3), 4);
+    SaveTga(root, folder + "Tabs.tga", TwoStatePanel(64, 32, 2, 6), 4);
     SaveTga(root, folder + "Window.tga", WindowFrame(frame), 4);
     SaveTga(root, folder + "Pannel.tga",
             Solid(64, 64, Rgb(0.28f, 0.32f, 0.38f, 0.9f), Rgb(0.20f, 0.23f, 0.28f, 0.9f), frame, 6), 4);
-    SaveTga(root, folder + "Slider.tga",
-            Solid(16, 16, Rgb(0.12f, 0.14f, 0.18f, 0.9f), Rgb(0.25f, 0.28f, 0.34f, 0.9f), frame, 4), 4);
+    SaveTga(root, folder + "Slider.tga", Groove(8, 16, 6), 4);
     SaveTga(root, folder + "SliderThumb.tga",
-            Solid(16, 16, Rgb(0.75f, 0.80f, 0.88f), Rgb(0.45f, 0.50f, 0.58f), frame, 7), 4);
+            Solid(16, 16, Rgb(0.75f, 0.80f, 0.88f), Rgb(0.45f, 0.50f, 0.58f), frame, 5), 4);
     SaveTga(root, folder + "Down.tga", Arrow(true), 4);
     SaveTga(root, folder + "Up.tga", Arrow(false), 4);
 }

@@ -965,17 +965,18 @@ void cDirect3D9Renderer::RenderRect2D(ITexture* texture, const float rect[4], co
 {
     if (!rect)
         return;
-    static constexpr float kFullUV[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+    // Images are stored bottom row first, so v 0 at y0 shows them upright.
+    static constexpr float kFullUV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     if (!uv)
         uv = kFullUV;
     const D3DCOLOR c = ToD3DColor(color);
     const f32 x0 = rect[0] + 0.5f, y0 = rect[1] + 0.5f, x1 = rect[2] + 0.5f, y1 = rect[3] + 0.5f;
-    // Bottom-left, bottom-right, top-left, top-right.
+    // Corner (x0, y0) takes (uv[0], uv[1]) and corner (x1, y1) takes (uv[2], uv[3]).
     const sTexturedVertex quad[4] = {
-        {x0, y0, 0.0f, c, uv[0], uv[3]},
-        {x1, y0, 0.0f, c, uv[2], uv[3]},
-        {x0, y1, 0.0f, c, uv[0], uv[1]},
-        {x1, y1, 0.0f, c, uv[2], uv[1]},
+        {x0, y0, 0.0f, c, uv[0], uv[1]},
+        {x1, y0, 0.0f, c, uv[2], uv[1]},
+        {x0, y1, 0.0f, c, uv[0], uv[3]},
+        {x1, y1, 0.0f, c, uv[2], uv[3]},
     };
     BindImmediateTexture(texture);
     DrawUP(D3DPT_TRIANGLESTRIP, 2, kTexturedFVF, quad, sizeof(sTexturedVertex));
