@@ -197,6 +197,30 @@ TEST_F(TabBoxTest, OnlyTheCurrentPageTakesInput)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"box click"}));
 }
 
+TEST_F(TabBoxTest, AnOpenListOnTheShownPageTakesClicksOverThePage)
+{
+    struct sCounter
+    {
+        int clicks = 0;
+        void Click(IButton*, const sEventDesc&) { ++clicks; }
+    } counter;
+    // On page a: a button, then a combo box whose list hangs over it, at
+    // (110, 156)-(226, 220) with row 0 hit for 204 < y <= 220.
+    IButton* under = Make<cButton>([&] { return tabs->GetPage(0)->CreateButton("under"); });
+    cComboBox* combo = Make<cComboBox>([&] { return tabs->GetPage(0)->CreateComboBox("combo"); });
+    under->SetRect(sRect(10, 60, 126, 120));
+    under->SetEventHandler(1, tButtonHandler(&counter, &sCounter::Click));
+    combo->SetRect(sRect(10, 120, 110, 140));
+    combo->GetListBox()->InsertItem("x", -1);
+    Click(150, 290); // page a
+    Click(218, 230); // the drop button
+    Click(150, 212);
+    EXPECT_EQ(combo->GetEdit()->GetText(), "x");
+    EXPECT_EQ(counter.clicks, 0);
+    Click(150, 212);
+    EXPECT_EQ(counter.clicks, 1);
+}
+
 TEST_F(TabBoxTest, RemovingTheCurrentTabShowsItsNeighbour)
 {
     Click(150, 290); // a
