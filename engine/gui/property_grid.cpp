@@ -82,27 +82,15 @@ bool cPropertyGrid::AddProperty(const std::string& name, s32 type, u16 offset)
         return false;
     }
 
-    sRect own;
-    GetRect(own, false);
-    const f32 width = own.right - own.left;
-    // Rows run down from the grid's upper edge (y grows upwards), the first
-    // one right under it: row i fills the band under the skin's i-th row
-    // line.
-    const f32 upper = own.bottom - own.top - static_cast<f32>(m_properties.size()) * kRowHeight;
-    const f32 lower = upper - kRowHeight;
-    const sRect editorRect(width * 0.5f, lower, width - 16.0f, upper);
-
     ILabel* label = m_rows->CreateLabel(labelName);
     if (!label)
         return false;
     label->SetCaption(name);
-    label->SetRect(sRect(kLabelIndent, lower - kLabelDrop, width * 0.5f, upper - kLabelDrop));
 
     if (type == PROPERTY_BOOL) {
         IComboBox* combo = m_rows->CreateComboBox(name);
         if (!combo)
             return false;
-        combo->SetRect(editorRect);
         combo->SetEventHandler(2, tComboBoxHandler(this, &cPropertyGrid::OnSelectItem));
         combo->GetListBox()->InsertItem("true", -1);
         combo->GetListBox()->InsertItem("false", -1);
@@ -115,11 +103,33 @@ bool cPropertyGrid::AddProperty(const std::string& name, s32 type, u16 offset)
             if (auto* box = dynamic_cast<cEdit*>(edit))
                 box->SetNumberMarks(true, type == PROPERTY_FLOAT);
         }
-        edit->SetRect(editorRect);
         edit->SetEventHandler(1, tEditHandler(this, &cPropertyGrid::OnEdit));
     }
     m_properties[name] = sProperty{type, offset};
+    m_rowOrder.push_back(name);
+    PlaceRow(static_cast<u32>(m_rowOrder.size() - 1), name);
     return true;
+}
+
+void cPropertyGrid::PlaceRow(u32 index, const std::string& name)
+{
+    sRect own;
+    GetRect(own, false);
+    const f32 width = own.right - own.left;
+    const f32 upper = own.bottom - own.top - static_cast<f32>(index) * kRowHeight;
+    const f32 lower = upper - kRowHeight;
+    if (cControl* label = m_rows->FindChild("label_" + name))
+        label->SetRect(sRect(kLabelIndent, lower - kLabelDrop, width * 0.5f, upper - kLabelDrop));
+    cControl* editor = HasEditor(m_properties.at(name).type) ? m_rows->FindChild(name) : nullptr;
+    if (editor)
+        editor->SetRect(sRect(width * 0.5f, lower, width - 16.0f, upper));
+}
+
+void cPropertyGrid::SetRect(const sRect& rect)
+{
+    cControl::SetRect(rect);
+    for (u32 i = 0; i < m_rowOrder.size(); ++i)
+        PlaceRow(i, m_rowOrder[i]);
 }
 
 void* cPropertyGrid::SetUserData(void* object, const cPropertyLayout& layout)

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/functor.h"
 #include "gui/container.h"
@@ -65,6 +66,9 @@ public:
     bool AddProperty(const std::string& name, s32 type, u16 offset) override;
     void* SetUserData(void* object, const cPropertyLayout& layout) override;
 
+    // IControl: the rows follow the grid's new size.
+    void SetRect(const sRect& rect) override;
+
     // cControl
     void Update() override;
     void Render() override;
@@ -87,6 +91,10 @@ private:
         u16 offset;
     };
 
+    // Row index runs down from the grid's upper edge (y grows upwards), the
+    // first row right under it: row i fills the band under the skin's i-th
+    // row line, its label in the left half, its editor in the right.
+    void PlaceRow(u32 index, const std::string& name);
     void OnEdit(IEdit* edit);
     void OnSelectItem(IComboBox* combo, const sEventDesc& desc);
     const sProperty* FindProperty(const std::string& name, const char* origin) const;
@@ -101,6 +109,8 @@ private:
     cPropertyLayout m_layout;
     std::unique_ptr<cContainer> m_rows;
     std::map<std::string, sProperty> m_properties;
+    // The property names in the order of their rows.
+    std::vector<std::string> m_rowOrder;
     cEventSlots<tPropertyGridHandler, kEventCount> m_events;
     f32 m_columnWidth = 0.0f;
 };

@@ -203,6 +203,44 @@ protected:
     std::string m_captureFolder;
 };
 
+TEST_F(DialogPixelTest, DialogWithAButtonACheckBoxAndALabel)
+{
+    LoggedBy([&] {
+        IWindow* dialog = m_manager->CreateDialog("settings", sRect(16, 16, 240, 176));
+        dialog->SetCaption("Settings");
+        IButton* ok = dialog->CreateButton("ok");
+        ok->SetRect(sRect(20, 16, 100, 44));
+        ok->SetCaption("OK");
+        ICheckBox* sound = dialog->CreateCheckBox("sound");
+        sound->SetRect(sRect(20, 60, 36, 76));
+        sound->SetCaption("Sound");
+        sound->SetChecked(true);
+        ILabel* label = dialog->CreateLabel("title");
+        label->SetRect(sRect(20, 96, 200, 112));
+        label->SetCaption("Quorbel GUI");
+    });
+    const cPicture picture = Draw();
+    ASSERT_FALSE(picture.Empty());
+
+    const uint32_t clearWord = 0xFF141E5A;
+    // Outside the dialog: the clear colour; inside, the skin.
+    EXPECT_EQ(picture.At(5, 5), clearWord);
+    EXPECT_EQ(picture.At(250, 185), clearWord);
+    EXPECT_NE(picture.At(200, 100), clearWord);
+    // The window's border runs along its outer edge (its corners are round).
+    EXPECT_NE(picture.At(17, 96), clearWord);
+    EXPECT_EQ(picture.At(17, 17), clearWord);
+    // The caption, the label, the button's caption and the check box's
+    // caption all put bright pixels in their places.
+    EXPECT_GT(picture.BrightPixels(36, 156, 140, 176, 500), 20);
+    EXPECT_GT(picture.BrightPixels(36, 112, 140, 130, 500), 20);
+    EXPECT_GT(picture.BrightPixels(62, 38, 90, 54, 500), 5);
+    EXPECT_GT(picture.BrightPixels(54, 76, 110, 94, 500), 10);
+    // The check box is lighter than the dialog behind it.
+    EXPECT_GT(picture.Brightness(40, 84), picture.Brightness(200, 100) + 100);
+    EXPECT_TRUE(std::filesystem::exists(SavedFrame()));
+}
+
 sRect Absolute(IControl* control)
 {
     sRect rect;

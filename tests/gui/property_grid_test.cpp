@@ -92,6 +92,22 @@ TEST_F(PropertyGridTest, RowsHoldALabelAndAnEditorEach)
     EXPECT_EQ(combo->GetListBox()->GetItemText(1), "false");
 }
 
+TEST_F(PropertyGridTest, RowsFollowTheGridWhenItIsResized)
+{
+    grid->SetRect(sRect(100, 100, 340, 260)); // 240 wide, 160 high
+    cContainer* rows = grid->GetRows();
+    sRect rect;
+    EXPECT_EQ(rows->GetLabel("label_count")->GetRect(rect, false), sRect(6, 143, 120, 159));
+    EXPECT_EQ(rows->GetEdit("count")->GetRect(rect, false), sRect(120, 144, 224, 160));
+    EXPECT_EQ(rows->GetComboBox("enabled")->GetRect(rect, false), sRect(120, 112, 224, 128));
+    EXPECT_EQ(rows->GetEdit("name")->GetRect(rect, false), sRect(120, 96, 224, 112));
+    // A label-only row named like another row's label moves only its own.
+    LoggedBy([&] { EXPECT_TRUE(grid->AddProperty("label_speed", 9, 0)); });
+    grid->SetRect(sRect(100, 100, 340, 260));
+    EXPECT_EQ(rows->GetLabel("label_speed")->GetRect(rect, false), sRect(6, 127, 120, 143));
+    EXPECT_EQ(rows->GetLabel("label_label_speed")->GetRect(rect, false), sRect(6, 79, 120, 95));
+}
+
 TEST_F(PropertyGridTest, EditorsWriteTheFieldsOfTheObject)
 {
     EXPECT_EQ(grid->SetUserData(&object, TestLayout()), &object);

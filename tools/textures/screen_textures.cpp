@@ -54,12 +54,14 @@ cImage ProgressCell(bool coloured)
 }
 
 // The skin shows every picture upright, its top row at the top of a
-// control. Pictures with two states keep the normal state in the lower half
-// (texture v from 0 to 0.5) and the pressed or set state in the upper half.
-// Frames are cut into nine pieces whose corners are drawn texel for pixel,
-// so each picture is as large as the corners it holds.
+// control; texture v 0 is a picture's bottom row. Of a picture's two rows of
+// states, the painters take the lower one (v from 0 to 0.5) for a button's
+// normal state and a check box's set state. Frames are cut into nine pieces
+// whose corners are drawn texel for pixel, so each picture is as large as
+// the corners it holds.
 
-// A bevelled panel in each half, across `columns` equal columns of the picture.
+// A bevelled panel in each half, across `columns` equal columns of the
+// picture: pressed in the upper half, raised in the lower one.
 cImage TwoStatePanel(s32 width, s32 height, s32 columns, f32 radius)
 {
     cImage image(width, height, Rgb(0.3f, 0.35f, 0.4f, 0.0f));
@@ -115,7 +117,8 @@ cImage Groove(s32 width, s32 height, f32 depth)
     return image;
 }
 
-// The check box in the left column, the radio button in the right one.
+// The check box in the left column, the radio button in the right one; the
+// set states in the lower row.
 cImage CheckRadio()
 {
     constexpr f32 kCell = 16.0f;
