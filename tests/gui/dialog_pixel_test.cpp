@@ -424,12 +424,11 @@ TEST_F(DialogPixelTest, EveryControlKindInOneDialog)
     EXPECT_TRUE(std::filesystem::exists(SavedFrame()));
 
     // Frames keep their borders on the outer edge: an edit box (right of
-    // its text), a button (right of its caption) and the list.
+    // its text) and a button (right of its caption).
     const sRect player = Absolute(d.player);
     ExpectRimAroundClearInside(picture, player, static_cast<int>(player.right) - 12, true, "edit box");
     const sRect ok = Absolute(d.ok);
     ExpectRimAroundClearInside(picture, ok, static_cast<int>(ok.right) - 20, false, "button");
-    const sRect maps = Absolute(d.maps);
     // The edit's text band is clear: nothing bright right of the text.
     EXPECT_EQ(picture.BrightPixels(static_cast<int>(player.right) - 40, static_cast<int>(player.top) + 2,
                                    static_cast<int>(player.right) - 2, static_cast<int>(player.bottom) - 2, 300),
@@ -437,6 +436,7 @@ TEST_F(DialogPixelTest, EveryControlKindInOneDialog)
 
     // The list, scrolled to the end of its bar, shows its last rows; the
     // selected one (the one before the last) is clearly brighter.
+    const sRect maps = Absolute(d.maps);
     const f32 h = d.maps->GetItemHeight();
     const f32 p = d.maps->GetScroll()->GetPosition();
     EXPECT_EQ(p, 14 * h - (maps.bottom - maps.top));
