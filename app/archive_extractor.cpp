@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/exception.h"
+#include "error_text.h"
 #include "platform/windows/windows.h"
 
 using quorbel::ThrowException;
@@ -74,16 +75,21 @@ void CopyRange(HANDLE source, u32 begin, u32 end, HANDLE destination, const std:
 {
     std::vector<u8> chunk(kChunkSize);
     if (::SetFilePointer(source, static_cast<LONG>(begin), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
-        ThrowException("cScreensaver::ExtractData : failed to read '%s'", programPath.c_str());
+        ThrowException("cScreensaver::ExtractData : failed to read '%s': %s", programPath.c_str(),
+                       LastErrorText().c_str());
     for (u32 position = begin; position < end;)
     {
         const u32 size = std::min(kChunkSize, end - position);
         DWORD read = 0;
-        if (!::ReadFile(source, chunk.data(), size, &read, nullptr) || read != size)
-            ThrowException("cScreensaver::ExtractData : failed to read '%s'", programPath.c_str());
+        const BOOL readOk = ::ReadFile(source, chunk.data(), size, &read, nullptr);
+        if (!readOk || read != size)
+            ThrowException("cScreensaver::ExtractData : failed to read '%s': %s", programPath.c_str(),
+                           readOk ? "the file ended early" : LastErrorText().c_str());
         DWORD written = 0;
-        if (!::WriteFile(destination, chunk.data(), size, &written, nullptr) || written != size)
-            ThrowException("cScreensaver::ExtractData : failed to write '%s'", destinationPath.c_str());
+        const BOOL writeOk = ::WriteFile(destination, chunk.data(), size, &written, nullptr);
+        if (!writeOk || written != size)
+            ThrowException("cScreensaver::ExtractData : failed to write '%s': %s", destinationPath.c_str(),
+                           writeOk ? "only part was written" : LastErrorText().c_str());
         position += size;
     }
 }
@@ -95,11 +101,13 @@ bool ExtractAppendedArchive(const std::string& programPath, const std::string& d
     cFileHandle program(::CreateFile(programPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!program.IsValid())
-        ThrowException("cScreensaver::ExtractData : failed to open '%s'", programPath.c_str());
+        ThrowException("cScreensaver::ExtractData : failed to open '%s': %s", programPath.c_str(),
+                       LastErrorText().c_str());
 
     const DWORD size = ::GetFileSize(program.Get(), nullptr);
     if (size == INVALID_FILE_SIZE)
-        ThrowException("cScreensaver::ExtractData : failed to read '%s'", programPath.c_str());
+        ThrowException("cScreensaver::ExtractData : failed to read '%s': %s", programPath.c_str(),
+                       LastErrorText().c_str());
     u8 magic[4] = {};
     if (size < sizeof(magic) || !ReadAt(program.Get(), size - sizeof(magic), magic, sizeof(magic)) ||
         Word(magic) != kArchiveMagic)
@@ -117,7 +125,8 @@ bool ExtractAppendedArchive(const std::string& programPath, const std::string& d
     cFileHandle output(::CreateFile(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!output.IsValid())
-        ThrowException("cScreensaver::ExtractData : failed to create '%s'", destination.c_str());
+        ThrowException("cScreensaver::ExtractData : failed to create '%s': %s", destination.c_str(),
+                       LastErrorText().c_str());
     CopyRange(program.Get(), offset, size - sizeof(magic), output.Get(), programPath, destination);
     output.Close();
     partial.Keep();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "archive_extractor.h"
+#include "error_text.h"
 #include "core/engine.h"
 #include "core/exception.h"
 #include "core/file_system.h"
@@ -51,9 +52,19 @@ cScreensaver::cScreensaver(const std::string& commandLine) : cWin32Screensaver(c
 
 cScreensaver::~cScreensaver() = default;
 
+bool cScreensaver::LockInstance()
+{
+    const std::string path = LockPath(ArchiveFolder());
+    if (m_instanceLock.Acquire(path))
+        return true;
+    if (::GetLastError() == ERROR_SHARING_VIOLATION)
+        return Fail("another screensaver is running ('" + path + "' is held by it)");
+    return Fail("cannot create '" + path + "': " + LastErrorText());
+}
+
 bool cScreensaver::Init(HINSTANCE instance, HWND parent)
 {
-    if (!cWin32Screensaver::Init(instance, parent))
+    if (!LockInstance() || !cWin32Screensaver::Init(instance, parent))
         return false;
     ExtractData();
     m_engine->SetGamma(g_Settings.fGamma * 0.25f, 1.0f);
@@ -87,17 +98,27 @@ void cScreensaver::LoadContent()
         m_soundEngine->SetVolume(g_Settings.fVolume);
 }
 
+std::string cScreensaver::ArchiveFolder()
+{
+    char documents[MAX_PATH + 1] = {};
+    const HRESULT result =
+        ::SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, documents);
+    if (SUCCEEDED(result))
+        return documents;
+    char wanted[MAX_PATH + 1] = {};
+    if (FAILED(::SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_DEFAULT, wanted)))
+        wanted[0] = '\0';
+    ThrowException("cScreensaver::ExtractData : failed to get archive folder path '%s': %s", wanted,
+                   ErrorText(static_cast<DWORD>(HRESULT_CODE(result))).c_str());
+}
+
 void cScreensaver::ExtractData()
 {
     char program[MAX_PATH + 1] = {};
     const DWORD length = ::GetModuleFileName(nullptr, program, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
-        ThrowException("cScreensaver::ExtractData : GetModuleFileName failed");
-    char documents[MAX_PATH + 1] = {};
-    if (FAILED(::SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, documents)))
-        ThrowException("cScreensaver::ExtractData : failed to get archive folder path");
-
-    const std::string archivePath = std::string(documents) + "/.pk";
+        ThrowException("cScreensaver::ExtractData : GetModuleFileName failed: %s", LastErrorText().c_str());
+    const std::string archivePath = ArchiveFolder() + "/.pk";
     if (!ExtractAppendedArchive(program, archivePath))
     {
         LogError("cScreensaver::ExtractData : '%s' carries no archive\n", program);
@@ -117,8 +138,17 @@ void cScreensaver::Shutdown()
     // The engine goes first: the archive's files are closed by then.
     cWin32Screensaver::Shutdown();
     if (!m_archivePath.empty() && !::DeleteFile(m_archivePath.c_str()))
-        LogError("cScreensaver::Shutdown : failed to delete '%s'\n", m_archivePath.c_str());
+        LogError("cScreensaver::Shutdown : failed to delete '%s': %s\n", m_archivePath.c_str(),
+                 LastErrorText().c_str());
     m_archivePath.clear();
+    m_instanceLock.Release();
+}
+
+void cScreensaver::EndSession()
+{
+    if (!m_archivePath.empty())
+        ::DeleteFile(m_archivePath.c_str());
+    m_instanceLock.Release();
 }
 
 void cScreensaver::SelectNextPath()

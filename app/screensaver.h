@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "instance_lock.h"
 #include "win32_screensaver.h"
 
 namespace quorbel::scene {
@@ -23,9 +24,13 @@ public:
     explicit cScreensaver(const std::string& commandLine);
     ~cScreensaver() override;
 
+    // Takes the instance lock first: a second screensaver on the same
+    // documents folder fails here, before the window and the archive.
     bool Init(HINSTANCE instance, HWND parent) override;
     void Shutdown() override;
     bool Render() override;
+    // Deletes the extracted archive.
+    void EndSession() override;
 
     // Copies the archive appended to the program into ".pk" in the documents
     // folder and registers it with the file system; throws cException.
@@ -45,14 +50,21 @@ public:
     quorbel::scene::IScenePath* GetCurrentPath() const { return m_currentPath; }
     quorbel::f32 GetPathTime() const { return m_pathTime; }
 
+    // The documents folder (made when missing); throws cException.
+    static std::string ArchiveFolder();
+    // The lock beside the extracted archive.
+    static std::string LockPath(const std::string& folder) { return folder + "/.pk.lock"; }
+
 protected:
     void LoadContent();
     void PlaceCamera();
+    bool LockInstance();
 
     quorbel::scene::ICamera* m_camera = nullptr;
     quorbel::scene::IScenePath* m_currentPath = nullptr;
     std::string m_archivePath;
     std::vector<quorbel::scene::IScenePath*> m_shownPaths;
+    cInstanceLock m_instanceLock;
     quorbel::f32 m_pathTime = 0.0f;
 };
 

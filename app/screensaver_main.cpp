@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kMaxName = 256;
+constexpr int kFailure = 1;
 
 void ShowError(const char* text)
 {
@@ -32,50 +33,51 @@ private:
     BOOL m_previous = FALSE;
 };
 
-void Configure()
+bool Configure()
 {
     try
     {
-        cWin32Settings::SetupScreensaver();
+        return cWin32Settings::SetupScreensaver();
     }
     catch (const quorbel::cException& e)
     {
         ShowError(e.GetMessage());
     }
+    return false;
 }
 
-void ShutdownAfter(cScreensaver& screensaver, const char* message)
+bool ShutdownAfter(cScreensaver& screensaver, const std::string& message)
 {
-    ShowError(message);
+    ShowError(message.c_str());
     screensaver.Shutdown();
+    return false;
 }
 
-void Run(cScreensaver& screensaver, HINSTANCE instance)
+bool Run(cScreensaver& screensaver, HINSTANCE instance)
 {
     try
     {
         if (!screensaver.Init(instance, nullptr))
         {
-            ShutdownAfter(screensaver, "Failed to initialize screensaver");
-            return;
+            const std::string reason = screensaver.GetFailure();
+            return ShutdownAfter(screensaver,
+                                 "Failed to initialize screensaver" + (reason.empty() ? "" : ": " + reason));
         }
     }
     catch (const quorbel::cException& e)
     {
-        ShutdownAfter(screensaver, e.GetMessage());
-        return;
+        return ShutdownAfter(screensaver, e.GetMessage());
     }
     catch (const std::exception& e)
     {
-        ShutdownAfter(screensaver, e.what());
-        return;
+        return ShutdownAfter(screensaver, e.what());
     }
-    RunScreensaver(screensaver);
+    return RunScreensaver(screensaver);
 }
 
 } // namespace
 
-void RunScreensaver(cScreensaver& screensaver)
+bool RunScreensaver(cScreensaver& screensaver)
 {
     try
     {
@@ -83,16 +85,17 @@ void RunScreensaver(cScreensaver& screensaver)
             cRunningFlag running;
             RunMessageLoop(screensaver);
         }
-        cWin32Screensaver::WriteSettings();
+        const bool stored = cWin32Screensaver::WriteSettings();
         screensaver.Shutdown();
+        return stored;
     }
     catch (const quorbel::cException& e)
     {
-        ShutdownAfter(screensaver, e.GetMessage());
+        return ShutdownAfter(screensaver, e.GetMessage());
     }
     catch (const std::exception& e)
     {
-        ShutdownAfter(screensaver, e.what());
+        return ShutdownAfter(screensaver, e.what());
     }
 }
 
@@ -123,7 +126,7 @@ int ScreensaverMain(HINSTANCE instance, const char* commandLine)
     if (::LoadString(instance, IDS_SCREENSAVER_NAME, name, kMaxName) == 0)
     {
         ::MessageBox(nullptr, "Failed to load screensaver name", "Error", MB_ICONERROR);
-        return 0;
+        return kFailure;
     }
     const std::string line = commandLine ? commandLine : "";
     const eScreensaverMode mode = GetScreensaverMode(UpperCaseCommandLine(line.c_str()));
@@ -137,11 +140,12 @@ int ScreensaverMain(HINSTANCE instance, const char* commandLine)
         screensaver = std::make_unique<cScreensaver>(line);
         g_pScreensaver = screensaver.get();
     }
+    bool ok = true;
     if (mode == MODE_CONFIGURE)
-        Configure();
+        ok = Configure();
     else if (mode == MODE_RUN)
-        Run(*g_pScreensaver, instance);
+        ok = Run(*g_pScreensaver, instance);
     if (screensaver)
         g_pScreensaver = nullptr;
-    return 0;
+    return ok ? 0 : kFailure;
 }

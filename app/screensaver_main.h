@@ -5,13 +5,15 @@
 class cScreensaver;
 
 // The program's work behind WinMain: "/S" runs the screensaver, "/C" the
-// configuration dialog, "/P" and anything else end at once. Returns 0.
+// configuration dialog, "/P" and anything else end at once. Returns 0, or 1
+// after a failure (shown as a message that names it).
 int ScreensaverMain(HINSTANCE instance, const char* commandLine);
 
 // Runs an initialised screensaver to its end: marks it running to the system,
 // runs the message loop, writes the settings and shuts it down. A failure is
-// shown, and what exists is shut down without writing the settings.
-void RunScreensaver(cScreensaver& screensaver);
+// shown, and what exists is shut down without writing the settings. False
+// after a failure, also when the settings could not be written.
+bool RunScreensaver(cScreensaver& screensaver);
 
 // Runs an initialised screensaver: the message loop with one frame per pass
 // until WM_QUIT or a frame that returns false.

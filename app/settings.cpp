@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/exception.h"
-#include "core/win32_engine.h"
+#include "error_text.h"
 #include "resources.h"
 
 using quorbel::cException;
@@ -73,12 +73,25 @@ private:
     HKEY m_key;
 };
 
-HKEY OpenKey(const std::string& name)
+HKEY OpenKey(const std::string& name, LONG& error)
 {
     HKEY key = nullptr;
-    if (::RegOpenKeyEx(HKEY_CURRENT_USER, name.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return nullptr;
-    return key;
+    error = ::RegOpenKeyEx(HKEY_CURRENT_USER, name.c_str(), 0, KEY_ALL_ACCESS, &key);
+    return error == ERROR_SUCCESS ? key : nullptr;
+}
+
+// The key as a person finds it in the registry.
+std::string KeyPath()
+{
+    return "HKEY_CURRENT_USER\\" + cWin32Settings::GetKeyName();
+}
+
+void ShowWriteFailure(const char* what, LONG error)
+{
+    char text[1024];
+    std::snprintf(text, sizeof(text), "cWin32Screensaver::WriteSettings : %s '%s': %s", what, KeyPath().c_str(),
+                  ErrorText(static_cast<DWORD>(error)).c_str());
+    ::MessageBox(nullptr, text, nullptr, MB_ICONERROR);
 }
 
 // The stored record over the defaults: only a binary value of at least the
@@ -178,13 +191,15 @@ void cWin32Settings::ReadSettings(sSettings& settings)
 {
     SetDefaults(settings);
     const std::string name = GetKeyName();
-    HKEY key = OpenKey(name);
+    LONG error = ERROR_SUCCESS;
+    HKEY key = OpenKey(name, error);
     if (!key)
     {
         WriteSettings(settings);
-        key = OpenKey(name);
+        key = OpenKey(name, error);
         if (!key)
-            ThrowException("cWin32Settings::ReadSettings : failed to open registry key");
+            ThrowException("cWin32Settings::ReadSettings : failed to open registry key '%s': %s",
+                           KeyPath().c_str(), ErrorText(static_cast<DWORD>(error)).c_str());
     }
     cRegistryKey guard(key);
     ReadSettingsValue(key, settings);
@@ -220,30 +235,44 @@ void cWin32Settings::ReadWorkingDirectory(HKEY key)
 bool cWin32Settings::WriteSettings(const sSettings& settings)
 {
     HKEY key = nullptr;
-    if (::RegCreateKeyEx(HKEY_CURRENT_USER, GetKeyName().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                         nullptr, &key, nullptr) != ERROR_SUCCESS)
+    const LONG created = ::RegCreateKeyEx(HKEY_CURRENT_USER, GetKeyName().c_str(), 0, nullptr,
+                                          REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (created != ERROR_SUCCESS)
     {
-        ::MessageBox(nullptr, "cWin32Screensaver::WriteSettings : failed to create registry key", nullptr,
-                     MB_ICONERROR);
+        ShowWriteFailure("failed to create registry key", created);
         return false;
     }
     cRegistryKey guard(key);
-    if (::RegSetValueEx(key, kSettingsValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&settings),
-                        sizeof(settings)) != ERROR_SUCCESS)
+    const LONG written = ::RegSetValueEx(key, kSettingsValue, 0, REG_BINARY,
+                                         reinterpret_cast<const BYTE*>(&settings), sizeof(settings));
+    if (written != ERROR_SUCCESS)
     {
-        ::MessageBox(nullptr, "cWin32Screensaver::WriteSettings : failed to write registry value", nullptr,
-                     MB_ICONERROR);
+        ShowWriteFailure("failed to write registry value \"Settings\" of", written);
         return false;
     }
     return true;
 }
 
-void cWin32Settings::SetupScreensaver()
+bool cWin32Settings::SetupScreensaver()
 {
     const INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&init);
-    if (::DialogBox(::GetModuleHandle(nullptr), MAKEINTRESOURCE(IDD_CONFIGURATION), nullptr, DialogProc) == -1)
-        ThrowException("cWin32Settings::SetupScreensaver : DialogBox failed, %s", quorbel::GetErrorText().c_str());
+    const INT_PTR result =
+        ::DialogBox(::GetModuleHandle(nullptr), MAKEINTRESOURCE(IDD_CONFIGURATION), nullptr, DialogProc);
+    if (result == -1)
+        ThrowException("cWin32Settings::SetupScreensaver : DialogBox failed, %s", LastErrorText().c_str());
+    return result != IDABORT;
+}
+
+bool cWin32Settings::DisplayCanMake(u32 width, u32 height)
+{
+    DEVMODE mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    return width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF &&
+           ::ChangeDisplaySettings(&mode, CDS_TEST) == DISP_CHANGE_SUCCESSFUL;
 }
 
 int cWin32Settings::FindVideoMode(int width, int height, int bits)
@@ -259,6 +288,13 @@ int cWin32Settings::FindVideoMode(int width, int height, int bits)
 
 void cWin32Settings::InitDialog(HWND dialog, sSettings& settings)
 {
+    // A stored size the display cannot make is not what a run uses: the
+    // dialog shows (and OK stores) the desktop size instead.
+    if (!settings.bSameAsDesktop && !DisplayCanMake(settings.nWidth, settings.nHeight))
+    {
+        settings.bSameAsDesktop = 1;
+        settings.nWidth = settings.nHeight = settings.nBits = 0;
+    }
     for (int row = 0; row < kVideoModeCount; ++row)
         ::SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(g_VideoModes[row].text));
     const int mode = settings.bSameAsDesktop ? 0
@@ -364,8 +400,7 @@ void cWin32Settings::OnCommand(HWND dialog, int id, int code)
         EnableVolumeControls(dialog, g_Settings.bEnableSound != 0);
         return;
     case IDC_OK:
-        WriteSettings(g_Settings);
-        ::EndDialog(dialog, IDOK);
+        ::EndDialog(dialog, WriteSettings(g_Settings) ? IDOK : IDABORT);
         return;
     case IDC_CANCEL:
     case IDCANCEL:

@@ -76,8 +76,11 @@ public:
     static void ReadSettings(sSettings& settings);
     // Shows a message box and returns false when the key cannot be created.
     static bool WriteSettings(const sSettings& settings);
-    // Runs dialog 104; throws cException when it cannot be shown.
-    static void SetupScreensaver();
+    // Runs dialog 104; throws cException when it cannot be shown. False when
+    // OK could not store the settings.
+    static bool SetupScreensaver();
+    // Whether the display can show a window of that size (a mode test).
+    static bool DisplayCanMake(u32 width, u32 height);
     static INT_PTR DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     static void InitDialog(HWND dialog, sSettings& settings);
     // The row of the mode, 0 when no row matches.

@@ -1,6 +1,8 @@
 #include "win32_screensaver.h"
 
 #include "command_line.h"
+#include "error_text.h"
+#include "screensaver.h"
 #include "core/engine.h"
 #include "core/file_system.h"
 #include "core/log.h"
@@ -71,12 +73,12 @@ bool cWin32Screensaver::Init(HINSTANCE instance, HWND parent)
     desc.fullscreen = 0;
     IEngine* engine = CreateEngine(m_window, desc);
     if (!engine)
-        return false;
+        return Fail("the engine could not be created (its messages above tell why)");
     m_engine = engine;
     if (!engine->GetFileSystem() || !engine->GetRenderer() || !engine->GetSceneManager() || !engine->GetInput())
     {
         LogError("cWin32Screensaver::Init : the engine lacks a subsystem\n");
-        return false;
+        return Fail("the engine lacks a subsystem");
     }
     engine->GetFileSystem()->SetWorkingDirectory(g_WorkingDirectory.c_str());
 
@@ -145,6 +147,29 @@ scene::sSceneDetailSettings cWin32Screensaver::GetDetailSettings(u32 quality, bo
     return pixelShaders ? kDetailWithShaders[quality] : kDetailWithoutShaders[quality];
 }
 
+bool cWin32Screensaver::Fail(const std::string& reason)
+{
+    m_failure = reason;
+    return false;
+}
+
+void cWin32Screensaver::WindowSize(int& width, int& height) const
+{
+    width = ::GetSystemMetrics(SM_CXSCREEN);
+    height = ::GetSystemMetrics(SM_CYSCREEN);
+    if (g_Settings.bSameAsDesktop)
+        return;
+    if (!cWin32Settings::DisplayCanMake(g_Settings.nWidth, g_Settings.nHeight))
+    {
+        LogError("cWin32Screensaver::CreateScreensaverWindow : the display cannot make %u x %u; using the desktop "
+                 "size %d x %d\n",
+                 g_Settings.nWidth, g_Settings.nHeight, width, height);
+        return;
+    }
+    width = static_cast<int>(g_Settings.nWidth);
+    height = static_cast<int>(g_Settings.nHeight);
+}
+
 bool cWin32Screensaver::CreateScreensaverWindow(HINSTANCE instance, HWND parent)
 {
     (void)parent; // the window never has a parent
@@ -156,25 +181,23 @@ bool cWin32Screensaver::CreateScreensaverWindow(HINSTANCE instance, HWND parent)
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(17));
     windowClass.lpszClassName = kWindowClass;
     if (!::RegisterClass(&windowClass))
-        return false;
+        return Fail(std::string("cannot register the window class '") + kWindowClass + "': " + LastErrorText());
     m_classRegistered = true;
     m_instance = instance;
 
-    int width = static_cast<int>(g_Settings.nWidth);
-    int height = static_cast<int>(g_Settings.nHeight);
-    if (g_Settings.bSameAsDesktop || width < 1 || height < 1)
-    {
-        width = ::GetSystemMetrics(SM_CXSCREEN);
-        height = ::GetSystemMetrics(SM_CYSCREEN);
-    }
+    int width = 0, height = 0;
+    WindowSize(width, height);
     m_window = ::CreateWindowEx(0, kWindowClass, "", WS_POPUP, 0, 0, width, height, nullptr, nullptr, instance,
                                 nullptr);
     if (!m_window)
-        return false;
+        return Fail("cannot create the screensaver window (" + std::to_string(width) + " x " +
+                    std::to_string(height) + "): " + LastErrorText());
     ::ShowWindow(m_window, SW_SHOW);
     ::SetFocus(m_window);
     ::SetCursorPos(50, 50);
-    return ::IsWindow(m_window) != FALSE;
+    if (!::IsWindow(m_window))
+        return Fail("the screensaver window was closed as it opened");
+    return true;
 }
 
 void cWin32Screensaver::ParseCommandLine()
@@ -187,9 +210,9 @@ void cWin32Screensaver::ParseCommandLine()
         g_WorkingDirectory += '/';
 }
 
-void cWin32Screensaver::WriteSettings()
+bool cWin32Screensaver::WriteSettings()
 {
-    cWin32Settings::WriteSettings(g_Settings);
+    return cWin32Settings::WriteSettings(g_Settings);
 }
 
 LRESULT CALLBACK cWin32Screensaver::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -203,6 +226,10 @@ LRESULT CALLBACK cWin32Screensaver::WindowProc(HWND window, UINT message, WPARAM
             return 0;
         break;
     }
+    case WM_ENDSESSION:
+        if (wParam && g_pScreensaver)
+            g_pScreensaver->EndSession();
+        return 0;
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

@@ -53,23 +53,31 @@ public:
 
     virtual void RenderEmptyFrame();
     // Settings, window, engine, pipeline choice, detail settings and sound.
+    // False with GetFailure telling why.
     virtual bool Init(HINSTANCE instance, HWND parent);
     // Releases what exists; safe after a failed or partial Init.
     virtual void Shutdown();
     // One frame; false ends the message loop.
     virtual bool Render();
+    // The session ends (the display went away): the program ends right after,
+    // without unwinding; only what must not be left behind is done here.
+    virtual void EndSession() {}
 
+    // As large as the desktop, or as the stored size when the display can
+    // make it (else the desktop size, with a warning).
     bool CreateScreensaverWindow(HINSTANCE instance, HWND parent);
     // "-path <folder>" replaces the working directory.
     void ParseCommandLine();
-    // Writes g_Settings to the registry.
-    static void WriteSettings();
+    // Writes g_Settings to the registry; false (after a message) when it fails.
+    static bool WriteSettings();
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Keeps the engine's parts; Init calls it once the engine exists.
     void AttachSubsystems(const sScreensaverSubsystems& subsystems);
 
     HWND GetWindow() const { return m_window; }
+    // Why Init returned false.
+    const std::string& GetFailure() const { return m_failure; }
     const std::string& GetCommandLine() const { return m_commandLine; }
     // What this run uses: the settings, less what the machine lacks.
     bool UsesPixelShaders() const { return m_usePixelShaders; }
@@ -80,6 +88,8 @@ public:
     static quorbel::scene::sSceneDetailSettings GetDetailSettings(u32 quality, bool pixelShaders);
 
 protected:
+    // Keeps the reason and returns false.
+    bool Fail(const std::string& reason);
     void ChoosePipeline();
     void ApplyTextureQuality();
     void SetUpSound();
@@ -102,8 +112,11 @@ protected:
     quorbel::video::IFont* m_overlayFont = nullptr;
     quorbel::sVector2 m_firstMouse{-1.0f, -1.0f};
     bool m_mouseSeen = false;
+    std::string m_failure;
 
 private:
+    void WindowSize(int& width, int& height) const;
+
     bool m_classRegistered = false;
     bool m_usePixelShaders = false;
     bool m_soundEnabled = false;

@@ -6,6 +6,21 @@
 
 namespace quorbel {
 
+sConfigNode::~sConfigNode()
+{
+    // Children are moved onto one list and released from its end, each
+    // handing its own children over before it goes.
+    std::vector<std::unique_ptr<sConfigNode>> pending = std::move(children);
+    while (!pending.empty())
+    {
+        std::unique_ptr<sConfigNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->children)
+            pending.push_back(std::move(child));
+        node->children.clear();
+    }
+}
+
 sConfigNode* sConfigNode::FindChild(const std::string& childName) const
 {
     for (const auto& child : children)

@@ -46,6 +46,13 @@ struct sConfigEntry
 
 struct sConfigNode
 {
+    sConfigNode() = default;
+    // Releases the subtree without recursion: a file may nest nodes deeper
+    // than the stack allows.
+    ~sConfigNode();
+    sConfigNode(const sConfigNode&) = delete;
+    sConfigNode& operator=(const sConfigNode&) = delete;
+
     std::string name;
     std::vector<std::unique_ptr<sConfigNode>> children;
     std::vector<std::unique_ptr<sConfigEntry>> entries;

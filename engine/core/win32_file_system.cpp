@@ -63,6 +63,15 @@ tFindHandle FindFirst(const std::string& folder, WIN32_FIND_DATA& data)
     return tFindHandle(find == INVALID_HANDLE_VALUE ? nullptr : find);
 }
 
+// A link is removed itself, never what it points to.
+bool RemoveLink(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributes(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return RemoveDirectory(path.c_str()) != FALSE;
+    return ::DeleteFile(path.c_str()) != FALSE;
+}
+
 std::string WithSlash(std::string folder)
 {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
@@ -128,7 +137,9 @@ bool cWin32FileSystem::EraseFolderContent(const std::string& folder)
         if (IsDotEntry(data.cFileName))
             continue;
         const std::string entry = folder + data.cFileName;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            ok = RemoveLink(entry) && ok;
+        } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             ok = EraseFolderContent(entry + "/") && ok;
             ok = RemoveDirectory(entry.c_str()) && ok;
         } else {
@@ -145,8 +156,10 @@ bool cWin32FileSystem::EraseFolder(const char* path)
     std::string folder = ResolveDiskPath(path);
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    const bool content = EraseFolderContent(folder + "/");
-    if (!content || !RemoveDirectory(folder.c_str())) {
+    const DWORD attributes = GetFileAttributes(folder.c_str());
+    const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const bool content = link || EraseFolderContent(folder + "/");
+    if (!content || !(link ? RemoveLink(folder) : RemoveDirectory(folder.c_str()))) {
         LogError("cWin32FileSystem::EraseFolder( %s ) : %s\n", path, SystemErrorText().c_str());
         return false;
     }

@@ -38,16 +38,16 @@ sDisplayState& Display()
     return state;
 }
 
-void CurrentMode(int& width, int& height, int& bits)
+bool CurrentMode(int& width, int& height, int& bits)
 {
     if (Display().changed)
     {
         width = Display().width;
         height = Display().height;
         bits = Display().bits;
-        return;
+        return true;
     }
-    DesktopMode(width, height, bits);
+    return DesktopMode(width, height, bits);
 }
 
 void ApplyGamma()
@@ -121,10 +121,10 @@ BOOL EnumDisplaySettings(LPCSTR, DWORD modeNum, LPDEVMODE mode)
     if (!mode || (modeNum != ENUM_CURRENT_SETTINGS && modeNum != ENUM_REGISTRY_SETTINGS && modeNum != 0))
         return FALSE;
     int width = 0, height = 0, bits = 0;
-    if (modeNum == ENUM_CURRENT_SETTINGS)
-        winsub::CurrentMode(width, height, bits);
-    else
-        winsub::DesktopMode(width, height, bits);
+    const bool known = modeNum == ENUM_CURRENT_SETTINGS ? winsub::CurrentMode(width, height, bits)
+                                                        : winsub::DesktopMode(width, height, bits);
+    if (!known)
+        return winsub::CheckVideo();
     const WORD size = mode->dmSize;
     std::memset(mode, 0, sizeof(*mode));
     mode->dmSize = size ? size : sizeof(DEVMODE);

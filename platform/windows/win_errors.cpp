@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -27,6 +28,7 @@ const sErrorText kErrorTexts[] = {
     {ERROR_NOT_ENOUGH_MEMORY, "Out of memory."},
     {ERROR_OUTOFMEMORY, "Out of memory."},
     {ERROR_NO_MORE_FILES, "No more files match."},
+    {ERROR_WRITE_PROTECT, "Read-only file system."},
     {ERROR_WRITE_FAULT, "Writing to the device failed."},
     {ERROR_READ_FAULT, "Reading from the device failed."},
     {ERROR_SHARING_VIOLATION, "The file is busy."},
@@ -34,7 +36,7 @@ const sErrorText kErrorTexts[] = {
     {ERROR_NOT_SUPPORTED, "Not supported."},
     {ERROR_FILE_EXISTS, "The file exists already."},
     {ERROR_INVALID_PARAMETER, "A parameter is wrong."},
-    {ERROR_DISK_FULL, "The disk is full."},
+    {ERROR_DISK_FULL, "No space left on the disk."},
     {ERROR_CALL_NOT_IMPLEMENTED, "Not available on this system."},
     {ERROR_INSUFFICIENT_BUFFER, "The buffer is too small."},
     {ERROR_INVALID_NAME, "The name is not valid."},
@@ -62,13 +64,24 @@ const sErrorText kErrorTexts[] = {
     {ERROR_CLASS_HAS_WINDOWS, "The window class still has windows."},
     {ERROR_INVALID_INDEX, "Index out of range."},
     {ERROR_NO_SYSTEM_RESOURCES, "The window system cannot do that now."},
+    {ERROR_DEVICE_NOT_CONNECTED, "No display is connected."},
     {ERROR_RESOURCE_DATA_NOT_FOUND, "The resource data is missing or damaged."},
     {ERROR_RESOURCE_TYPE_NOT_FOUND, "No resources of that type."},
     {ERROR_RESOURCE_NAME_NOT_FOUND, "No resource of that name."},
 };
 
+// Texts set by FailWithText, by code.
+std::map<DWORD, std::string>& TextsOfTheMoment()
+{
+    static std::map<DWORD, std::string> texts;
+    return texts;
+}
+
 std::string SystemText(DWORD code)
 {
+    const auto moment = TextsOfTheMoment().find(code);
+    if (moment != TextsOfTheMoment().end())
+        return moment->second + "\n";
     for (const sErrorText& entry : kErrorTexts)
         if (entry.code == code)
             return std::string(entry.text) + "\n";
@@ -88,8 +101,8 @@ DWORD ErrorFromErrno(int error)
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EROFS: return ERROR_WRITE_PROTECT;
     case EBADF: return ERROR_INVALID_HANDLE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EMFILE:
@@ -120,6 +133,12 @@ BOOL Fail(DWORD error)
 {
     SetLastError(error);
     return FALSE;
+}
+
+BOOL FailWithText(DWORD error, const std::string& text)
+{
+    TextsOfTheMoment()[error] = text;
+    return Fail(error);
 }
 
 } // namespace winsub

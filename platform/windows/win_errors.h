@@ -4,6 +4,8 @@
 
 #include "windows.h"
 
+#include <string>
+
 namespace winsub {
 
 // The Windows error code closest to an errno value.
@@ -13,5 +15,8 @@ BOOL FailWithErrno();
 BOOL FailWithErrno(int error);
 // Sets the last error and returns FALSE.
 BOOL Fail(DWORD error);
+// As Fail, and FormatMessage gives text for that code from then on: for
+// failures whose reason only the moment knows (which display, which value).
+BOOL FailWithText(DWORD error, const std::string& text);
 
 } // namespace winsub

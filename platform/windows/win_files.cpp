@@ -7,28 +7,68 @@
 #include "win_paths.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 class cFileObject : public winsub::cKernelObject
 {
 public:
     explicit cFileObject(int fd) : m_fd(fd) {}
-    ~cFileObject() override { ::close(m_fd); }
+    ~cFileObject() override
+    {
+        // Deleted while still locked, so that no other process locks the
+        // name in between; only when the name still means this file.
+        struct stat opened, named;
+        if (!m_deleteOnClose.empty() && ::fstat(m_fd, &opened) == 0 && ::stat(m_deleteOnClose.c_str(), &named) == 0 &&
+            SameFile(opened, named))
+            ::unlink(m_deleteOnClose.c_str());
+        ::close(m_fd);
+    }
     cFileObject(const cFileObject&) = delete;
     cFileObject& operator=(const cFileObject&) = delete;
 
     int Descriptor() const { return m_fd; }
+    void DeleteOnClose(const std::string& path) { m_deleteOnClose = path; }
 
 private:
     int m_fd;
+    std::string m_deleteOnClose;
 };
+
+// Share mode 0 takes the file for this handle alone; other opens share it.
+// Held by the descriptor, so it ends with the handle or the process. False
+// only when another handle holds the file; a file system without locks
+// shares everything.
+bool LockForShareMode(int fd, DWORD shareMode)
+{
+    const int operation = (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    while (::flock(fd, operation) != 0)
+        if (errno != EINTR)
+            return errno != EWOULDBLOCK;
+    return true;
+}
+
+// The file was deleted by its last holder after this open found it: the
+// lock then holds a name that is gone.
+bool StillNamed(int fd, const std::string& path)
+{
+    struct stat opened, named;
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(opened, named);
+}
 
 bool Exists(const std::string& path)
 {
@@ -80,8 +120,8 @@ DWORD TransferError(int error) { return error == EBADF ? ERROR_ACCESS_DENIED : w
 
 } // namespace
 
-HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
-                  DWORD, HANDLE)
+HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                  DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE)
 {
     if (!fileName || !*fileName)
     {
@@ -97,19 +137,44 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIB
     const std::string path = winsub::NativePath(fileName);
     const bool existed =
         (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS) && Exists(path);
-    const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0)
+    // Truncated only once the share mode lets this handle have the file.
+    const bool truncate = (flags & O_TRUNC) != 0;
+    std::unique_ptr<cFileObject> object;
+    for (int attempt = 0; !object; ++attempt)
     {
-        SetLastError(OpenError(errno, creationDisposition, path));
+        const int fd = ::open(path.c_str(), flags & ~O_TRUNC, 0666);
+        if (fd < 0)
+        {
+            SetLastError(OpenError(errno, creationDisposition, path));
+            return INVALID_HANDLE_VALUE;
+        }
+        auto opened = std::make_unique<cFileObject>(fd);
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+        {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (!LockForShareMode(fd, shareMode))
+        {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (StillNamed(fd, path))
+            object = std::move(opened);
+        else if (!(flags & O_CREAT) || attempt >= 8)
+        {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    if (truncate && ::ftruncate(object->Descriptor(), 0) != 0)
+    {
+        winsub::FailWithErrno();
         return INVALID_HANDLE_VALUE;
     }
-    auto object = std::make_unique<cFileObject>(fd);
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
-    {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE)
+        object->DeleteOnClose(path);
     HANDLE handle = winsub::AddKernelObject(std::move(object));
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
@@ -308,6 +373,9 @@ DWORD GetFileAttributes(LPCSTR fileName)
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    struct stat link;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     if (::access(path.c_str(), W_OK) != 0)
         attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;

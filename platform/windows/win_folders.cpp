@@ -51,11 +51,15 @@ FILETIME ToFileTime(const timespec& time)
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-WIN32_FIND_DATA MakeFindData(const char* name, const struct stat& info)
+// A symbolic link is reported as a reparse point, with the directory
+// attribute when it points to a folder.
+WIN32_FIND_DATA MakeFindData(const char* name, const struct stat& info, bool link)
 {
     WIN32_FIND_DATA data;
     std::memset(&data, 0, sizeof(data));
     data.dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    if (link)
+        data.dwFileAttributes = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) | FILE_ATTRIBUTE_REPARSE_POINT;
     data.ftCreationTime = ToFileTime(info.st_mtim);
     data.ftLastAccessTime = ToFileTime(info.st_atim);
     data.ftLastWriteTime = ToFileTime(info.st_mtim);
@@ -113,10 +117,13 @@ bool ListMatches(const std::string& folder, std::string pattern, std::vector<WIN
             continue;
         struct stat info;
         const int dirFd = ::dirfd(dir.Get());
-        if (::fstatat(dirFd, entry->d_name, &info, 0) != 0 &&
-            ::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        out.push_back(MakeFindData(entry->d_name, info));
+        const bool link = S_ISLNK(info.st_mode);
+        struct stat target;
+        if (link && ::fstatat(dirFd, entry->d_name, &target, 0) == 0)
+            info = target;
+        out.push_back(MakeFindData(entry->d_name, info, link));
     }
     return true;
 }
@@ -160,6 +167,11 @@ BOOL RemoveDirectory(LPCSTR pathName)
     if (!pathName || !*pathName)
         return winsub::Fail(ERROR_PATH_NOT_FOUND);
     const std::string path = winsub::NativePath(pathName);
+    // A link to a folder is removed itself; what it points to stays.
+    struct stat link, target;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(path.c_str(), &target) == 0 &&
+        S_ISDIR(target.st_mode))
+        return ::unlink(path.c_str()) == 0 ? TRUE : winsub::FailWithErrno();
     if (::rmdir(path.c_str()) == 0)
         return TRUE;
     return errno == ENOTDIR ? winsub::Fail(ERROR_DIRECTORY) : winsub::FailWithErrno();
@@ -248,17 +260,21 @@ DWORD GetModuleFileName(HMODULE module, LPSTR fileName, DWORD size)
     return size;
 }
 
-HRESULT SHGetFolderPath(HWND, int folder, HANDLE, DWORD, LPSTR path)
+HRESULT SHGetFolderPath(HWND, int folder, HANDLE, DWORD flags, LPSTR path)
 {
     if (!path || (folder & 0xFF) != CSIDL_PERSONAL)
         return E_INVALIDARG;
     const std::string documents = winsub::DocumentsFolder();
     if (documents.size() >= MAX_PATH)
         return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    // The default path is named whether or not it exists.
+    const bool nameOnly = flags == SHGFP_TYPE_DEFAULT && !(folder & CSIDL_FLAG_CREATE);
     std::error_code ec;
     if (folder & CSIDL_FLAG_CREATE)
         std::filesystem::create_directories(documents, ec);
-    if (ec || !std::filesystem::is_directory(documents, ec))
+    if (ec)
+        return HRESULT_FROM_WIN32(winsub::ErrorFromErrno(ec.value()));
+    if (!nameOnly && !std::filesystem::is_directory(documents, ec))
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     std::memcpy(path, documents.c_str(), documents.size() + 1);
     return S_OK;

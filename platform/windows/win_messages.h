@@ -10,8 +10,8 @@ namespace winsub {
 void DeliverKey(HWND window, BYTE virtualKey, bool down, bool repeat, int scancode);
 void DeliverMouseButton(HWND window, BYTE buttonKey, bool down, int x, int y);
 void DeliverMouseMove(HWND window, int x, int y);
-// SIGINT and SIGTERM post WM_QUIT from then on (a second one ends the
-// program at once).
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT post WM_QUIT from then on (a second
+// one ends the program at once).
 void InstallSignalHandlers();
 // Moves pending SDL events and caught signals into the queue.
 void PumpWindowSystem();

@@ -2,6 +2,7 @@
 
 #include "windows.h"
 
+#include "win_errors.h"
 #include "win_paths.h"
 #include "win_test_hooks.h"
 
@@ -111,7 +112,7 @@ LONG ResolveKey(std::string folder, const char* subKey, bool create, std::string
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (!IsDirectory(folder))
-            return ERROR_CANTWRITE;
+            return ec ? static_cast<LONG>(winsub::ErrorFromErrno(ec.value())) : ERROR_CANTWRITE;
     }
     const std::string path = subKey ? subKey : "";
     std::size_t start = 0;
@@ -133,7 +134,7 @@ LONG ResolveKey(std::string folder, const char* subKey, bool create, std::string
                 return ERROR_FILE_NOT_FOUND;
             next = folder + "/" + part;
             if (::mkdir(next.c_str(), 0777) != 0 && errno != EEXIST)
-                return ERROR_CANTWRITE;
+                return static_cast<LONG>(winsub::ErrorFromErrno(errno));
             created = true;
         }
         folder = next;
@@ -226,19 +227,21 @@ LONG WriteValueFile(const std::string& folder, const std::string& path, DWORD ty
                              std::to_string(Registry().tempCounter++);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return ERROR_CANTWRITE;
+        return static_cast<LONG>(winsub::ErrorFromErrno(errno));
     BYTE header[kHeaderSize];
     std::memcpy(header, kValueMagic, 4);
     for (int i = 0; i < 4; ++i)
         header[4 + i] = static_cast<BYTE>(type >> (8 * i));
     long budget = Registry().failWriteAfter;
+    errno = 0;
     const bool written = WriteAll(fd, header, kHeaderSize, budget) && WriteAll(fd, data, size, budget) &&
                          ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0)
     {
+        const int error = errno;
         ::unlink(temp.c_str());
-        return ERROR_CANTWRITE;
+        return error ? static_cast<LONG>(winsub::ErrorFromErrno(error)) : ERROR_CANTWRITE;
     }
     return ERROR_SUCCESS;
 }
@@ -330,8 +333,9 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* da
     if (key == HKEY_CURRENT_USER)
     {
         bool created = false;
-        if (ResolveKey(folder, "", true, folder, created) != ERROR_SUCCESS)
-            return ERROR_CANTWRITE;
+        const LONG made = ResolveKey(folder, "", true, folder, created);
+        if (made != ERROR_SUCCESS)
+            return made;
     }
     if (!IsDirectory(folder))
         return ERROR_BADKEY; // the key was removed behind its handle

@@ -1,15 +1,25 @@
 #include "win_video.h"
 
+#include "win_errors.h"
 #include "win_internal.h"
+#include "win_windows.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace winsub {
 namespace {
+
+constexpr int kMaxScreen = 16384;
+// The status of a program whose display went away under it.
+constexpr int kDisplayLostStatus = 1;
+const char kHeadlessHint[] = "Set QUORBEL_HEADLESS=1 to run without a display.";
 
 bool EnvIs(const char* name, const char* value)
 {
@@ -23,11 +33,47 @@ bool HeadlessRequested()
            EnvIs("SDL_VIDEODRIVER", "dummy");
 }
 
-// No display server named and no driver chosen: SDL would otherwise try the
-// console (KMSDRM) before its offscreen driver.
-bool NoDisplayNamed()
+bool DisplayNamed()
 {
-    return !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+std::string DisplayName()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return display ? std::string("DISPLAY=") + display : wayland ? std::string("WAYLAND_DISPLAY=") + wayland : "";
+}
+
+// The X connection is gone: whatever SDL or GL would do next waits on it,
+// so the windows get WM_ENDSESSION to save what they must, and the program
+// ends here without running its destructors.
+extern "C" int OnDisplayLost(void*)
+{
+    const std::string name = DisplayName();
+    std::fprintf(stderr, "Lost the connection to the display%s%s; ending.\n", name.empty() ? "" : " ",
+                 name.c_str());
+    std::fflush(stderr);
+    EndSession();
+    ::_exit(kDisplayLostStatus);
+}
+
+// X11 is loaded by SDL at run time; its handler for a lost connection would
+// end the program through exit(), whose destructors then wait on the dead
+// connection.
+void CatchDisplayLoss()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return;
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11)
+        return;
+    using tHandler = int (*)(void*);
+    using tSetHandler = tHandler (*)(tHandler);
+    if (auto set = reinterpret_cast<tSetHandler>(::dlsym(x11, "XSetIOErrorHandler")))
+        set(OnDisplayLost);
+    ::dlclose(x11);
 }
 
 class cVideoSystem
@@ -37,20 +83,26 @@ public:
     {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        if (HeadlessRequested() || NoDisplayNamed())
+        if (EnvIs("QUORBEL_HEADLESS", "1"))
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        m_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        if (!m_started && !HeadlessRequested())
+        if (!HeadlessRequested() && !DisplayNamed() && !std::getenv("SDL_VIDEODRIVER"))
         {
-            std::fprintf(stderr, "No display (%s); running headless\n", SDL_GetError());
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            m_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            m_failure = std::string("No display: DISPLAY is not set. ") + kHeadlessHint;
+            return;
         }
+        m_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!m_started)
-            std::fprintf(stderr, "SDL video failed: %s\n", SDL_GetError());
+        {
+            const std::string name = DisplayName();
+            m_failure = HeadlessRequested() ? std::string("The offscreen video driver failed: ") + SDL_GetError()
+                                            : "Cannot open the display" + (name.empty() ? "" : " " + name) + " (" +
+                                                  SDL_GetError() + "). " + kHeadlessHint;
+            return;
+        }
+        CatchDisplayLoss();
         // Keep the GL library loaded for the whole run: SDL would unload it
         // with the last GL window, and again for every new one.
-        if (m_started && SDL_GL_LoadLibrary(nullptr) != 0)
+        if (SDL_GL_LoadLibrary(nullptr) != 0)
             std::fprintf(stderr, "SDL GL library: %s\n", SDL_GetError());
     }
     // SDL stays up until the process ends: shutting its video down unloads
@@ -60,27 +112,14 @@ public:
     cVideoSystem& operator=(const cVideoSystem&) = delete;
 
     bool Started() const { return m_started; }
+    const std::string& Failure() const { return m_failure; }
 
 private:
     bool m_started = false;
+    std::string m_failure;
 };
 
 cVideoSystem* g_video = nullptr;
-
-// QUORBEL_SCREEN=WxH, checked; the default when missing or malformed.
-void HeadlessScreen(int& width, int& height)
-{
-    width = 1024;
-    height = 768;
-    const char* value = std::getenv("QUORBEL_SCREEN");
-    int w = 0, h = 0;
-    char tail = 0;
-    if (value && std::sscanf(value, "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384)
-    {
-        width = w;
-        height = h;
-    }
-}
 
 } // namespace
 
@@ -89,6 +128,17 @@ bool EnsureVideo()
     static cVideoSystem video;
     g_video = &video;
     return video.Started();
+}
+
+bool CheckVideo()
+{
+    if (!EnsureVideo())
+        return FailWithText(ERROR_DEVICE_NOT_CONNECTED, g_video->Failure());
+    int width = 0, height = 0;
+    std::string problem;
+    if (IsHeadless() && !HeadlessScreen(width, height, &problem))
+        return FailWithText(ERROR_DEVICE_NOT_CONNECTED, problem);
+    return true;
 }
 
 bool VideoStarted() { return g_video && g_video->Started(); }
@@ -109,10 +159,32 @@ bool DisplayAvailable()
         return !IsHeadless();
     if (HeadlessRequested())
         return false;
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    return DisplayNamed();
 }
 
-void DesktopMode(int& width, int& height, int& bits)
+bool HeadlessScreen(int& width, int& height, std::string* problem)
+{
+    width = 1024;
+    height = 768;
+    const char* value = std::getenv("QUORBEL_SCREEN");
+    if (!value || !*value)
+        return true;
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= kMaxScreen && h <= kMaxScreen)
+    {
+        width = w;
+        height = h;
+        return true;
+    }
+    width = height = 0;
+    if (problem)
+        *problem = std::string("QUORBEL_SCREEN='") + value + "' is not a screen size such as 1024x768 (at most " +
+                   std::to_string(kMaxScreen) + " each way).";
+    return false;
+}
+
+bool DesktopMode(int& width, int& height, int& bits)
 {
     bits = 32;
     SDL_DisplayMode mode;
@@ -122,9 +194,9 @@ void DesktopMode(int& width, int& height, int& bits)
         height = mode.h;
         const int depth = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
         bits = depth == 16 ? 16 : 32;
-        return;
+        return true;
     }
-    HeadlessScreen(width, height);
+    return HeadlessScreen(width, height, nullptr);
 }
 
 } // namespace winsub

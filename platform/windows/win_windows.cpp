@@ -37,7 +37,11 @@ class cWindowTable
 {
 public:
     cWindowTable() { EnsureVideo(); } // SDL must outlive the windows
-    ~cWindowTable() { Clear(); }
+    ~cWindowTable()
+    {
+        gone = true;
+        Clear();
+    }
     cWindowTable(const cWindowTable&) = delete;
     cWindowTable& operator=(const cWindowTable&) = delete;
 
@@ -49,6 +53,7 @@ public:
     ATOM nextAtom = 0xC001;
     DWORD failClassRegistration = 0;
     DWORD failWindowCreation = 0;
+    static inline bool gone = false;
 
     HWND NewHandle()
     {
@@ -100,13 +105,11 @@ ATOM AddClass(sClass record)
 // The SDL window of a new top-level window; null with the last error set.
 SDL_Window* CreateSDLWindow(const sWindow& window)
 {
-    if (!EnsureVideo())
-    {
-        SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+    if (!CheckVideo())
         return nullptr;
-    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (window.style & WS_POPUP)
+    // A pop-up with a caption (a dialog) keeps the window manager's frame.
+    if ((window.style & WS_POPUP) && (window.style & WS_CAPTION) != WS_CAPTION)
         flags |= SDL_WINDOW_BORDERLESS;
     if (window.exStyle & WS_EX_TOPMOST)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
@@ -228,6 +231,14 @@ bool RegisterSystemClass(const char* name, WNDPROC proc)
     record.system = true;
     Table().classes[record.name] = std::move(record);
     return true;
+}
+
+void EndSession()
+{
+    if (cWindowTable::gone)
+        return;
+    for (HWND window : TopLevelWindows())
+        SendMessage(window, WM_ENDSESSION, TRUE, static_cast<LPARAM>(ENDSESSION_LOGOFF));
 }
 
 void ResetWindows()

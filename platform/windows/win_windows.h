@@ -39,6 +39,9 @@ std::vector<HWND> TopLevelWindows();
 std::vector<HWND> ChildWindows(HWND parent);
 // A class the substitute itself provides (dialog controls); false when taken.
 bool RegisterSystemClass(const char* name, WNDPROC proc);
+// Sends WM_ENDSESSION to every top-level window: the session ends and the
+// program with it, right after.
+void EndSession();
 // Destroys every window and forgets every class (test reset).
 void ResetWindows();
 

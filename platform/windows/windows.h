@@ -180,6 +180,7 @@ typedef struct tagSIZE
 #define E_INVALIDARG ((HRESULT)0x80070057L)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
+#define HRESULT_CODE(hr) ((hr) & 0xFFFF)
 #define HRESULT_FROM_WIN32(x) \
     ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x) & 0x0000FFFF) | (7 << 16) | 0x80000000)))
 
@@ -198,6 +199,7 @@ typedef struct tagSIZE
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_OUTOFMEMORY 14L
 #define ERROR_NO_MORE_FILES 18L
+#define ERROR_WRITE_PROTECT 19L
 #define ERROR_WRITE_FAULT 29L
 #define ERROR_READ_FAULT 30L
 #define ERROR_SHARING_VIOLATION 32L
@@ -234,6 +236,7 @@ typedef struct tagSIZE
 #define ERROR_CLASS_HAS_WINDOWS 1412L
 #define ERROR_INVALID_INDEX 1413L
 #define ERROR_NO_SYSTEM_RESOURCES 1450L
+#define ERROR_DEVICE_NOT_CONNECTED 1167L
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 
@@ -294,6 +297,8 @@ HLOCAL LocalFree(HLOCAL memory);
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
+#define FILE_FLAG_DELETE_ON_CLOSE 0x04000000
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000
 #define FILE_FLAG_RANDOM_ACCESS 0x10000000
 
@@ -315,6 +320,9 @@ typedef struct _WIN32_FIND_DATAA
     CHAR cAlternateFileName[14];
 } WIN32_FIND_DATAA, WIN32_FIND_DATA, *PWIN32_FIND_DATA, *LPWIN32_FIND_DATA;
 
+// A share mode of 0 keeps every other CreateFile of the file out, in this and
+// other processes, until the handle is closed (ERROR_SHARING_VIOLATION); with
+// FILE_FLAG_DELETE_ON_CLOSE the file is deleted when its handle is closed.
 HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
@@ -344,9 +352,11 @@ DWORD GetModuleFileName(HMODULE module, LPSTR fileName, DWORD size);
 #define CSIDL_PERSONAL 0x0005
 #define CSIDL_FLAG_CREATE 0x8000
 #define SHGFP_TYPE_CURRENT 0
+#define SHGFP_TYPE_DEFAULT 1
 
 // CSIDL_PERSONAL: the XDG documents folder, else ~/Documents; created when
-// CSIDL_FLAG_CREATE is given. path receives at least MAX_PATH characters.
+// CSIDL_FLAG_CREATE is given; SHGFP_TYPE_DEFAULT without it names the folder
+// whether or not it exists. path receives at least MAX_PATH characters.
 HRESULT SHGetFolderPath(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);
 
 inline HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
@@ -611,6 +621,8 @@ inline HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return LoadIcon(instan
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_ENDSESSION 0x0016
+#define ENDSESSION_LOGOFF 0x80000000
 #define WM_SHOWWINDOW 0x0018
 #define WM_ACTIVATEAPP 0x001C
 #define WM_SETCURSOR 0x0020
@@ -900,6 +912,7 @@ inline BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID param, UINT w
 #define MB_TOPMOST 0x00040000L
 #define IDOK 1
 #define IDCANCEL 2
+#define IDABORT 3
 
 // Printed to standard error always; also shown in a window where there is a
 // display. Returns IDOK.

@@ -51,9 +51,17 @@ TEST_F(EntryTest, DispatchByTheCommandLine)
 
 TEST_F(EntryTest, AFailedStartIsReportedAndLeavesNothingBehind)
 {
+    ::setenv("XDG_DOCUMENTS_DIR", (m_dir.Path() / "documents").c_str(), 1);
     WinTestFailClassRegistration(ERROR_NOT_ENOUGH_MEMORY);
-    EXPECT_EQ(ScreensaverMain(nullptr, "/s -path Data/Island"), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ScreensaverMain(nullptr, "/s -path Data/Island"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: Failed to initialize screensaver: cannot register the window class 'SSWndClass': Out of "
+              "memory.\n");
     WinTestFailClassRegistration(0);
+    // The instance lock went with the failed start.
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "documents" / ".pk.lock"));
+    ::unsetenv("XDG_DOCUMENTS_DIR");
     // Settings were read (a first run stores the defaults); the option keeps its case.
     EXPECT_EQ(StoredSettings().size(), 356u);
     EXPECT_EQ(g_WorkingDirectory, "Data/Island/");

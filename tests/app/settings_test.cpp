@@ -125,6 +125,8 @@ TEST_F(SettingsTest, AnUnusableRegistryIsReported)
     const std::string file = m_dir.File("not-a-folder");
     testsupport::WriteFileBytes(file, "x");
     ::setenv("QUORBEL_REGISTRY", file.c_str(), 1);
+    const std::string key = "'HKEY_CURRENT_USER\\Software\\Mirel-Quandet\\Test Saver': ";
+    testing::internal::CaptureStderr();
     try
     {
         cWin32Settings::ReadSettings(g_Settings);
@@ -132,9 +134,13 @@ TEST_F(SettingsTest, AnUnusableRegistryIsReported)
     }
     catch (const quorbel::cException& e)
     {
-        EXPECT_STREQ(e.GetMessage(), "cWin32Settings::ReadSettings : failed to open registry key");
+        EXPECT_EQ(e.GetMessage(), "cWin32Settings::ReadSettings : failed to open registry key " + key + "No such file.");
     }
     EXPECT_FALSE(cWin32Settings::WriteSettings(g_Settings));
+    // Each failed write was shown, with the key and the system's reason.
+    const std::string shown = "Error: cWin32Screensaver::WriteSettings : failed to create registry key " + key +
+                              "No such folder on the path.\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), shown + shown);
 }
 
 TEST_F(SettingsTest, VideoModeTable)

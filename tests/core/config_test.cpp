@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,4 +146,23 @@ TEST_F(Config, MissingFiles)
     const std::string missing = m_dir.File("none.cfg");
     EXPECT_THROW(config.Load(missing.c_str()), cException);
     EXPECT_EQ(LoadError(""), "'" + m_dir.File("engine.cfg") + "' is empty");
+}
+
+TEST_F(Config, DeepNestingIsReadAndReleasedWithoutRecursion)
+{
+    constexpr int kDepth = 300000;
+    std::string text;
+    text.reserve(kDepth * 5);
+    for (int i = 0; i < kDepth; ++i)
+        text += "a { ";
+    text += "x 1 ";
+    for (int i = 0; i < kDepth; ++i)
+        text += "} ";
+    const std::string path = Write(text);
+    auto config = std::make_unique<cConfig>();
+    config->Load(path.c_str());
+    EXPECT_EQ(config->GetInt("a.a.a.b", 7), 7);
+    // Loading again drops the old tree first; then the object goes.
+    config->Load(path.c_str());
+    config.reset();
 }

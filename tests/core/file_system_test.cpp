@@ -206,6 +206,31 @@ TEST(FileSystemFolders, CreateCopyRenameDeleteAndErase)
     EXPECT_EQ(erase.substr(0, erase.find(" : ")), "cWin32FileSystem::EraseFolder( " + base + "a )");
 }
 
+TEST(FileSystemFolders, EraseFolderRemovesLinksNotWhatTheyPointTo)
+{
+    testsupport::TempDir dir;
+    const std::string base = dir.Path().string() + "/";
+    fs::create_directories(base + "keep/inside");
+    fs::create_directories(base + "a/b");
+    testsupport::WriteFileBytes(base + "keep/inside/file.txt", "kept");
+    testsupport::WriteFileBytes(base + "kept.txt", "kept");
+    testsupport::WriteFileBytes(base + "a/b/own.txt", "gone");
+    fs::create_directory_symlink(base + "keep", base + "a/b/folder-link");
+    fs::create_symlink(base + "kept.txt", base + "a/file-link");
+    fs::create_symlink(base + "missing", base + "a/dangling");
+    fs::create_directory_symlink(base + "keep", base + "top-link");
+    cWin32FileSystem fileSystem;
+
+    EXPECT_TRUE(fileSystem.EraseFolder((base + "a").c_str()));
+    EXPECT_FALSE(fs::exists(base + "a"));
+    // A folder given as a link: the link goes.
+    EXPECT_TRUE(fileSystem.EraseFolder((base + "top-link/").c_str()));
+    EXPECT_FALSE(fs::is_symlink(base + "top-link"));
+
+    EXPECT_EQ(testsupport::ReadFileBytes(base + "keep/inside/file.txt"), "kept");
+    EXPECT_EQ(testsupport::ReadFileBytes(base + "kept.txt"), "kept");
+}
+
 TEST(FileSystemFolders, Listings)
 {
     testsupport::TempDir dir;

@@ -28,11 +28,26 @@ TEST_F(WinDisplayTest, HeadlessScreenSizeComesFromTheEnvironment)
     setenv("QUORBEL_SCREEN", "800x600", 1);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
-    for (const char* bad : {"800", "0x600", "800x600x32", "axb", "-5x10"})
+    setenv("QUORBEL_SCREEN", "", 1);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    // Anything else is an error: no screen, and no window that names why.
+    WNDCLASS windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProc;
+    windowClass.lpszClassName = "ScreenTest";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    for (const char* bad : {"800", "0x600", "800x600x32", "axb", "-5x10", "20000x10"})
     {
         setenv("QUORBEL_SCREEN", bad, 1);
-        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024) << bad;
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 0) << bad;
+        EXPECT_EQ(CreateWindowEx(0, "ScreenTest", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr),
+                  nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+        char text[256] = {};
+        FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), 0, text, sizeof(text), nullptr);
+        EXPECT_EQ(std::string(text).rfind(std::string("QUORBEL_SCREEN='") + bad + "' is not a screen size", 0), 0u)
+            << text;
     }
+    setenv("QUORBEL_SCREEN", "800x600", 1);
     HDC dc = GetDC(nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
     ReleaseDC(nullptr, dc);

@@ -299,7 +299,7 @@ TEST_F(WinWindowTest, TerminationSignalsPostQuit)
 {
     MSG msg;
     PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); // installs the handlers
-    for (int signal : {SIGINT, SIGTERM})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
     {
         std::raise(signal);
         int code = -1;

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+#include "platform/windows/windows.h"
+
+// The system's text for an error code, without the line break at its end.
+std::string ErrorText(DWORD code);
+// The same for the last error.
+std::string LastErrorText();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "platform/windows/windows.h"
+
+// One running screensaver per documents folder: a file opened for this
+// process alone (share mode 0) beside the extracted archive, deleted when
+// released. The system releases it too when the process ends in any way.
+class cInstanceLock
+{
+public:
+    cInstanceLock() = default;
+    ~cInstanceLock() { Release(); }
+    cInstanceLock(const cInstanceLock&) = delete;
+    cInstanceLock& operator=(const cInstanceLock&) = delete;
+
+    // False when another process holds it (ERROR_SHARING_VIOLATION) or the
+    // file cannot be made; the last error tells which.
+    bool Acquire(const std::string& path);
+    void Release();
+    bool IsHeld() const { return m_file != INVALID_HANDLE_VALUE; }
+    const std::string& GetPath() const { return m_path; }
+
+private:
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+    std::string m_path;
+};
