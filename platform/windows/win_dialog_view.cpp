@@ -1,6 +1,7 @@
 #include "win_dialog_view.h"
 
 #include "win_controls.h"
+#include "win_dialog_font.h"
 #include "win_internal.h"
 #include "win_windows.h"
 
@@ -37,7 +38,7 @@ Uint32 EventWindowId(const SDL_Event& event)
 
 } // namespace
 
-cDialogView::cDialogView(HWND dialog) : m_dialog(dialog), m_window(WinInternalGetSDLWindow(dialog))
+cDialogView::cDialogView(HWND dialog, int points) : m_dialog(dialog), m_window(WinInternalGetSDLWindow(dialog))
 {
     if (!m_window)
         return;
@@ -49,7 +50,9 @@ cDialogView::cDialogView(HWND dialog) : m_dialog(dialog), m_window(WinInternalGe
         SDL_Log("dialog: no renderer: %s", SDL_GetError());
         return;
     }
-    m_context = ImGui::CreateContext();
+    const sDialogFont& font = DialogFont(points);
+    m_font = font.font;
+    m_context = ImGui::CreateContext(font.atlas);
     ImGui::SetCurrentContext(m_context);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -66,7 +69,6 @@ cDialogView::cDialogView(HWND dialog) : m_dialog(dialog), m_window(WinInternalGe
         SDL_UpdateTexture(m_fontTexture, nullptr, pixels, width * 4);
         SDL_SetTextureBlendMode(m_fontTexture, SDL_BLENDMODE_BLEND);
     }
-    io.Fonts->SetTexID(m_fontTexture);
 }
 
 cDialogView::~cDialogView()
@@ -87,6 +89,9 @@ bool cDialogView::HandleEvent(const SDL_Event& event)
 {
     if (!m_window || EventWindowId(event) != SDL_GetWindowID(m_window))
         return false;
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT)
+        return false;
+    m_changed = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
     {
         PostMessage(m_dialog, WM_CLOSE, 0, 0);
@@ -96,10 +101,15 @@ bool cDialogView::HandleEvent(const SDL_Event& event)
     {
         ImGui::SetCurrentContext(m_context);
         ImGui_ImplSDL2_ProcessEvent(&event);
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
-            PostMessage(m_dialog, WM_CLOSE, 0, 0);
     }
     return true;
+}
+
+bool cDialogView::TakeChange()
+{
+    const bool changed = m_changed;
+    m_changed = false;
+    return changed;
 }
 
 void cDialogView::Draw()
@@ -107,6 +117,9 @@ void cDialogView::Draw()
     if (!m_context)
         return;
     ImGui::SetCurrentContext(m_context);
+    // The atlas is shared by every dialog; its picture is this renderer's.
+    ImGui::GetIO().Fonts->SetTexID(m_fontTexture);
+    m_clipped = 0;
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -139,6 +152,7 @@ void cDialogView::DrawControl(HWND control)
     {
     case eControlKind::Label:
         ImGui::TextUnformatted(window->title.c_str());
+        CheckFit(control, ImGui::CalcTextSize(window->title.c_str()).x, size.x);
         break;
     case eControlKind::GroupBox:
     {
@@ -154,17 +168,21 @@ void cDialogView::DrawControl(HWND control)
                                 ImGui::GetColorU32(ImGuiCol_WindowBg));
         ImGui::SetCursorPos(ImVec2(position.x + 8.0f, position.y));
         ImGui::TextUnformatted(window->title.c_str());
+        CheckFit(control, textSize.x + 16.0f, size.x);
         break;
     }
     case eControlKind::PushButton:
         if (ImGui::Button(Label(window->title, control).c_str(), size))
             ClickControl(control);
+        CheckFit(control, ImGui::CalcTextSize(window->title.c_str()).x + ImGui::GetStyle().FramePadding.x * 2.0f,
+                 size.x);
         break;
     case eControlKind::CheckBox:
     {
         bool checked = state->check == BST_CHECKED;
         if (ImGui::Checkbox(Label(window->title, control).c_str(), &checked))
             ClickControl(control);
+        CheckFit(control, ImGui::GetItemRectSize().x, size.x);
         break;
     }
     case eControlKind::ComboBox:
@@ -186,14 +204,32 @@ void cDialogView::DrawControl(HWND control)
     {
         int value = state->position;
         ImGui::SetNextItemWidth(size.x);
-        if (ImGui::SliderInt(Label("", control).c_str(), &value, state->rangeMin, state->rangeMax, ""))
+        // No text entry: a trackbar only slides.
+        if (ImGui::SliderInt(Label("", control).c_str(), &value, state->rangeMin, state->rangeMax, "",
+                             ImGuiSliderFlags_NoInput))
             MoveTrackbar(control, value);
         if (ImGui::IsItemDeactivatedAfterEdit())
             ReleaseTrackbar(control);
         break;
     }
     }
+    // A control pressed with the mouse takes the focus, as a click does.
+    if (ImGui::IsItemActivated() && (window->style & WS_TABSTOP) && GetFocus() != control)
+        SetFocus(control);
+    if (GetFocus() == control)
+    {
+        const ImVec2 low = ImGui::GetItemRectMin();
+        const ImVec2 high = ImGui::GetItemRectMax();
+        ImGui::GetWindowDrawList()->AddRect(ImVec2(low.x - 3.0f, low.y - 3.0f), ImVec2(high.x + 3.0f, high.y + 3.0f),
+                                            ImGui::GetColorU32(ImGuiCol_NavHighlight), 3.0f, 0, 2.0f);
+    }
     ImGui::EndDisabled();
+}
+
+void cDialogView::CheckFit(HWND control, float needed, float width)
+{
+    if (needed > width + 0.5f && m_clipped == 0)
+        m_clipped = GetDlgCtrlID(control);
 }
 
 void cDialogView::RenderDrawData()

@@ -9,6 +9,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 struct ImGuiContext;
+struct ImFont;
 union SDL_Event;
 
 namespace winsub {
@@ -16,19 +17,28 @@ namespace winsub {
 class cDialogView
 {
 public:
-    explicit cDialogView(HWND dialog);
+    // points: the template's font size.
+    cDialogView(HWND dialog, int points);
     ~cDialogView();
     cDialogView(const cDialogView&) = delete;
     cDialogView& operator=(const cDialogView&) = delete;
 
     // False when nothing could be set up to draw on (the dialog still runs).
     bool IsReady() const { return m_context != nullptr; }
-    // Takes the events of the dialog's own window; true when it used one.
+    // Takes the mouse and window events of the dialog's own window; true
+    // when it used one. Keys go on as messages, to the dialog's keyboard
+    // handling.
     bool HandleEvent(const SDL_Event& event);
+    // Whether an event was taken since the last call.
+    bool TakeChange();
     void Draw();
+    // The first control whose text did not fit it in the last frame; 0 when
+    // all fitted.
+    int ClippedControl() const { return m_clipped; }
 
 private:
     void DrawControl(HWND control);
+    void CheckFit(HWND control, float needed, float width);
     void RenderDrawData();
 
     HWND m_dialog;
@@ -36,6 +46,9 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_fontTexture = nullptr;
     ImGuiContext* m_context = nullptr;
+    ImFont* m_font = nullptr;
+    bool m_changed = true;
+    int m_clipped = 0;
 };
 
 } // namespace winsub

@@ -11,8 +11,9 @@ namespace {
 
 long g_framesPresented = 0;
 
-// QUORBEL_FRAMES as a positive count; 0 when unset or malformed.
-long FrameLimit()
+} // namespace
+
+long WinInternalFrameLimit()
 {
     const char* value = std::getenv("QUORBEL_FRAMES");
     if (!value || !*value)
@@ -22,12 +23,10 @@ long FrameLimit()
     return (*end == '\0' && limit > 0) ? limit : 0;
 }
 
-} // namespace
-
 void WinInternalFramePresented()
 {
     ++g_framesPresented;
-    const long limit = FrameLimit();
+    const long limit = WinInternalFrameLimit();
     if (limit > 0 && g_framesPresented == limit)
         PostQuitMessage(0);
 }

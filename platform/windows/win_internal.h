@@ -14,5 +14,8 @@ SDL_Window* WinInternalGetSDLWindow(HWND hwnd);
 // posts WM_QUIT after the N-th frame.
 void WinInternalFramePresented();
 
+// QUORBEL_FRAMES as a positive count; 0 when unset or malformed.
+long WinInternalFrameLimit();
+
 // True when SDL runs its offscreen driver.
 bool WinInternalIsHeadless();

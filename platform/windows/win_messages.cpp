@@ -153,6 +153,12 @@ void TranslateEvent(const SDL_Event& event)
     }
 }
 
+void HandleEvent(const SDL_Event& event)
+{
+    if (!g_eventFilter || !g_eventFilter(&event, g_eventFilterUser))
+        TranslateEvent(event);
+}
+
 void MoveCursor(HWND window, int x, int y)
 {
     POINT point{x, y};
@@ -211,8 +217,23 @@ void PumpWindowSystem()
         return;
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        if (!g_eventFilter || !g_eventFilter(&event, g_eventFilterUser))
-            TranslateEvent(event);
+        HandleEvent(event);
+}
+
+bool WaitForWindowSystem(int timeoutMs)
+{
+    if (!Queue().messages.empty() || Queue().quitPosted || g_quitSignal)
+        return true;
+    if (!VideoStarted())
+    {
+        SDL_Delay(static_cast<Uint32>(timeoutMs));
+        return g_quitSignal != 0;
+    }
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, timeoutMs))
+        return g_quitSignal != 0;
+    HandleEvent(event);
+    return true;
 }
 
 void SetEventFilter(tEventFilter filter, void* user)

@@ -15,6 +15,10 @@ void DeliverMouseMove(HWND window, int x, int y);
 void InstallSignalHandlers();
 // Moves pending SDL events and caught signals into the queue.
 void PumpWindowSystem();
+// Sleeps until the window system has an event (handled as PumpWindowSystem
+// does), a message is queued or a signal came; false after timeoutMs of
+// nothing.
+bool WaitForWindowSystem(int timeoutMs);
 // While set, every SDL event goes to the filter first; true consumes it.
 typedef bool (*tEventFilter)(const void* sdlEvent, void* user);
 void SetEventFilter(tEventFilter filter, void* user);

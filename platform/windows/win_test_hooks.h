@@ -53,3 +53,6 @@ void WinTestDialogSelect(HWND combo, int index);
 void WinTestDialogSlide(HWND trackbar, int pos);
 // Frames the modal loop has drawn since the last reset.
 long WinTestDialogFramesDrawn();
+// In a pass of a modal dialog: the id of the first control whose text did not
+// fit it in the last frame drawn; 0 when every text fitted.
+int WinTestDialogClippedControl();
