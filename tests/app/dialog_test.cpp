@@ -201,6 +201,67 @@ TEST_F(DialogTest, AModeOutsideTheTableShowsTheDesktopRow)
     EXPECT_EQ(Stored().nWidth, 1000u);
 }
 
+TEST_F(DialogTest, AModeTheDisplayCannotMakeShowsAndStoresTheDesktop)
+{
+    sSettings stored;
+    cWin32Settings::SetDefaults(stored);
+    stored.bSameAsDesktop = 0;
+    stored.nWidth = 100000;
+    stored.nHeight = 100000;
+    StoreValue("Settings", REG_BINARY, &stored, sizeof(stored));
+    Run({[](HWND dialog) { EXPECT_EQ(SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCURSEL, 0, 0), 0); },
+         Click(IDC_OK)});
+    EXPECT_EQ(Stored().bSameAsDesktop, 1);
+    EXPECT_EQ(Stored().nWidth, 0u);
+}
+
+void Press(BYTE key, bool shift = false)
+{
+    if (shift)
+        WinTestInjectKey(nullptr, VK_SHIFT, true);
+    WinTestInjectKey(nullptr, key, true);
+    WinTestInjectKey(nullptr, key, false);
+    if (shift)
+        WinTestInjectKey(nullptr, VK_SHIFT, false);
+}
+
+TEST_F(DialogTest, TabVisitsTheControlsInOrderAndEveryTextFits)
+{
+    std::vector<int> seen;
+    std::vector<tStep> steps;
+    for (int i = 0; i < 12; ++i)
+        steps.push_back([&seen](HWND dialog) {
+            // A frame has been drawn at the first pass.
+            EXPECT_EQ(WinTestDialogClippedControl(), 0);
+            EXPECT_EQ(GetParent(GetFocus()), dialog);
+            seen.push_back(GetDlgCtrlID(GetFocus()));
+            Press(VK_TAB);
+        });
+    steps.push_back([&seen](HWND) {
+        seen.push_back(GetDlgCtrlID(GetFocus()));
+        Press(VK_TAB, true);
+    });
+    steps.push_back([&seen](HWND) { seen.push_back(GetDlgCtrlID(GetFocus())); });
+    Run(steps);
+    EXPECT_EQ(seen, (std::vector<int>{IDC_VIDEO_MODE, IDC_TEXTURE_QUALITY, IDC_GAMMA, IDC_PIXEL_SHADERS,
+                                      IDC_SHOW_FPS, IDC_SHOW_CLOCK, IDC_ENABLE_SOUND, IDC_VOLUME, IDC_WEB_PAGE,
+                                      IDC_OK, IDC_CANCEL, IDC_VIDEO_MODE, IDC_TEXTURE_QUALITY, IDC_VIDEO_MODE}));
+}
+
+TEST_F(DialogTest, EnterStoresAndEscapeCancels)
+{
+    sSettings defaults;
+    cWin32Settings::SetDefaults(defaults);
+    StoreValue("Settings", REG_BINARY, &defaults, sizeof(defaults));
+    // The gamma trackbar by keys: Tab twice, then End.
+    EXPECT_EQ(Run({[](HWND) { Press(VK_TAB); Press(VK_TAB); Press(VK_END); }, [](HWND) { Press(VK_ESCAPE); }}),
+              IDCANCEL);
+    EXPECT_EQ(Stored().fGamma, 0.0f);
+    EXPECT_EQ(Run({[](HWND) { Press(VK_TAB); Press(VK_TAB); Press(VK_END); }, [](HWND) { Press(VK_RETURN); }}),
+              IDOK);
+    EXPECT_EQ(Stored().fGamma, 1.0f);
+}
+
 TEST_F(DialogTest, AnUnreadableRegistryFallsBackToTheDefaults)
 {
     const std::string file = m_dir.File("not-a-folder");

@@ -1,5 +1,8 @@
 #include <windows.h>
+#include <win_internal.h>
 #include <win_test_hooks.h>
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -23,16 +26,20 @@ enum
 const WIN_DIALOG_ITEM kItems[] = {
     {IDC_STATIC, WC_BUTTON, "Rendering:", BS_GROUPBOX, 4, 4, 180, 60},
     {IDC_STATIC, WC_STATIC, "Video mode:", SS_LEFT, 10, 16, 50, 8},
-    {kMode, WC_COMBOBOX, "", CBS_DROPDOWNLIST, 70, 14, 100, 80},
-    {kGamma, TRACKBAR_CLASS, "", TBS_HORZ | TBS_NOTICKS, 10, 30, 120, 14},
+    {kMode, WC_COMBOBOX, "", CBS_DROPDOWNLIST | WS_TABSTOP, 70, 14, 100, 80},
+    {kGamma, TRACKBAR_CLASS, "", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, 10, 30, 120, 14},
     {kGammaLabel, WC_STATIC, "1.00", SS_LEFT, 140, 32, 30, 8},
-    {kSound, WC_BUTTON, "Enable sound", BS_AUTOCHECKBOX, 10, 48, 80, 10},
-    {kVolume, TRACKBAR_CLASS, "", TBS_HORZ, 10, 70, 120, 14},
-    {kOk, WC_BUTTON, "OK", BS_DEFPUSHBUTTON, 60, 90, 50, 14},
-    {kCancel, WC_BUTTON, "Cancel", BS_PUSHBUTTON, 120, 90, 50, 14},
+    {kSound, WC_BUTTON, "Enable sound", BS_AUTOCHECKBOX | WS_TABSTOP, 10, 48, 80, 10},
+    {kVolume, TRACKBAR_CLASS, "", TBS_HORZ | WS_TABSTOP, 10, 70, 120, 14},
+    {kOk, WC_BUTTON, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 60, 90, 50, 14},
+    {kCancel, WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 120, 90, 50, 14},
 };
 
 const WIN_DIALOG_ITEM kBadItems[] = {{1, "NoSuchClass", "", 0, 0, 0, 10, 10}};
+const WIN_DIALOG_ITEM kNarrowItems[] = {
+    {IDC_STATIC, WC_STATIC, "Fits", SS_LEFT, 4, 4, 40, 8},
+    {77, WC_STATIC, "A label far too long for its place", SS_LEFT, 4, 20, 40, 8},
+};
 
 } // namespace
 
@@ -41,6 +48,7 @@ const WIN_DIALOG_TEMPLATE* WinApplicationDialogTable()
     static const WIN_DIALOG_TEMPLATE kDialogs[] = {
         {104, "Configuration dialog", "MS Shell Dlg", 8, 190, 110, kItems, sizeof(kItems) / sizeof(kItems[0])},
         {105, "Broken", "MS Shell Dlg", 8, 50, 50, kBadItems, 1},
+        {106, "Narrow", "MS Shell Dlg", 8, 50, 40, kNarrowItems, 2},
         {0, nullptr, nullptr, 0, 0, 0, nullptr, 0},
     };
     return kDialogs;
@@ -176,6 +184,91 @@ TEST_F(WinDialogTest, ControlsDriveTheDialogProcedure)
     EXPECT_FALSE(m_run.sound);
     EXPECT_GE(WinTestDialogFramesDrawn(), 3);
     (void)dialogSeen;
+}
+
+void Press(BYTE key, bool shift = false)
+{
+    if (shift)
+        WinTestInjectKey(nullptr, VK_SHIFT, true);
+    WinTestInjectKey(nullptr, key, true);
+    WinTestInjectKey(nullptr, key, false);
+    if (shift)
+        WinTestInjectKey(nullptr, VK_SHIFT, false);
+}
+
+int FocusId()
+{
+    return GetDlgCtrlID(GetFocus());
+}
+
+TEST_F(WinDialogTest, TabMovesTheFocusAlongTheTabStops)
+{
+    static std::vector<int> seen;
+    seen.clear();
+    auto tab = [](HWND) { seen.push_back(FocusId()); Press(VK_TAB); };
+    auto back = [](HWND) { seen.push_back(FocusId()); Press(VK_TAB, true); };
+    m_run.script = {tab, tab, tab, tab, tab, tab, back, back,
+                    // A disabled control is passed over.
+                    [](HWND dialog) {
+                        seen.push_back(FocusId());
+                        EnableWindow(GetDlgItem(dialog, kVolume), FALSE);
+                        Press(VK_TAB, true);
+                    },
+                    [](HWND) { seen.push_back(FocusId()); Press(VK_ESCAPE); }};
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc, 42);
+    EXPECT_EQ(seen, (std::vector<int>{kMode, kGamma, kSound, kVolume, kOk, kCancel, kMode, kCancel, kOk, kSound}));
+    // Tab only moved the focus: no control changed.
+    EXPECT_EQ(m_run.events, std::vector<std::string>{"init 42"});
+}
+
+TEST_F(WinDialogTest, KeysWorkTheFocusedControl)
+{
+    m_run.script = {
+        [](HWND) { Press(VK_TAB); },     // the gamma trackbar, at 25
+        [](HWND) { Press(VK_RIGHT); },   // 26
+        [](HWND) { Press(VK_NEXT); },    // a page (a fifth of the range): 66
+        [](HWND) { Press(VK_HOME); },    // -100
+        [](HWND) { Press(VK_TAB); Press(VK_SPACE); }, // sound off
+        [](HWND) { Press(VK_TAB, true); Press(VK_TAB, true); Press(VK_DOWN); }, // the mode list: row 1
+        [](HWND) { Press(VK_END); },     // the last row
+        [](HWND) { Press(VK_RETURN); },  // OK, the default button
+    };
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc, 42), kOk);
+    EXPECT_EQ(m_run.events, (std::vector<std::string>{"init 42", "gamma 0.26", "gamma 0.66", "gamma -1.00",
+                                                      "sound off", "mode 1", "mode 2"}));
+}
+
+TEST_F(WinDialogTest, EnterPressesTheFocusedButtonAndEscapeCancels)
+{
+    m_run.script = {[](HWND dialog) {
+        SetFocus(GetDlgItem(dialog, kCancel));
+        Press(VK_RETURN);
+    }};
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), kCancel);
+    m_run.passes = 0;
+    m_run.script = {[](HWND) { Press(VK_ESCAPE); }};
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), kCancel);
+}
+
+TEST_F(WinDialogTest, ADialogIsADecoratedWindowWithItsTitle)
+{
+    m_run.script = {[](HWND dialog) {
+        SDL_Window* window = WinInternalGetSDLWindow(dialog);
+        ASSERT_NE(window, nullptr);
+        EXPECT_STREQ(SDL_GetWindowTitle(window), "Configuration dialog");
+        EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0u);
+        EndDialog(dialog, kOk);
+    }};
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), kOk);
+}
+
+TEST_F(WinDialogTest, ATextWiderThanItsControlIsFound)
+{
+    m_run.script = {[](HWND) {}, [](HWND dialog) {
+        EXPECT_EQ(WinTestDialogClippedControl(), 77);
+        EndDialog(dialog, 1);
+    }};
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(106), nullptr, ConfigProc), 1);
 }
 
 TEST_F(WinDialogTest, ClosingTheWindowCancels)
