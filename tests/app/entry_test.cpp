@@ -119,7 +119,7 @@ TEST_F(EntryTest, AKeyPressEndsTheRunAfterOneMoreFrame)
     g_Settings.bShowFPS = 1; // a change made during the run is stored
 
     WinTestInjectKey(saver.GetWindow(), 'A', true);
-    RunScreensaver(saver);
+    EXPECT_TRUE(RunScreensaver(saver));
 
     EXPECT_EQ(std::count(saver.renderer.calls.begin(), saver.renderer.calls.end(), "end frame"), 1);
     EXPECT_EQ(StoredSettings().at(2), 1);
@@ -144,7 +144,9 @@ TEST_F(EntryTest, AFailingFrameShutsDownWithoutStoringTheSettings)
     ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
     g_Settings.bShowFPS = 1;
 
-    RunScreensaver(saver); // no paths: the first frame fails
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(RunScreensaver(saver)); // no paths: the first frame fails
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: cScreensaver::Render : no paths found\n");
     EXPECT_EQ(StoredSettings(), before);
     EXPECT_FALSE(std::filesystem::exists(archive));
     EXPECT_FALSE(WinTestScreensaverRunning());

@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,13 +17,14 @@ namespace e2e {
 namespace {
 
 // The caller's environment with the spec's entries put over it.
-std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& overrides)
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& overrides,
+                                           const std::vector<std::string>& unset)
 {
     std::vector<std::string> merged;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text(*entry);
         const std::string name = text.substr(0, text.find('='));
-        if (overrides.find(name) == overrides.end())
+        if (overrides.find(name) == overrides.end() && std::find(unset.begin(), unset.end(), name) == unset.end())
             merged.push_back(text);
     }
     for (const auto& [name, value] : overrides)
@@ -67,28 +69,10 @@ private:
     posix_spawn_file_actions_t m_actions;
 };
 
-void Wait(pid_t pid, std::chrono::seconds limit, sChildResult& result)
+void Describe(int status, sChildResult& result)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (done < 0 && errno != EINTR) {
-            result.error = std::string("waitpid: ") + std::strerror(errno);
-            return;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            result.timedOut = true;
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
     if (WIFEXITED(status)) {
-        result.exited = !result.timedOut;
+        result.exited = true;
         result.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
@@ -97,27 +81,76 @@ void Wait(pid_t pid, std::chrono::seconds limit, sChildResult& result)
 
 } // namespace
 
-sChildResult RunChild(const sChildSpec& spec)
+cChild::cChild(const sChildSpec& spec)
 {
-    sChildResult result;
     cFileActions actions;
     if (const int rc = actions.Prepare(spec)) {
-        result.error = std::string("file actions: ") + std::strerror(rc);
-        return result;
+        m_error = std::string("file actions: ") + std::strerror(rc);
+        return;
     }
     std::vector<std::string> arguments{spec.program};
     arguments.insert(arguments.end(), spec.arguments.begin(), spec.arguments.end());
-    std::vector<std::string> environment = MergedEnvironment(spec.environment);
+    std::vector<std::string> environment = MergedEnvironment(spec.environment, spec.unset);
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
-
     pid_t pid = 0;
     if (const int rc = posix_spawn(&pid, spec.program.c_str(), actions.Get(), nullptr, argv.data(), envp.data())) {
-        result.error = "posix_spawn " + spec.program + ": " + std::strerror(rc);
-        return result;
+        m_error = "posix_spawn " + spec.program + ": " + std::strerror(rc);
+        return;
     }
-    result.started = true;
-    Wait(pid, spec.timeLimit, result);
+    m_pid = pid;
+}
+
+cChild::~cChild()
+{
+    if (Started() && !Ended()) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &m_status, 0);
+    }
+}
+
+void cChild::Signal(int signal) const
+{
+    if (Started())
+        kill(m_pid, signal);
+}
+
+bool cChild::Ended()
+{
+    if (!Started() || m_reaped)
+        return true;
+    const pid_t done = waitpid(m_pid, &m_status, WNOHANG);
+    m_reaped = done == m_pid;
+    return m_reaped;
+}
+
+sChildResult cChild::Wait(std::chrono::milliseconds limit)
+{
+    sChildResult result;
+    result.started = Started();
+    result.error = m_error;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!Ended()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            result.timedOut = true;
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (Started())
+        Describe(m_status, result);
+    return result;
+}
+
+sChildResult RunChild(const sChildSpec& spec)
+{
+    cChild child(spec);
+    sChildResult result = child.Wait(spec.timeLimit);
+    if (result.timedOut) {
+        child.Signal(SIGKILL);
+        child.Wait(std::chrono::seconds(60));
+        result.exited = false;
+    }
     return result;
 }
 

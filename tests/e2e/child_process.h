@@ -15,6 +15,7 @@ struct sChildSpec
     std::string program;
     std::vector<std::string> arguments;
     std::map<std::string, std::string> environment;
+    std::vector<std::string> unset; // names taken out of the caller's environment
     std::string workingFolder;
     std::string outputFile;
     std::chrono::seconds timeLimit{240};
@@ -32,5 +33,30 @@ struct sChildResult
 
 // Starts the program (no shell) and waits for it; killed when over the limit.
 sChildResult RunChild(const sChildSpec& spec);
+
+// A program started and left running: signalled and waited for by the
+// caller; killed and waited for when destroyed while still running.
+class cChild
+{
+public:
+    explicit cChild(const sChildSpec& spec);
+    ~cChild();
+    cChild(const cChild&) = delete;
+    cChild& operator=(const cChild&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    const std::string& Error() const { return m_error; }
+    void Signal(int signal) const;
+    // Whether it has ended (then Wait returns at once).
+    bool Ended();
+    // Waits up to limit; timedOut (and still running) when it did not end.
+    sChildResult Wait(std::chrono::milliseconds limit);
+
+private:
+    int m_pid = -1;
+    bool m_reaped = false;
+    int m_status = 0;
+    std::string m_error;
+};
 
 } // namespace e2e

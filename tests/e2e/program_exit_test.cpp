@@ -1,0 +1,348 @@
+// The packed screensaver as a program: how it ends and what it says when it
+// cannot run, a second instance, the termination signals, a read-only or full
+// home folder, and a display that goes away.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "support/temp_dir.h"
+
+extern "C" const char* __lsan_default_suppressions();
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// What a test's screensaver gets: its own home, documents and registry,
+// headless unless told otherwise, a small screen.
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(Home());
+        testsupport::WriteFileBytes(Root() / "lsan.supp", __lsan_default_suppressions());
+    }
+
+    fs::path Root() const { return m_dir.Path(); }
+    fs::path Home() const { return Root() / "home"; }
+    fs::path Documents() const { return Home() / "Documents"; }
+    fs::path Output() const { return Root() / "output.txt"; }
+
+    e2e::sChildSpec Spec(const std::string& argument) const
+    {
+        e2e::sChildSpec spec;
+        spec.program = QUORBEL_PACKED_SCREENSAVER;
+        spec.arguments = {argument};
+        spec.workingFolder = Root().string();
+        spec.outputFile = Output().string();
+        spec.environment = {
+            {"HOME", Home().string()},
+            {"XDG_DOCUMENTS_DIR", Documents().string()},
+            {"QUORBEL_REGISTRY", (Root() / "registry").string()},
+            {"QUORBEL_SCREEN", "160x120"},
+            {"QUORBEL_NO_PIXEL_SHADERS", "1"},
+            {"SDL_VIDEODRIVER", "offscreen"},
+            {"ALSOFT_DRIVERS", "null"},
+            {"LSAN_OPTIONS", "suppressions=" + (Root() / "lsan.supp").string()},
+        };
+        spec.unset = {"QUORBEL_FRAMES", "QUORBEL_CAPTURE", "QUORBEL_HEADLESS"};
+        return spec;
+    }
+
+    std::string OutputText() const { return testsupport::ReadFileBytes(Output()); }
+
+    // Waits until the running program has registered its extracted archive.
+    bool WaitUntilRunning(e2e::cChild& child, std::chrono::seconds limit = 240s) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline && !child.Ended())
+        {
+            if (OutputText().find("Searching for") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+size_t Lines(const std::string& text)
+{
+    size_t lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndFails)
+{
+    for (const char* argument : {"/S", "/C"})
+    {
+        SCOPED_TRACE(argument);
+        e2e::sChildSpec spec = Spec(argument);
+        spec.environment.erase("SDL_VIDEODRIVER");
+        spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+        spec.timeLimit = 60s;
+        const e2e::sChildResult result = e2e::RunChild(spec);
+        ASSERT_TRUE(result.exited) << OutputText();
+        EXPECT_EQ(result.exitCode, 1);
+        const std::string output = OutputText();
+        EXPECT_EQ(Lines(output), 1u) << output;
+        EXPECT_NE(output.find("No display: DISPLAY is not set. Set QUORBEL_HEADLESS=1"), std::string::npos)
+            << output;
+        EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+    }
+}
+
+TEST_F(ProgramTest, ABadScreenSizeIsAnError)
+{
+    e2e::sChildSpec spec = Spec("/S");
+    spec.environment["QUORBEL_SCREEN"] = "1024x";
+    spec.timeLimit = 60s;
+    const e2e::sChildResult result = e2e::RunChild(spec);
+    ASSERT_TRUE(result.exited) << OutputText();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(OutputText().find("Error: Failed to initialize screensaver: cannot create the screensaver window (0 x "
+                                "0): QUORBEL_SCREEN='1024x' is not a screen size such as 1024x768"),
+              std::string::npos)
+        << OutputText();
+}
+
+TEST_F(ProgramTest, ASecondInstanceLeavesTheFirstAlone)
+{
+    e2e::sChildSpec firstSpec = Spec("/S");
+    firstSpec.outputFile = (Root() / "first.txt").string();
+    e2e::cChild first(firstSpec);
+    ASSERT_TRUE(first.Started()) << first.Error();
+    const auto running = [&] { return testsupport::ReadFileBytes(Root() / "first.txt").find("Searching for"); };
+    const auto deadline = std::chrono::steady_clock::now() + 240s;
+    while (running() == std::string::npos && !first.Ended() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_NE(running(), std::string::npos) << testsupport::ReadFileBytes(Root() / "first.txt");
+    const std::string archive = testsupport::ReadFileBytes(Documents() / ".pk");
+    ASSERT_FALSE(archive.empty());
+
+    e2e::sChildSpec secondSpec = Spec("/S");
+    secondSpec.timeLimit = 60s;
+    const e2e::sChildResult second = e2e::RunChild(secondSpec);
+    ASSERT_TRUE(second.exited) << OutputText();
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(OutputText().find("Error: Failed to initialize screensaver: another screensaver is running ('" +
+                                (Documents() / ".pk.lock").string() + "' is held by it)"),
+              std::string::npos)
+        << OutputText();
+    EXPECT_EQ(testsupport::ReadFileBytes(Documents() / ".pk"), archive);
+
+    first.Signal(SIGTERM);
+    const e2e::sChildResult ended = first.Wait(240s);
+    ASSERT_TRUE(ended.exited);
+    EXPECT_EQ(ended.exitCode, 0) << testsupport::ReadFileBytes(Root() / "first.txt");
+    EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+    EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+}
+
+// Each signal ends a run of its own, all at the same time.
+TEST_F(ProgramTest, TerminationSignalsEndTheRunCleanly)
+{
+    struct sRun
+    {
+        int signal;
+        fs::path home;
+        fs::path output;
+        std::unique_ptr<e2e::cChild> child;
+    };
+    std::vector<sRun> runs;
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT})
+    {
+        sRun run{signal, Root() / ("home" + std::to_string(signal)), Root() / ("out" + std::to_string(signal)), {}};
+        e2e::sChildSpec spec = Spec("/S");
+        spec.environment["HOME"] = run.home.string();
+        spec.environment["XDG_DOCUMENTS_DIR"] = (run.home / "Documents").string();
+        spec.environment["QUORBEL_REGISTRY"] = (run.home / "registry").string();
+        spec.outputFile = run.output.string();
+        fs::create_directories(run.home);
+        run.child = std::make_unique<e2e::cChild>(spec);
+        ASSERT_TRUE(run.child->Started()) << run.child->Error();
+        runs.push_back(std::move(run));
+    }
+    for (sRun& run : runs)
+    {
+        SCOPED_TRACE(run.signal);
+        const auto deadline = std::chrono::steady_clock::now() + 240s;
+        while (testsupport::ReadFileBytes(run.output).find("Searching for") == std::string::npos &&
+               !run.child->Ended() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(fs::exists(run.home / "Documents" / ".pk"));
+        run.child->Signal(run.signal);
+    }
+    for (sRun& run : runs)
+    {
+        SCOPED_TRACE(run.signal);
+        const e2e::sChildResult result = run.child->Wait(240s);
+        ASSERT_TRUE(result.exited) << "signal " << result.signal;
+        EXPECT_EQ(result.exitCode, 0) << testsupport::ReadFileBytes(run.output);
+        EXPECT_FALSE(fs::exists(run.home / "Documents" / ".pk"));
+        EXPECT_FALSE(fs::exists(run.home / "Documents" / ".pk.lock"));
+        // The settings were written back as after any run.
+        EXPECT_TRUE(fs::exists(run.home / "registry"));
+    }
+}
+
+// A home folder on a file system of its own (read-only, or too small for the
+// archive), mounted in a private mount namespace; skipped where that is not
+// allowed.
+class HomeMountTest : public ProgramTest
+{
+protected:
+    e2e::sChildResult RunWithHome(const std::string& mountOptions, e2e::sChildSpec spec)
+    {
+        const std::string script = "mount -t tmpfs -o " + mountOptions + " tmpfs \"$HOME\" || exit 97; exec \"$0\" \"$@\"";
+        spec.arguments.insert(spec.arguments.begin(), {"--mount", "sh", "-c", script, spec.program});
+        spec.program = "/usr/bin/unshare";
+        spec.timeLimit = 120s;
+        return e2e::RunChild(spec);
+    }
+
+    bool Skipped(const e2e::sChildResult& result)
+    {
+        return !fs::exists("/usr/bin/unshare") || !result.exited || result.exitCode == 97 ||
+               OutputText().find("unshare:") != std::string::npos;
+    }
+};
+
+TEST_F(HomeMountTest, AReadOnlyHomeIsReportedWithTheReason)
+{
+    const e2e::sChildResult result = RunWithHome("ro,size=64k", Spec("/S"));
+    if (Skipped(result))
+        GTEST_SKIP() << "no private read-only mount here: " << OutputText();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(OutputText().find("Error: cScreensaver::ExtractData : failed to get archive folder path '" +
+                                Documents().string() + "': Read-only file system."),
+              std::string::npos)
+        << OutputText();
+}
+
+TEST_F(HomeMountTest, AFullDiskIsReportedWithTheReason)
+{
+    const e2e::sChildResult result = RunWithHome("size=256k", Spec("/S"));
+    if (Skipped(result))
+        GTEST_SKIP() << "no private mount here: " << OutputText();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(OutputText().find("Error: cScreensaver::ExtractData : failed to write '" +
+                                (Documents() / ".pk").string() + "': No space left on the disk."),
+              std::string::npos)
+        << OutputText();
+}
+
+// A private X server: started with -displayfd, killed on demand.
+class cXServer
+{
+public:
+    cXServer()
+    {
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::close(pipe[0]);
+            ::dup2(pipe[1], 3);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "160x120x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        char number[32] = {};
+        ssize_t got = 0;
+        while (got < static_cast<ssize_t>(sizeof(number) - 1))
+        {
+            const ssize_t n = ::read(pipe[0], number + got, sizeof(number) - 1 - got);
+            if (n <= 0 || number[got + n - 1] == '\n')
+            {
+                got += n > 0 ? n : 0;
+                break;
+            }
+            got += n;
+        }
+        ::close(pipe[0]);
+        if (got > 0)
+            m_display = ":" + std::string(number, number + got - (number[got - 1] == '\n' ? 1 : 0));
+    }
+    ~cXServer() { Kill(); }
+    cXServer(const cXServer&) = delete;
+    cXServer& operator=(const cXServer&) = delete;
+
+    const std::string& Display() const { return m_display; }
+    void Kill()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
+{
+    cXServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    e2e::sChildSpec spec = Spec("/S");
+    spec.environment.erase("SDL_VIDEODRIVER");
+    spec.environment["DISPLAY"] = server.Display();
+    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
+    spec.environment["QUORBEL_CAPTURE_EVERY"] = "1";
+    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
+    spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
+    e2e::cChild child(spec);
+    ASSERT_TRUE(child.Started()) << child.Error();
+    // Running its frames: a few landscape frames saved.
+    const auto deadline = std::chrono::steady_clock::now() + 240s;
+    while (!fs::exists(Root() / "frames" / "frame_000005.png") && !child.Ended() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_FALSE(child.Ended()) << OutputText();
+    ASSERT_TRUE(fs::exists(Documents() / ".pk"));
+
+    server.Kill();
+    const auto killed = std::chrono::steady_clock::now();
+    const e2e::sChildResult result = child.Wait(10s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+    ASSERT_TRUE(result.exited) << OutputText();
+    EXPECT_NE(result.exitCode, 0);
+    // About a quarter of a second here; the limit leaves room for a loaded machine.
+    EXPECT_LT(took.count(), 2000);
+    EXPECT_NE(OutputText().find("Lost the connection to the display DISPLAY=" + server.Display() + "; ending."),
+              std::string::npos)
+        << OutputText();
+    EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+    EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+}
+
+} // namespace
