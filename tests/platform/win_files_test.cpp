@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -96,6 +97,40 @@ TEST(WinFiles, CreationDispositionsAndErrors)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     CloseHandle(file);
     EXPECT_EQ(testsupport::ReadFileBytes(path), ""); // truncated
+}
+
+TEST(WinFiles, ShareModeZeroKeepsOthersOutUntilClosed)
+{
+    TempDir dir;
+    const std::string path = dir.File("lock");
+    testsupport::WriteFileBytes(path, "kept");
+    HANDLE alone = CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(alone, INVALID_HANDLE_VALUE);
+    // Truncated as asked, once it was its own.
+    EXPECT_EQ(GetFileSize(alone, nullptr), 0u);
+    for (DWORD share : {0ul, static_cast<unsigned long>(FILE_SHARE_READ | FILE_SHARE_WRITE)})
+    {
+        // A second open, truncating or not, is refused and changes nothing.
+        EXPECT_EQ(CreateFile(path.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, 0, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(alone, "mine", 4, &written, nullptr));
+    EXPECT_EQ(testsupport::ReadFileBytes(path), "mine");
+    ASSERT_TRUE(CloseHandle(alone));
+    EXPECT_FALSE(std::filesystem::exists(path)); // deleted with its handle
+
+    // Shared opens live side by side, and keep an exclusive one out.
+    HANDLE first = Open(path, GENERIC_WRITE, OPEN_ALWAYS);
+    HANDLE second = Open(path, GENERIC_READ, OPEN_EXISTING);
+    EXPECT_NE(first, INVALID_HANDLE_VALUE);
+    EXPECT_NE(second, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFile(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    CloseHandle(first);
+    CloseHandle(second);
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST(WinFiles, CopyMoveDelete)
@@ -236,6 +271,10 @@ TEST(WinFolders, DocumentsFolderIsCreated)
     char path[MAX_PATH];
 
     EXPECT_TRUE(FAILED(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path)));
+    // The default path is named though it does not exist yet.
+    ASSERT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_DEFAULT, path), S_OK);
+    EXPECT_EQ(std::string(path), home.File("Documents"));
+    EXPECT_EQ(GetFileAttributes(path), INVALID_FILE_ATTRIBUTES);
     ASSERT_EQ(SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
     EXPECT_EQ(std::string(path), home.File("Documents"));
     EXPECT_NE(GetFileAttributes(path) & FILE_ATTRIBUTE_DIRECTORY, 0u);
