@@ -174,6 +174,10 @@ void cDialogView::DrawControl(HWND control)
     case eControlKind::PushButton:
         if (ImGui::Button(Label(window->title, control).c_str(), size))
             ClickControl(control);
+        // The default button (Enter presses it) wears a darker frame.
+        if ((window->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                                ImGui::GetColorU32(ImGuiCol_Text), 0.0f, 0, 1.0f);
         CheckFit(control, ImGui::CalcTextSize(window->title.c_str()).x + ImGui::GetStyle().FramePadding.x * 2.0f,
                  size.x);
         break;
