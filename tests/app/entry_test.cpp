@@ -106,6 +106,21 @@ TEST_F(EntryTest, WindowProcedure)
     saver.Shutdown();
 }
 
+TEST_F(EntryTest, TheEndOfTheSessionDeletesTheArchiveAtOnce)
+{
+    cTestScreensaver saver;
+    cWin32Settings::SetDefaults(g_Settings);
+    const std::string archive = m_dir.File(".pk");
+    testsupport::WriteFileBytes(archive, "PK");
+    saver.SetArchivePath(archive);
+    ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    g_pScreensaver = &saver;
+    EXPECT_EQ(SendMessage(saver.GetWindow(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF), 0);
+    g_pScreensaver = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(archive));
+    saver.Shutdown();
+}
+
 TEST_F(EntryTest, AKeyPressEndsTheRunAfterOneMoreFrame)
 {
     cTestScreensaver saver;
