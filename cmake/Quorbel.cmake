@@ -28,20 +28,31 @@ function(quorbel_find_dependencies)
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET GLOBAL imgui)
 endfunction()
 
-# quorbel_add_library(name folder...): a static library of every .cpp in the
-# folders; a folder that has no sources yet gets an empty unit.
+# quorbel_add_library(name [OBJECT] [folder...] [FILES file...] [EXCLUDE file...]):
+# a static library (or with OBJECT, an object library) of every .cpp in the
+# folders and of the files listed, without the files excluded; paths relative
+# to the source root.
 function(quorbel_add_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "OBJECT" "" "FILES;EXCLUDE")
   set(_sources)
-  foreach(dir ${ARGN})
+  foreach(dir ${ARG_UNPARSED_ARGUMENTS})
     file(GLOB _found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND _sources ${_found})
   endforeach()
+  foreach(file ${ARG_FILES})
+    list(APPEND _sources ${CMAKE_SOURCE_DIR}/${file})
+  endforeach()
+  foreach(file ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _sources ${CMAKE_SOURCE_DIR}/${file})
+  endforeach()
   if(NOT _sources)
-    set(_empty ${CMAKE_BINARY_DIR}/empty/${name}.cpp)
-    file(WRITE ${_empty} "// no sources yet\n")
-    set(_sources ${_empty})
+    message(FATAL_ERROR "${name}: no sources")
   endif()
-  add_library(${name} STATIC ${_sources})
+  if(ARG_OBJECT)
+    add_library(${name} OBJECT ${_sources})
+  else()
+    add_library(${name} STATIC ${_sources})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/engine)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()

@@ -12,11 +12,6 @@
 
 namespace quorbel {
 
-IEngine* g_pEngine = nullptr;
-IInput* g_pInput = nullptr;
-IFileSystem* g_pFileSystem = nullptr;
-video::IRenderer* g_pRenderer = nullptr;
-
 void cCommonEngine::sRendererDeleter::operator()(video::IRenderer* renderer) const
 {
     video::DestroyRenderer(renderer);

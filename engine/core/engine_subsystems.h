@@ -1,9 +1,7 @@
 #pragma once
 
-// The operations the engine needs from the libraries it owns. Each library
-// defines its group; until it does, weak stand-ins in engine/core/fallback
-// give "none" (null results, no-ops). The stand-ins live in a library that is
-// linked after every engine library, so a real definition always wins.
+// The operations the engine object needs from the subsystem libraries it
+// owns; each library defines its own group.
 
 #include "core/key_code.h"
 #include "core/math.h"

@@ -13,8 +13,7 @@ class ISky;
 class ITerrainVegetation;
 
 // The draw operations the pipelines need from entity classes that keep them
-// out of their interfaces. Each is defined with its class; until then a weak
-// stand-in draws nothing.
+// out of their interfaces. Each is defined with its class.
 
 // The sky box centred on the position (with the current world transform).
 void RenderSkyEntity(ISky* sky, const sVector3& position);
