@@ -13,7 +13,7 @@
 #include "gui/list_box.h"
 #include "gui/radio_group.h"
 #include "gui_formats_fixture.h"
-#include "scene/recording_renderer.h"
+#include "support/recording_renderer.h"
 
 namespace testgui {
 namespace {
@@ -22,7 +22,7 @@ using namespace quorbel::gui;
 
 // Installed as the engine's renderer while it lives. Knows one texture
 // file; hands out a new reference per request.
-class cTextureRenderer : public scenetest::cRecordingRenderer
+class cTextureRenderer : public quorbeltest::cRecordingRenderer
 {
 public:
     using cRecordingRenderer::CreateTexture;

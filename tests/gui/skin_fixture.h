@@ -9,7 +9,7 @@
 
 #include "gui/gui_skin.h"
 #include "gui_fakes.h"
-#include "scene/recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "video/font.h"
 
 namespace testgui {
@@ -21,7 +21,7 @@ using namespace quorbel::gui;
 class cRecordingFont : public video::IFont
 {
 public:
-    cRecordingFont(scenetest::cRecordingRenderer& renderer, std::string name) : m_renderer(renderer), m_name(name) {}
+    cRecordingFont(quorbeltest::cRecordingRenderer& renderer, std::string name) : m_renderer(renderer), m_name(name) {}
 
     int references = 1;
 
@@ -64,13 +64,13 @@ private:
         m_renderer.Record(line);
     }
 
-    scenetest::cRecordingRenderer& m_renderer;
+    quorbeltest::cRecordingRenderer& m_renderer;
     std::string m_name;
     sColor m_color;
 };
 
 // The recording renderer with fonts. Fonts named in missingFonts fail.
-class cSkinRenderer : public scenetest::cRecordingRenderer
+class cSkinRenderer : public quorbeltest::cRecordingRenderer
 {
 public:
     std::set<std::string> missingFonts;

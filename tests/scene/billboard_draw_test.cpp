@@ -9,6 +9,8 @@
 using namespace quorbel;
 using namespace quorbel::scene;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
+using quorbeltest::cRecordingTexture;
 
 namespace {
 

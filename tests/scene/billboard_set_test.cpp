@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "fake_engine.h"
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "scene/billboard_impl.h"
 #include "scene/billboard_set_impl.h"
 
 using namespace quorbel;
 using namespace quorbel::scene;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
+using quorbeltest::cRecordingVertexBuffer;
 
 namespace {
 

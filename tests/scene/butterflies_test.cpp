@@ -6,13 +6,14 @@
 
 #include "core/exception.h"
 #include "fake_engine.h"
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "scene/butterflies_impl.h"
 #include "scene/entity_draws.h"
 
 using namespace quorbel;
 using namespace quorbel::scene;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
 
 namespace {
 

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "fake_engine.h"
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "scene/lens_flare_impl.h"
 #include "video/camera.h"
 
 using namespace quorbel;
 using namespace quorbel::scene;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
 
 namespace {
 

@@ -12,6 +12,7 @@
 using namespace quorbel;
 using namespace quorbel::scene;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
 
 namespace {
 

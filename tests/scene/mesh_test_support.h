@@ -9,7 +9,7 @@
 
 #include "scene/mesh_vertex.h"
 #include "scene/static_mesh_impl.h"
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "scene_files.h"
 
 // Shared helpers of the mesh, static mesh and render queue tests.
@@ -17,6 +17,7 @@ namespace scenetest {
 
 using quorbel::scene::cStaticMesh;
 using quorbel::scene::sMeshVertex;
+using quorbeltest::cRecordingVertexBuffer;
 
 // Standard output written while the body runs.
 inline std::string CapturedOutput(const std::function<void()>& body)

@@ -11,7 +11,7 @@
 #include "scene/water.h"
 #include "video/camera.h"
 #include "fake_engine.h"
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "scene_fakes.h"
 
 // Shared pieces of the pipeline, water pass and billboard draw tests.
@@ -21,6 +21,7 @@ using quorbel::scene::cCamera;
 using quorbel::scene::cRenderingPipelineFFP;
 using quorbel::scene::cRenderingPipelineSM20;
 using quorbel::scene::cSceneManager;
+using quorbeltest::cRecordingRenderer;
 
 // A camera at a position whose frustum sees everything.
 class cOpenCamera : public cCamera
@@ -107,7 +108,7 @@ public:
     const char* GetSourceFile() override { return "loop.wav"; }
     sound::ISoundSource* GetSource() override { return &source; }
 
-    cRecordingSoundSource source{"loop.wav"};
+    cFakeSoundSource source{"loop.wav"};
 };
 
 // The pipelines the last scene manager made.

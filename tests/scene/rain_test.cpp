@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fake_engine.h"
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "scene/billboard_set_impl.h"
 #include "scene/rain_impl.h"
 #include "scene/resource_manager.h"
@@ -13,6 +13,7 @@
 using namespace quorbel;
 using namespace quorbel::scene;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 
-using namespace scenetest;
+using namespace quorbeltest;
 
 TEST(RecordingRenderer, InstallsItselfAndWritesOneLinePerCall)
 {

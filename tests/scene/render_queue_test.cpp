@@ -9,7 +9,9 @@
 
 using namespace quorbel;
 using namespace quorbel::scene;
+using namespace quorbel::video;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
 
 namespace {
 

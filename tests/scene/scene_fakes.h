@@ -15,8 +15,8 @@
 #include "scene/static_mesh.h"
 #include "scene/terrain.h"
 #include "scene/terrain_vegetation.h"
-#include "sound/sound_source.h"
-#include "video/texture.h"
+#include "support/fake_sound.h"
+#include "support/fake_texture.h"
 
 // Stand-ins for the scene classes of other files: they keep what they are
 // given and record what the scene manager asks of them.
@@ -24,6 +24,8 @@ namespace scenetest {
 
 using namespace quorbel;
 using namespace quorbel::scene;
+using quorbeltest::cFakeSoundSource;
+using quorbeltest::cFakeTexture;
 
 // What the stand-ins were asked, in order.
 struct sFakeRecord
@@ -42,43 +44,10 @@ sSceneFactories FakeFactories();
 // Factories whose constructors all throw.
 sSceneFactories ThrowingFactories();
 
-class cFakeTexture : public video::ITexture2D
-{
-public:
-    explicit cFakeTexture(std::string name = "") : m_name(std::move(name)) {}
-    void SetName(const std::string& name) { m_name = name; }
-
-    video::ITexture* AddRef() override { return this; }
-    void Release() override {}
-    void SetFiltration(int) override {}
-    void SetAnisotropy(int) override {}
-    void SetReserved(int) override {}
-    void SetClamp(int) override {}
-    int GetType() override { return 1; }
-    int GetFiltration() override { return 0; }
-    int GetAnisotropy() override { return 0; }
-    int GetReserved() override { return 0; }
-    int GetClamp() override { return 0; }
-    int GetReservedQuery() override { return 0; }
-    const std::string& GetName() override { return m_name; }
-    u32 GetWidth() override { return 0; }
-    u32 GetHeight() override { return 0; }
-    bool UpdateData(u32, u32, u32, u32, const u8*) override { return true; }
-    // Both forms of the read-back, so the stand-in outlives a change of it.
-    void ReadData() {}
-    bool ReadData(std::vector<u8>&) { return false; }
-    void Create() override {}
-    void Bind(int) override {}
-    u32 GetMemoryUsage() override { return 0; }
-
-private:
-    std::string m_name;
-};
-
 // A named texture slot: GetTexture is null while the name is empty.
 struct sTextureSlot
 {
-    cFakeTexture texture;
+    cFakeTexture texture{""};
     bool set = false;
 
     void Set(const char* file)
@@ -305,44 +274,6 @@ public:
 private:
     f32 m_offset = 0;
     sTextureSlot m_faces[SKY_FACE_COUNT];
-};
-
-class cFakeSoundSource : public sound::ISoundSource
-{
-public:
-    explicit cFakeSoundSource(std::string file) : m_file(std::move(file)) {}
-    void Release() override { delete this; }
-    sound::ISoundSource* AddRef() override { return this; }
-    void Play() override {}
-    void Pause() override {}
-    void Stop() override {}
-    void SetPitch(f32 value) override { pitch = value; }
-    void SetLooped(bool value) override { looped = value; }
-    void SetVolume(f32 value) override { volume = value; }
-    void SetPosition(const sVector3& value) override { position = value; }
-    void SetRelative(bool) override {}
-    void SetMaxDistance(f32 value) override { maxDistance = value; }
-    void SetRolloffFactor(f32 value) override { rolloff = value; }
-    const std::string& GetFileName() const override { return m_file; }
-    f32 GetVolume() const override { return volume; }
-    f32 GetPitch() const override { return pitch; }
-    const sVector3& GetPosition() const override { return position; }
-    f32 GetMaxDistance() const override { return maxDistance; }
-    f32 GetRolloffFactor() const override { return rolloff; }
-    bool IsPlaying() override { return false; }
-    bool IsPaused() override { return false; }
-    bool IsLooped() const override { return looped; }
-    bool IsStreamed() const override { return true; }
-    bool IsStopped() override { return true; }
-    bool IsRelative() const override { return false; }
-    void Update() override {}
-
-    f32 volume = -1, pitch = -1, rolloff = -1, maxDistance = -1;
-    bool looped = false;
-    sVector3 position;
-
-private:
-    std::string m_file;
 };
 
 class cFakeSound : public cFakeEntity<ISound, ENTITY_SOUND>

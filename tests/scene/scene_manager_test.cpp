@@ -262,7 +262,7 @@ TEST_F(SceneManager, FailedSaveKeepsThePreviousScene)
     m_scene.SaveScene("saved/");
     const std::string before = m_files.Read("saved/.scene");
 
-    // The terrain stand-in of this build cannot be written.
+    // The fake terrain cannot be written.
     m_scene.SetTerrain(new cFakeTerrain());
     EXPECT_EQ("cSceneManager::SaveScene : failed to write terrain", ErrorOf([&] { m_scene.SaveScene("saved/"); }));
     EXPECT_EQ(before, m_files.Read("saved/.scene"));
@@ -310,7 +310,7 @@ TEST_F(SceneManager, TerrainIsReplacedOnlyByACompleteFile)
 TEST_F(SceneManager, ListenerFollowsTheCamera)
 {
     cFakeEngine engine;
-    cRecordingSoundEngine sound;
+    cFakeSoundEngine sound;
     cCamera camera;
     camera.position = {1, 2, 3};
     camera.direction = {0, 0, 1};

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "fake_engine.h"
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "scene/sky_box_impl.h"
 
 using namespace quorbel;
 using namespace quorbel::scene;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
 
 namespace {
 

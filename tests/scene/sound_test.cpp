@@ -13,7 +13,7 @@ namespace {
 struct SoundEntity : ::testing::Test
 {
     cFakeEngine engine;
-    cRecordingSoundEngine sounds;
+    cFakeSoundEngine sounds;
     cSound* entity = new cSound();
 
     void SetUp() override { engine.soundEngine = &sounds; }

@@ -6,12 +6,13 @@
 
 #include "core/exception.h"
 #include "fake_engine.h"
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "scene/sprite_impl.h"
 
 using namespace quorbel;
 using namespace quorbel::scene;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
 
 namespace {
 

@@ -11,7 +11,10 @@
 
 using namespace quorbel;
 using namespace quorbel::scene;
+using namespace quorbel::video;
 using namespace scenetest;
+using quorbeltest::cRecordingIndexBuffer;
+using quorbeltest::cRecordingRenderer;
 
 namespace {
 

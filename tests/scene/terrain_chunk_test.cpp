@@ -5,7 +5,11 @@
 #include "scene_files.h"
 #include "terrain_test_support.h"
 
+using namespace quorbel::video;
 using namespace scenetest;
+using quorbeltest::cRecordingIndexBuffer;
+using quorbeltest::cRecordingRenderer;
+using quorbeltest::cRecordingVertexBuffer;
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "terrain_test_support.h"
 
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
+using quorbeltest::cRecordingTexture;
 
 namespace {
 

@@ -7,7 +7,11 @@
 #include "terrain_test_support.h"
 #include "video/camera.h"
 
+using namespace quorbel::video;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
+using quorbeltest::cRecordingTexture;
+using quorbeltest::cRecordingVertexBuffer;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "scene/terrain.h"
 #include "scene/terrain_chunk.h"
 #include "scene/terrain_impl.h"
@@ -18,6 +18,7 @@ namespace scenetest {
 
 using namespace quorbel;
 using namespace quorbel::scene;
+using quorbeltest::cRecordingVertexBuffer;
 
 struct sTerrainReleaser
 {

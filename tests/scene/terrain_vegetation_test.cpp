@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fake_engine.h"
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 #include "scene/billboard_set_impl.h"
 #include "scene/entity_draws.h"
 #include "scene/mesh_node.h"
@@ -20,6 +20,7 @@
 using namespace quorbel;
 using namespace quorbel::scene;
 using namespace scenetest;
+using quorbeltest::cRecordingRenderer;
 
 namespace {
 

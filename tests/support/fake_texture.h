@@ -21,6 +21,8 @@ public:
     {
     }
 
+    void SetName(std::string name) { m_name = std::move(name); }
+
     int references = 1;
 
     quorbel::video::ITexture* AddRef() override

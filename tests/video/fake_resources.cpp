@@ -4,9 +4,9 @@
 
 namespace videotest {
 
-cFakeTexture::cFakeTexture(IRenderer* renderer, IDirect3DDevice9* device, int width, int height,
-                           const u32* argbRowsBottomUp)
-    : m_renderer(renderer), m_device(device), m_width(width), m_height(height)
+cDeviceTexture::cDeviceTexture(IRenderer* renderer, IDirect3DDevice9* device, int width, int height,
+                               const u32* argbRowsBottomUp)
+    : quorbeltest::cFakeTexture("__memory", width, height), m_renderer(renderer), m_device(device)
 {
     if (FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture, nullptr)))
         return;
@@ -19,14 +19,14 @@ cFakeTexture::cFakeTexture(IRenderer* renderer, IDirect3DDevice9* device, int wi
     m_texture->UnlockRect(0);
 }
 
-cFakeTexture::~cFakeTexture()
+cDeviceTexture::~cDeviceTexture()
 {
     m_renderer->ForgetResource(this);
     if (m_texture)
         m_texture->Release();
 }
 
-void cFakeTexture::Bind(int stage)
+void cDeviceTexture::Bind(int stage)
 {
     ++counts.binds;
     m_device->SetTexture(static_cast<DWORD>(stage), m_texture);

@@ -11,6 +11,7 @@
 #include "video/material.h"
 #include "video/renderer.h"
 #include "video/shader.h"
+#include "support/fake_texture.h"
 #include "video/texture.h"
 
 namespace videotest {
@@ -117,32 +118,14 @@ private:
 };
 
 // A 2D texture around a device texture of A8R8G8B8 pixels, rows bottom-up.
-class cFakeTexture final : public ITexture2D
+class cDeviceTexture final : public quorbeltest::cFakeTexture
 {
 public:
-    cFakeTexture(IRenderer* renderer, IDirect3DDevice9* device, int width, int height, const u32* argbRowsBottomUp);
-    ~cFakeTexture() override;
+    cDeviceTexture(IRenderer* renderer, IDirect3DDevice9* device, int width, int height, const u32* argbRowsBottomUp);
+    ~cDeviceTexture() override;
 
-    ITexture* AddRef() override { return this; }
-    void Release() override {}
-    void SetFiltration(int) override {}
-    void SetAnisotropy(int) override {}
-    void SetReserved(int) override {}
-    void SetClamp(int) override {}
-    int GetType() override { return 1; }
-    int GetFiltration() override { return 0; }
-    int GetAnisotropy() override { return 0; }
-    int GetReserved() override { return 0; }
-    int GetClamp() override { return 0; }
-    int GetReservedQuery() override { return 0; }
-    const std::string& GetName() override { return m_name; }
-    u32 GetWidth() override { return m_width; }
-    u32 GetHeight() override { return m_height; }
-    bool UpdateData(u32, u32, u32, u32, const u8*) override { return false; }
-    bool ReadData(std::vector<u8>&) override { return false; }
-    void Create() override {}
     void Bind(int stage) override;
-    u32 GetMemoryUsage() override { return m_width * m_height * 4; }
+    u32 GetMemoryUsage() override { return GetWidth() * GetHeight() * 4; }
 
     sBindCounts counts;
 
@@ -150,8 +133,6 @@ private:
     IRenderer* m_renderer;
     IDirect3DDevice9* m_device;
     IDirect3DTexture9* m_texture = nullptr;
-    u32 m_width, m_height;
-    std::string m_name = "__memory";
 };
 
 } // namespace videotest

@@ -82,7 +82,7 @@ TEST_F(RendererBindingTest, DestroyedObjectsLeaveTheCurrentSlots)
     EXPECT_EQ(m_renderer->GetCurrentShader(), nullptr);
 
     const u32 white = 0xFFFFFFFF;
-    std::optional<cFakeTexture> texture;
+    std::optional<cDeviceTexture> texture;
     texture.emplace(m_renderer.get(), Device(), 1, 1, &white);
     m_renderer->SetTexture(&*texture, 3);
     EXPECT_EQ(texture->counts.binds, 1);
@@ -105,7 +105,7 @@ TEST_F(RendererBindingTest, DestroyedObjectsLeaveTheCurrentSlots)
 TEST_F(RendererBindingTest, TexturesAreCachedPerStage)
 {
     const u32 white = 0xFFFFFFFF;
-    cFakeTexture texture(m_renderer.get(), Device(), 1, 1, &white);
+    cDeviceTexture texture(m_renderer.get(), Device(), 1, 1, &white);
     m_renderer->SetTexture(&texture, 0);
     m_renderer->SetTexture(&texture, 0);
     m_renderer->SetTexture(&texture, 1);

@@ -91,7 +91,7 @@ TEST_F(RendererPixelTest, Rect2DBindsItsTextureForTheDrawOnly)
 {
     // Rows bottom-up: green bottom row, blue top row.
     const u32 texels[4] = {kGreen, kGreen, kBlue, kBlue};
-    cFakeTexture texture(m_renderer.get(), Device(), 2, 2, texels);
+    cDeviceTexture texture(m_renderer.get(), Device(), 2, 2, texels);
     PointStatesOff();
     m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));
     const float rect[4] = {0, 0, float(kWidth), float(kHeight)};
@@ -115,7 +115,7 @@ TEST_F(RendererPixelTest, Rect2DMapsItsFirstCornerToTheLeftTopTextureCorner)
 {
     // Rows bottom-up: bottom row red, green; top row blue, white.
     const u32 texels[4] = {kRed, kGreen, kBlue, kWhite};
-    cFakeTexture texture(m_renderer.get(), Device(), 2, 2, texels);
+    cDeviceTexture texture(m_renderer.get(), Device(), 2, 2, texels);
     PointStatesOff();
     struct sCase
     {
@@ -151,7 +151,7 @@ TEST_F(RendererPixelTest, Quad3DShowsAnAsymmetricTextureUpright)
 {
     // Rows bottom-up: bottom row red, green; top row blue, white.
     const u32 texels[4] = {kRed, kGreen, kBlue, kWhite};
-    cFakeTexture texture(m_renderer.get(), Device(), 2, 2, texels);
+    cDeviceTexture texture(m_renderer.get(), Device(), 2, 2, texels);
     PointStatesOff();
     m_renderer->SetCullMode(CULL_NONE);
     m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(0), u8(255)));

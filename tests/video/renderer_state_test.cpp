@@ -91,7 +91,7 @@ TEST_F(RendererStateTest, ValuesOutsideTheTablesAreRefused)
     m_renderer->SetTransform(-1, nullptr, true);
     m_renderer->SetClipPlane(6, 1, std::array<float, 4>{1, 0, 0, 0}.data());
     m_renderer->EnableLight(-1, true);
-    cFakeTexture texture(m_renderer.get(), Device(), 1, 1, std::array<u32, 1>{0xFFFFFFFF}.data());
+    cDeviceTexture texture(m_renderer.get(), Device(), 1, 1, std::array<u32, 1>{0xFFFFFFFF}.data());
     m_renderer->SetTexture(&texture, 8);
     m_renderer->SetTexture(&texture, -1);
     EXPECT_EQ(m_log.Count("SetRenderState"), 0);

@@ -17,7 +17,7 @@
 // line of text ("SetBlendMode 7 8", "SetTexture data/a.tga 0") and hands out
 // memory-backed resources that it owns. Resources count their references so
 // a test can check that every user released what it took.
-namespace scenetest {
+namespace quorbeltest {
 
 using namespace quorbel;
 using namespace quorbel::video;
@@ -45,9 +45,7 @@ public:
     u32 GetWidth() override { return width; }
     u32 GetHeight() override { return height; }
     bool UpdateData(u32 x, u32 y, u32 w, u32 h, const u8* data) override;
-    // Both forms of the read-back, so the stand-in outlives a change of it.
-    void ReadData() {}
-    bool ReadData(std::vector<u8>& out)
+    bool ReadData(std::vector<u8>& out) override
     {
         out = pixels;
         return true;
@@ -387,4 +385,4 @@ private:
     std::map<std::string, cRecordingShader*> m_shaderCache;
 };
 
-} // namespace scenetest
+} // namespace quorbeltest

@@ -1,4 +1,4 @@
-#include "recording_renderer.h"
+#include "support/recording_renderer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "core/engine.h"
 #include "core/exception.h"
 
-namespace scenetest {
+namespace quorbeltest {
 
 namespace {
 
@@ -785,4 +785,4 @@ IViewport* cRecordingRenderer::CreateViewport(HWND)
     return nullptr;
 }
 
-} // namespace scenetest
+} // namespace quorbeltest
