@@ -325,8 +325,9 @@ u32 cTerrain::Update(f32 lodDistance, u32 flags, ICamera* camera)
         return 0;
     cCamera* viewer = Viewer(camera);
     const bool cull = viewer && (flags & TERRAIN_CULL_FRUSTUM);
-    // Every chunk is visible unless the frustum marks them.
-    std::fill(m_table.visible.begin(), m_table.visible.end(), cull ? 0 : 1);
+    // Only the chunks the frustum marks are visible to the ring walk: without
+    // the frustum flag it draws none.
+    std::fill(m_table.visible.begin(), m_table.visible.end(), 0);
     u32 triangles = 0;
     if (viewer) {
         if (cull)

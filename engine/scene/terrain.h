@@ -38,6 +38,7 @@ struct sChunkGridNode
 enum eTerrainUpdateFlags : u32
 {
     TERRAIN_CULL_FRUSTUM = 2,
+    // The ring walk draws only what the frustum marked: use with the flag above.
     TERRAIN_CULL_OCCLUSION = 4,
 };
 

@@ -39,13 +39,77 @@ std::vector<u16> BuildGeoMipmapStrip(u32 side, u32 level)
     return strip;
 }
 
+namespace {
+
+// How far the skirts reach below the lowest edge vertex of their chunk.
+constexpr f32 kSkirtMargin = 1.0f;
+
+// The grid vertex at position j of the edge ring: along the first row
+// towards x = 0, up the first column, along the last row, then down the last
+// column. Each side of the ring faces outward when walked in this order.
+u32 RingVertex(u32 side, u32 j)
+{
+    const u32 s = side - 1;
+    const u32 edge = j / s, t = j % s;
+    switch (edge) {
+    case 0:
+        return s - t;
+    case 1:
+        return t * side;
+    case 2:
+        return s * side + t;
+    default:
+        return (s - t) * side + s;
+    }
+}
+
+} // namespace
+
+u32 GetSkirtVertexCount(u32 side)
+{
+    return side < 2 ? 0 : 4 * (side - 1);
+}
+
+std::vector<u16> BuildSkirtStrip(u32 side, u32 level)
+{
+    const u32 step = 1u << level;
+    if (side < 2 || step > side - 1)
+        return {};
+    const u32 ring = GetSkirtVertexCount(side);
+    const u32 first = side * side;
+    std::vector<u16> strip;
+    strip.reserve((ring / step + 1) * 2);
+    for (u32 j = 0; j <= ring; j += step) {
+        const u32 at = j % ring;
+        strip.push_back(static_cast<u16>(RingVertex(side, at)));
+        strip.push_back(static_cast<u16>(first + at));
+    }
+    return strip;
+}
+
+std::vector<u16> BuildChunkStrip(u32 side, u32 level)
+{
+    std::vector<u16> strip = BuildGeoMipmapStrip(side, level);
+    const std::vector<u16> skirt = BuildSkirtStrip(side, level);
+    if (skirt.empty())
+        return strip;
+    // Degenerate joins; the skirt's first triangle starts at an even place
+    // so that it keeps its winding.
+    strip.push_back(strip.back());
+    strip.push_back(skirt.front());
+    if (strip.size() % 2 != 0)
+        strip.push_back(skirt.front());
+    strip.insert(strip.end(), skirt.begin(), skirt.end());
+    return strip;
+}
+
 // --- cGeoMipmaps ---
 
 cGeoMipmaps::cGeoMipmaps(u32 side)
 {
     video::IRenderer* renderer = g_pRenderer;
     for (u32 level = 0; level < kTerrainLevels; ++level) {
-        const std::vector<u16> strip = BuildGeoMipmapStrip(side, level);
+        const std::vector<u16> strip = BuildChunkStrip(side, level);
         const u32 bytes = static_cast<u32>(strip.size() * sizeof(u16));
         IIndexBuffer* buffer =
             renderer ? renderer->CreateIndexBuffer(video::BUFFER_STATIC, video::T_USHORT, bytes) : nullptr;
@@ -99,9 +163,10 @@ cTerrainChunk::~cTerrainChunk()
 
 void cTerrainChunk::Generate(u32 originX, u32 originZ, const f32* heights, f32 colorMapScale, const sVector3& scale)
 {
-    m_vertexCount = m_side * m_side;
-    std::vector<sTerrainVertex> vertices(m_vertexCount);
-    m_heights.assign(m_vertexCount, 0.0f);
+    const u32 gridCount = m_side * m_side;
+    m_vertexCount = gridCount + GetSkirtVertexCount(m_side);
+    std::vector<sTerrainVertex> vertices(gridCount);
+    m_heights.assign(gridCount, 0.0f);
     const f32 x0 = static_cast<f32>(originX) * scale.x;
     const f32 z0 = static_cast<f32>(originZ) * scale.z;
     f32 maxY = 0.0f;
@@ -120,6 +185,7 @@ void cTerrainChunk::Generate(u32 originX, u32 originZ, const f32* heights, f32 c
         }
     }
     ComputeNormals(vertices);
+    AddSkirtVertices(vertices);
     const f32 extent = static_cast<f32>(m_side - 1);
     m_box.min = {x0, 0.0f, z0};
     m_box.max = {x0 + extent * scale.x, maxY, z0 + extent * scale.z};
@@ -154,6 +220,27 @@ void cTerrainChunk::ComputeNormals(std::vector<sTerrainVertex>& vertices) const
     }
 }
 
+// Below each edge vertex, with its normal and texture coordinates, at one
+// depth for the whole ring: under the lowest edge vertex, so that every
+// neighbour's edge, at any level, lies above the bottom of the wall.
+void cTerrainChunk::AddSkirtVertices(std::vector<sTerrainVertex>& vertices) const
+{
+    const u32 ring = GetSkirtVertexCount(m_side);
+    f32 bottom = 0.0f;
+    for (u32 j = 0; j < ring; ++j) {
+        const f32 y = vertices[RingVertex(m_side, j)].position.y;
+        if (j == 0 || y < bottom)
+            bottom = y;
+    }
+    bottom -= kSkirtMargin;
+    vertices.reserve(vertices.size() + ring);
+    for (u32 j = 0; j < ring; ++j) {
+        sTerrainVertex skirt = vertices[RingVertex(m_side, j)];
+        skirt.position.y = bottom;
+        vertices.push_back(skirt);
+    }
+}
+
 f32 cTerrainChunk::GetLocalHeight(f32 x, f32 z, const sVector3& scale) const
 {
     const u32 cells = m_side - 1;
@@ -180,7 +267,7 @@ bool cTerrainChunk::ReloadHeights()
     const auto* vertices = static_cast<const sTerrainVertex*>(m_vertexBuffer->Lock(false));
     if (!vertices)
         return false;
-    for (u32 i = 0; i < m_vertexCount; ++i)
+    for (u32 i = 0; i < m_heights.size(); ++i)
         m_heights[i] = vertices[i].position.y;
     m_vertexBuffer->Unlock();
     return true;

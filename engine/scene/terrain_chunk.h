@@ -32,7 +32,17 @@ extern const video::sVertexElement g_TerrainVertexLayout[5];
 // exceeds the chunk's cells gives two indices that draw nothing.
 std::vector<u16> BuildGeoMipmapStrip(u32 side, u32 level);
 
-// The eight index strips of one chunk size, in static buffers shared by every
+// Skirts: a wall hanging below the chunk's edges, so that neighbours drawn at
+// different levels leave no cracks between them. One skirt vertex below each
+// edge vertex, in ring order after the side x side grid vertices.
+u32 GetSkirtVertexCount(u32 side);
+// The ring of skirt walls of one level, one strip facing outward all round;
+// empty for a level whose step exceeds the chunk's cells.
+std::vector<u16> BuildSkirtStrip(u32 side, u32 level);
+// The level's strip with its skirt ring, joined by degenerate triangles.
+std::vector<u16> BuildChunkStrip(u32 side, u32 level);
+
+// The eight index strips (with their skirts) of one chunk size, in static buffers shared by every
 // chunk of a terrain (the indices are local to a chunk's vertex buffer).
 class cGeoMipmaps
 {
@@ -66,11 +76,13 @@ public:
     cTerrainChunk& operator=(const cTerrainChunk&) = delete;
 
     // Builds the vertices from side x side heights (row-major) at the origin
-    // given in cells; throws cException when the buffer cannot be made.
+    // given in cells, then the skirt vertices; throws cException when the
+    // buffer cannot be made.
     void Generate(u32 originX, u32 originZ, const f32* heights, f32 colorMapScale, const sVector3& scale);
 
     video::IVertexBuffer* GetVertexBuffer() override { return m_vertexBuffer; }
     video::IIndexBuffer* GetIndexBuffer(u32 level) override { return m_levels->GetBuffer(level); }
+    // The grid and the skirt vertices.
     u32 GetVertexCount() const override { return m_vertexCount; }
     u32 GetIndexCount(u32 level) const override { return m_levels->GetCount(level); }
     const sAABB* GetBoundingBox() const override { return &m_box; }
@@ -87,6 +99,7 @@ public:
 
 private:
     void ComputeNormals(std::vector<sTerrainVertex>& vertices) const;
+    void AddSkirtVertices(std::vector<sTerrainVertex>& vertices) const;
 
     u16 m_index;
     u32 m_side;

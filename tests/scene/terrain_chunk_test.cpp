@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "scene_files.h"
 #include "terrain_test_support.h"
@@ -42,6 +43,21 @@ TEST(TerrainStrips, IndexCountsPerLevel)
     }
 }
 
+TEST(TerrainStrips, ChunkStripsAddAClosedSkirtRing)
+{
+    // The level's strip, two joining indices, then one surface and one skirt
+    // index for each ring position of the level plus the first again.
+    const u32 counts[kTerrainLevels] = {2434, 708, 228, 84, 36, 18, 2, 2};
+    for (u32 level = 0; level < kTerrainLevels; ++level) {
+        const std::vector<u16> strip = BuildChunkStrip(33, level);
+        EXPECT_EQ(counts[level], strip.size()) << "level " << level;
+        EXPECT_TRUE(std::all_of(strip.begin(), strip.end(), [](u16 i) { return i < 33 * 33 + 128; }));
+    }
+    EXPECT_EQ(128u, GetSkirtVertexCount(33));
+    EXPECT_EQ((std::vector<u16>{32, 1089, 0, 1121, 1056, 1153, 1088, 1185, 32, 1089}), BuildSkirtStrip(33, 5));
+    EXPECT_TRUE(BuildSkirtStrip(33, 6).empty());
+}
+
 TEST(TerrainStrips, SequencesJoinBandsWithDegeneratePairs)
 {
     EXPECT_EQ((std::vector<u16>{0, 1056, 32, 1088, 1088, 1056}), BuildGeoMipmapStrip(33, 5));
@@ -70,7 +86,7 @@ TEST(TerrainChunks, BuffersAreStaticAndIndexStripsShared)
         const cRecordingVertexBuffer& vb = *renderer.vertexBuffers[0];
         EXPECT_EQ(BUFFER_STATIC, vb.usage);
         EXPECT_EQ(40u, vb.stride);
-        EXPECT_EQ(33u * 33u * 40u, vb.data.size());
+        EXPECT_EQ((33u * 33u + 128u) * 40u, vb.data.size());
         ASSERT_EQ(5u, vb.layout.size());
         const u32 expected[5][4] = {{0, T_FLOAT, 3, VERTEX_POSITION},
                                     {12, T_FLOAT, 3, VERTEX_NORMAL},
@@ -87,12 +103,12 @@ TEST(TerrainChunks, BuffersAreStaticAndIndexStripsShared)
         const cRecordingIndexBuffer& ib = *renderer.indexBuffers[5];
         EXPECT_EQ(BUFFER_STATIC, ib.usage);
         EXPECT_EQ(T_USHORT, ib.type);
-        EXPECT_EQ(BuildGeoMipmapStrip(33, 5), ib.Indices());
+        EXPECT_EQ(BuildChunkStrip(33, 5), ib.Indices());
         ITerrainChunk& a = ChunkAt(*terrain, 0, 0);
         ITerrainChunk& b = ChunkAt(*terrain, 1, 1);
         EXPECT_EQ(a.GetIndexBuffer(3), b.GetIndexBuffer(3));
-        EXPECT_EQ(48u, b.GetIndexCount(3));
-        EXPECT_EQ(1089u, b.GetVertexCount());
+        EXPECT_EQ(84u, b.GetIndexCount(3));
+        EXPECT_EQ(1217u, b.GetVertexCount());
     }
     EXPECT_TRUE(renderer.Unreleased().empty());
 }
@@ -129,6 +145,72 @@ TEST(TerrainChunks, RampGeometryKeepsTheRowStrideOfTheHeightArray)
     EXPECT_FLOAT_EQ(128.0f, box.max.x);
     EXPECT_FLOAT_EQ(64.0f, box.max.z);
     EXPECT_FLOAT_EQ(3300.0f, box.max.y); // sample (32, 64) = (33, 0)
+}
+
+namespace {
+
+// The triangles of a strip with the winding every one of them is drawn with:
+// odd triangles swap their first two corners. Degenerate ones are left out.
+std::vector<std::array<u16, 3>> StripTriangles(const std::vector<u16>& strip)
+{
+    std::vector<std::array<u16, 3>> triangles;
+    for (std::size_t i = 0; i + 2 < strip.size(); ++i) {
+        const u16 a = strip[i], b = strip[i + 1], c = strip[i + 2];
+        if (a == b || b == c || a == c)
+            continue;
+        triangles.push_back(i % 2 == 0 ? std::array<u16, 3>{a, b, c} : std::array<u16, 3>{b, a, c});
+    }
+    return triangles;
+}
+
+} // namespace
+
+TEST(TerrainChunks, SkirtsHangBelowTheEdgesAndFaceOutward)
+{
+    cRecordingRenderer renderer;
+    std::vector<f32> heights(64 * 64);
+    for (u32 i = 0; i < heights.size(); ++i)
+        heights[i] = static_cast<f32>((i * 7919) % 23) - 5.0f;
+    tTerrain terrain = MakeTerrain(&heights, 64, 0, 1.0f, 32);
+    ASSERT_NE(nullptr, terrain);
+    ITerrainChunk& chunk = ChunkAt(*terrain, 1, 0);
+    const std::vector<sTerrainVertex> vertices = VerticesOf(chunk);
+    ASSERT_EQ(33u * 33u + 128u, vertices.size());
+
+    // Every skirt vertex stands under an edge vertex, one below the lowest one.
+    f32 lowest = 1e9f;
+    for (u32 r = 0; r < 33; ++r)
+        for (u32 c = 0; c < 33; ++c)
+            if (r == 0 || c == 0 || r == 32 || c == 32)
+                lowest = std::min(lowest, vertices[r * 33 + c].position.y);
+    for (u32 i = 33 * 33; i < vertices.size(); ++i) {
+        const sVector3& p = vertices[i].position;
+        EXPECT_FLOAT_EQ(lowest - 1.0f, p.y);
+        EXPECT_TRUE(p.x == 32.0f || p.x == 64.0f || p.z == 0.0f || p.z == 32.0f) << p.x << "," << p.z;
+    }
+
+    // Drawn with the surface's winding, ground faces up and skirts outward.
+    const sVector3 centre(48.0f, 0.0f, 16.0f);
+    for (u32 level = 0; level <= 5; ++level) {
+        const std::vector<u16> strip =
+            static_cast<cRecordingIndexBuffer*>(chunk.GetIndexBuffer(level))->Indices();
+        u32 skirtTriangles = 0;
+        for (const auto& t : StripTriangles(strip)) {
+            const sVector3 &a = vertices[t[0]].position, &b = vertices[t[1]].position, &c = vertices[t[2]].position;
+            const sVector3 n = Cross(b - a, c - a);
+            const bool skirt = std::max({t[0], t[1], t[2]}) >= 33 * 33;
+            if (!skirt) {
+                ASSERT_GT(n.y, 0.0f) << "level " << level;
+                continue;
+            }
+            ++skirtTriangles;
+            const sVector3 outward = (a + b + c) * (1.0f / 3.0f) - centre;
+            ASSERT_NEAR(0.0f, n.y, 1e-4f) << "level " << level;
+            ASSERT_GT(n.x * outward.x + n.z * outward.z, 0.0f) << "level " << level;
+        }
+        // Two per edge step, all the way round.
+        EXPECT_EQ(2u * (128u >> level), skirtTriangles) << "level " << level;
+    }
 }
 
 TEST(TerrainChunks, FlatGroundHasUpNormalsEverywhere)

@@ -211,6 +211,9 @@ TEST(Terrain, MapsAndLayers)
 
 namespace {
 
+// Chunks of 32 cells: 1217 vertices (1089 in the grid, 128 below the edges);
+// level 0 draws 2434 indices (2174 in the strip, 2 joining, 258 skirt), level 1
+// 708 (576, 2, 130).
 class TerrainDrawing : public testing::Test
 {
 protected:
@@ -246,9 +249,9 @@ protected:
 
 TEST_F(TerrainDrawing, WithoutCameraEveryChunkAtLevelZeroThenTheRendererIsReset)
 {
-    EXPECT_EQ(4u * 2172u, m_terrain->Update(100.0f, TERRAIN_CULL_FRUSTUM, nullptr));
-    EXPECT_EQ((std::vector<std::string>{"vb0 ib0 4 0 1089 2174", "vb1 ib0 4 0 1089 2174", "vb2 ib0 4 0 1089 2174",
-                                        "vb3 ib0 4 0 1089 2174"}),
+    EXPECT_EQ(4u * 2432u, m_terrain->Update(100.0f, TERRAIN_CULL_FRUSTUM, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"vb0 ib0 4 0 1217 2434", "vb1 ib0 4 0 1217 2434", "vb2 ib0 4 0 1217 2434",
+                                        "vb3 ib0 4 0 1217 2434"}),
               Draws());
     // After the last draw: nothing bound, fog on for the vegetation pass, off at the end.
     auto last = std::find_if(m_renderer.calls.rbegin(), m_renderer.calls.rend(), [](const std::string& call) {
@@ -269,10 +272,10 @@ TEST_F(TerrainDrawing, LevelsFollowTheCameraDistance)
 {
     // Chunk 0 holds the camera; chunks 1 and 2 are 16 away, chunk 3 22.6.
     const u32 triangles = m_terrain->Update(100.0f, 0, &m_camera);
-    EXPECT_EQ((std::vector<std::string>{"vb0 ib0 4 0 1089 2174", "vb1 ib1 4 0 1089 576", "vb2 ib1 4 0 1089 576",
-                                        "vb3 ib1 4 0 1089 576"}),
+    EXPECT_EQ((std::vector<std::string>{"vb0 ib0 4 0 1217 2434", "vb1 ib1 4 0 1217 708", "vb2 ib1 4 0 1217 708",
+                                        "vb3 ib1 4 0 1217 708"}),
               Draws());
-    EXPECT_EQ(2172u + 3u * 574u, triangles);
+    EXPECT_EQ(2432u + 3u * 706u, triangles);
     // Levels 6 and 7 draw nothing and are not sent.
     m_renderer.calls.clear();
     m_camera.position = {16.0f, 0.0f, -30.0f};
@@ -280,33 +283,39 @@ TEST_F(TerrainDrawing, LevelsFollowTheCameraDistance)
     EXPECT_TRUE(Draws().empty());
     // A distance of 0 or below draws at level 0.
     m_renderer.calls.clear();
-    EXPECT_EQ(4u * 2172u, m_terrain->Update(0.0f, 0, &m_camera));
+    EXPECT_EQ(4u * 2432u, m_terrain->Update(0.0f, 0, &m_camera));
 }
 
 TEST_F(TerrainDrawing, FrustumCullingMarksAndSkipsChunks)
 {
     // Sees x below 31 only: chunks 0 and 2.
     m_camera.frustum->SetPlane(0, -1.0f, 0.0f, 0.0f, 31.0f);
-    EXPECT_EQ(2u * 2172u, m_terrain->Update(1000.0f, TERRAIN_CULL_FRUSTUM, &m_camera));
-    EXPECT_EQ((std::vector<std::string>{"vb0 ib0 4 0 1089 2174", "vb2 ib0 4 0 1089 2174"}), Draws());
+    EXPECT_EQ(2u * 2432u, m_terrain->Update(1000.0f, TERRAIN_CULL_FRUSTUM, &m_camera));
+    EXPECT_EQ((std::vector<std::string>{"vb0 ib0 4 0 1217 2434", "vb2 ib0 4 0 1217 2434"}), Draws());
     const sChunkTable& table = static_cast<cTerrain&>(*m_terrain).GetChunkTable();
     EXPECT_EQ((std::vector<u8>{1, 0, 1, 0}), table.visible);
-    // Without the flag nothing is culled.
+    // Without the flag nothing is culled, and no chunk is marked.
     m_renderer.calls.clear();
-    EXPECT_EQ(4u * 2172u, m_terrain->Update(1000.0f, 0, &m_camera));
-    EXPECT_EQ((std::vector<u8>{1, 1, 1, 1}), table.visible);
+    EXPECT_EQ(4u * 2432u, m_terrain->Update(1000.0f, 0, &m_camera));
+    EXPECT_EQ((std::vector<u8>{0, 0, 0, 0}), table.visible);
+    // The ring walk draws marked chunks only: without the frustum flag, none.
+    m_renderer.calls.clear();
+    EXPECT_EQ(0u, m_terrain->Update(1000.0f, TERRAIN_CULL_OCCLUSION, &m_camera));
+    EXPECT_EQ((std::vector<u8>{0, 0, 0, 0}), table.visible);
+    EXPECT_TRUE(Draws().empty());
+    EXPECT_TRUE(m_renderer.CallsStartingWith("Begin").empty());
 }
 
 TEST_F(TerrainDrawing, OcclusionRingsTestEachRingAgainstTheNearerOnes)
 {
     m_renderer.queries[3]->result = 0; // chunk 3 hidden
     const u32 triangles = m_terrain->Update(1000.0f, TERRAIN_CULL_FRUSTUM | TERRAIN_CULL_OCCLUSION, &m_camera);
-    EXPECT_EQ(3u * 2172u, triangles);
+    EXPECT_EQ(3u * 2432u, triangles);
     // Ring 0 is drawn without a query; ring 1 is (0, 1), (1, 1), (1, 0).
     const std::vector<std::string> expected = {
         "SetVertexBuffer vb0",
         "SetIndexBuffer ib0",
-        "RenderIndexedPrimitives 4 0 1089 2174",
+        "RenderIndexedPrimitives 4 0 1217 2434",
         "SetCullMode 0",
         "SetColorWrite false",
         "SetDepthWrite false",
@@ -325,12 +334,12 @@ TEST_F(TerrainDrawing, OcclusionRingsTestEachRingAgainstTheNearerOnes)
         "GetResult query2",
         "SetVertexBuffer vb2",
         "SetIndexBuffer ib0",
-        "RenderIndexedPrimitives 4 0 1089 2174",
+        "RenderIndexedPrimitives 4 0 1217 2434",
         "GetResult query3",
         "GetResult query1",
         "SetVertexBuffer vb1",
         "SetIndexBuffer ib0",
-        "RenderIndexedPrimitives 4 0 1089 2174",
+        "RenderIndexedPrimitives 4 0 1217 2434",
     };
     EXPECT_EQ(expected, std::vector<std::string>(m_renderer.calls.begin(), m_renderer.calls.begin() + 27));
 }
@@ -338,13 +347,13 @@ TEST_F(TerrainDrawing, OcclusionRingsTestEachRingAgainstTheNearerOnes)
 TEST_F(TerrainDrawing, RingsReachTheTableFromOutsideAndSkipCulledChunks)
 {
     m_camera.position = {-100.0f, 0.0f, 40.0f};
-    EXPECT_EQ(4u * 2172u, m_terrain->Update(0.0f, TERRAIN_CULL_OCCLUSION, &m_camera));
+    EXPECT_EQ(4u * 2432u, m_terrain->Update(0.0f, TERRAIN_CULL_FRUSTUM | TERRAIN_CULL_OCCLUSION, &m_camera));
     // Culled chunks get neither a query nor a draw.
     m_renderer.calls.clear();
     m_camera.frustum->SetPlane(0, -1.0f, 0.0f, 0.0f, 31.0f);
-    EXPECT_EQ(2u * 2172u, m_terrain->Update(0.0f, TERRAIN_CULL_FRUSTUM | TERRAIN_CULL_OCCLUSION, &m_camera));
+    EXPECT_EQ(2u * 2432u, m_terrain->Update(0.0f, TERRAIN_CULL_FRUSTUM | TERRAIN_CULL_OCCLUSION, &m_camera));
     EXPECT_EQ(2u, m_renderer.CallsStartingWith("Begin").size());
-    EXPECT_EQ((std::vector<std::string>{"vb0 ib0 4 0 1089 2174", "vb2 ib0 4 0 1089 2174"}), Draws());
+    EXPECT_EQ((std::vector<std::string>{"vb0 ib0 4 0 1217 2434", "vb2 ib0 4 0 1217 2434"}), Draws());
 }
 
 namespace {
@@ -363,7 +372,7 @@ TEST(TerrainWithoutQueries, ChunksCountAsVisible)
     tTerrain terrain = MakeTerrain(nullptr, 64, 0, 1.0f, 32);
     cCamera camera;
     camera.position = {16.0f, 0.0f, 16.0f};
-    EXPECT_EQ(4u * 2172u, terrain->Update(0.0f, TERRAIN_CULL_FRUSTUM | TERRAIN_CULL_OCCLUSION, &camera));
+    EXPECT_EQ(4u * 2432u, terrain->Update(0.0f, TERRAIN_CULL_FRUSTUM | TERRAIN_CULL_OCCLUSION, &camera));
     EXPECT_TRUE(renderer.CallsStartingWith("RenderSolidBox").empty());
     EXPECT_EQ(Without(renderer.calls, "Begin"), renderer.calls);
 }
