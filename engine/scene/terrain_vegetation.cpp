@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "scene/billboard_set_impl.h"
 #include "scene/entity_draws.h"
+#include "scene/frame_passes.h"
 #include "scene/mesh_node.h"
 #include "scene/resource_manager.h"
 #include "scene/scene_manager.h"
@@ -68,6 +69,14 @@ u32 QueuedTriangles(const tRenderQueue& queue)
     return triangles;
 }
 
+// The special entities of the engine's scene, whose directional light lights
+// the pictures as it lights the frame; null without a scene.
+const sSceneSpecialEntities* SceneSpecialEntities()
+{
+    auto* scene = dynamic_cast<cSceneManager*>(g_pEngine ? g_pEngine->GetSceneManager() : nullptr);
+    return scene ? &scene->GetSpecialEntities() : nullptr;
+}
+
 } // namespace
 
 const sAABB& VegetationMeshBox(IStaticMesh* mesh)
@@ -96,7 +105,8 @@ bool RenderImpostorPicture(IStaticMesh* mesh, int size, video::IRenderTarget*& t
     const f32 width = box.max.x > box.min.x ? box.max.x - box.min.x : 1.0f;
     const f32 height = box.max.y > box.min.y ? box.max.y - box.min.y : 1.0f;
 
-    renderer->BeginFrame(sColor(u8{0}, u8{0}, u8{0}, u8{0}));
+    // Drawn into the target only (binding it clears it): no frame is begun or
+    // presented, so whatever the screen shows, a loading screen, stays.
     renderer->SetRenderTarget(target);
     renderer->SetOrthographicProjection(-width * 0.5, -height * 0.5, width * 0.5, height * 0.5, -9999.0, 9999.0);
     renderer->SetViewport(0, 0, size, size);
@@ -106,15 +116,20 @@ bool RenderImpostorPicture(IStaticMesh* mesh, int size, video::IRenderTarget*& t
     MatrixLookAt({centre.x, centre.y, centre.z - 1000.0f}, centre, {0.0f, 1.0f, 0.0f}, view);
     renderer->SetTransform(video::MATRIX_VIEW, view, false);
     renderer->SetTransform(video::MATRIX_MODEL, sMatrix4::Identity(), false);
+    // Lit and shown from both sides as the vegetation pass draws the mesh.
+    const video::eCullMode cullMode = renderer->GetCullMode();
+    renderer->SetCullMode(video::CULL_NONE);
+    ApplyFrameLight(MakeFrameLight(SceneSpecialEntities(), centre));
     renderer->SetAlphaTest(video::CMP_GREATER, 0.3f);
     RenderStaticMesh(mesh);
     renderer->SetIndexBuffer(nullptr);
     renderer->SetVertexBuffer(nullptr);
     renderer->SetAlphaTest(video::CMP_OFF, 0.5f);
+    renderer->SetLighting(false);
+    renderer->SetCullMode(cullMode);
     renderer->PopTransform(video::MATRIX_VIEW);
     renderer->PopTransform(video::MATRIX_MODEL);
     renderer->SetRenderTarget(nullptr);
-    renderer->EndFrame();
     if (video::ITexture2D* picture = target->GetTexture())
         picture->SetFiltration(0);
     return true;

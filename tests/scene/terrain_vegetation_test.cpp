@@ -241,7 +241,6 @@ TEST_F(Vegetation, ImpostorPictureIsRenderedOnceFromTheFront)
     root->AddInstance(&tree, nullptr, Placed(10, 0, 10));
     const std::vector<std::string> expected = {
         "CreateRenderTarget rt0 128 128 2 3",
-        "BeginFrame (0, 0, 0, 0)",
         "SetRenderTarget rt0",
         "SetOrthographicProjection -1 -2 1 2 -9999 9999",
         "SetViewport 0 0 128 128",
@@ -251,15 +250,22 @@ TEST_F(Vegetation, ImpostorPictureIsRenderedOnceFromTheFront)
     auto calls = renderer.calls;
     const auto first = std::find(calls.begin(), calls.end(), expected[0]);
     ASSERT_NE(first, calls.end());
-    EXPECT_EQ(std::vector<std::string>(first, first + 7), expected);
+    EXPECT_EQ(std::vector<std::string>(first, first + 6), expected);
+    // Into the target only: nothing is presented, so a loading screen stays.
+    EXPECT_TRUE(renderer.CallsStartingWith("BeginFrame").empty());
+    EXPECT_TRUE(renderer.CallsStartingWith("EndFrame").empty());
     EXPECT_EQ(tree.impostorTarget, renderer.renderTargets[0].get());
     EXPECT_EQ(renderer.renderTargets[0]->clearColor, sColor(0.1f, 0.4f, 0.0f, 0.0f));
-    const std::vector<std::string> tail(calls.end() - 12, calls.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"SetAlphaTest 5 0.3", "SetTexture null 0", "SetVertexBuffer vb0",
-                                              "SetIndexBuffer ib0", "RenderIndexedPrimitives 3 0 12 30",
-                                              "SetIndexBuffer null", "SetVertexBuffer null", "SetAlphaTest 0 0.5",
-                                              "PopTransform 2", "PopTransform 1", "SetRenderTarget null",
-                                              "EndFrame"}));
+    // Lit by the frame's light (no scene: from (1, 1, 1)) and from both sides,
+    // as the vegetation pass draws the mesh.
+    const std::vector<std::string> tail(calls.end() - 17, calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"SetCullMode 0", "SetLighting true", "EnableLight 0 true",
+                                              "SetLight 0 2 (0, 2, 0) (1, 1, 1)", "SetAlphaTest 5 0.3",
+                                              "SetTexture null 0", "SetVertexBuffer vb0", "SetIndexBuffer ib0",
+                                              "RenderIndexedPrimitives 3 0 12 30", "SetIndexBuffer null",
+                                              "SetVertexBuffer null", "SetAlphaTest 0 0.5", "SetLighting false",
+                                              "SetCullMode 2", "PopTransform 2", "PopTransform 1",
+                                              "SetRenderTarget null"}));
 
     // The second instance reuses the picture, and so do the impostors.
     root->AddInstance(&tree, nullptr, Placed(20, 0, 10));
