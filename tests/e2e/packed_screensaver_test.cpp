@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Small screen and few frames: the loading screens, the impostor pictures and
-// a handful of landscape frames; the sanitizer build renders in software.
+// Small screen and few frames: the loading screens and a handful of landscape
+// frames; the sanitizer build renders in software.
 constexpr const char* kScreen = "512x384";
 constexpr int kFrames = 22;
 
@@ -156,50 +157,57 @@ TEST(ScreensaverLogTest, ErrorLinesAreTheFailuresOnly)
             << c.line;
 }
 
+// Runs the packed screensaver headless in a fresh home under `root`, from the
+// working folder root/run, saving every frame in root/frames.
+e2e::sChildResult RunPacked(const fs::path& root, bool pixelShaders, int frames)
+{
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "run");
+    testsupport::WriteFileBytes(root / "lsan.supp", __lsan_default_suppressions());
+    e2e::sChildSpec spec;
+    spec.program = QUORBEL_PACKED_SCREENSAVER;
+    spec.arguments = {"/S"};
+    spec.workingFolder = (root / "run").string();
+    spec.outputFile = (root / "output.txt").string();
+    spec.environment = {
+        {"HOME", (root / "home").string()},
+        {"XDG_DOCUMENTS_DIR", (root / "home" / "Documents").string()},
+        {"QUORBEL_REGISTRY", (root / "registry").string()},
+        {"QUORBEL_CAPTURE", (root / "frames").string()},
+        {"QUORBEL_CAPTURE_EVERY", "1"},
+        {"QUORBEL_FRAMES", std::to_string(frames)},
+        {"QUORBEL_SCREEN", kScreen},
+        {"QUORBEL_NO_PIXEL_SHADERS", pixelShaders ? "0" : "1"},
+        {"SDL_VIDEODRIVER", "offscreen"},
+        {"ALSOFT_DRIVERS", "null"},
+        {"LSAN_OPTIONS", "suppressions=" + (root / "lsan.supp").string()},
+    };
+    return e2e::RunChild(spec);
+}
+
+// A failed run leaves its log and last frames in the build folder.
+void KeepFailedRun(const fs::path& root, const std::string& name)
+{
+    const fs::path kept = fs::path(QUORBEL_E2E_FAILURES_DIR) / name;
+    std::error_code ec;
+    fs::remove_all(kept, ec);
+    fs::create_directories(kept, ec);
+    fs::copy_file(root / "output.txt", kept / "output.txt", ec);
+    const std::vector<fs::path> frames = SavedFrames(root / "frames");
+    for (size_t i = frames.size() > 3 ? frames.size() - 3 : 0; i < frames.size(); ++i)
+        fs::copy_file(frames[i], kept / frames[i].filename(), ec);
+    std::printf("log and last frames kept in %s\n", kept.string().c_str());
+}
+
 class PackedScreensaverTest : public ::testing::TestWithParam<sPipeline>
 {
 protected:
-    e2e::sChildResult Run()
-    {
-        const fs::path root = m_dir.Path();
-        fs::create_directories(root / "home");
-        fs::create_directories(root / "run");
-        testsupport::WriteFileBytes(root / "lsan.supp", __lsan_default_suppressions());
-        e2e::sChildSpec spec;
-        spec.program = QUORBEL_PACKED_SCREENSAVER;
-        spec.arguments = {"/S"};
-        spec.workingFolder = (root / "run").string();
-        spec.outputFile = (root / "output.txt").string();
-        spec.environment = {
-            {"HOME", (root / "home").string()},
-            {"XDG_DOCUMENTS_DIR", (root / "home" / "Documents").string()},
-            {"QUORBEL_REGISTRY", (root / "registry").string()},
-            {"QUORBEL_CAPTURE", (root / "frames").string()},
-            {"QUORBEL_CAPTURE_EVERY", "1"},
-            {"QUORBEL_FRAMES", std::to_string(kFrames)},
-            {"QUORBEL_SCREEN", kScreen},
-            {"QUORBEL_NO_PIXEL_SHADERS", GetParam().pixelShaders ? "0" : "1"},
-            {"SDL_VIDEODRIVER", "offscreen"},
-            {"ALSOFT_DRIVERS", "null"},
-            {"LSAN_OPTIONS", "suppressions=" + (root / "lsan.supp").string()},
-        };
-        return e2e::RunChild(spec);
-    }
+    e2e::sChildResult Run() { return RunPacked(m_dir.Path(), GetParam().pixelShaders, kFrames); }
 
-    // A failed run leaves its log and last frames in the build folder.
     void TearDown() override
     {
-        if (!HasFailure())
-            return;
-        const fs::path kept = fs::path(QUORBEL_E2E_FAILURES_DIR) / GetParam().name;
-        std::error_code ec;
-        fs::remove_all(kept, ec);
-        fs::create_directories(kept, ec);
-        fs::copy_file(m_dir.Path() / "output.txt", kept / "output.txt", ec);
-        const std::vector<fs::path> frames = SavedFrames(m_dir.Path() / "frames");
-        for (size_t i = frames.size() > 3 ? frames.size() - 3 : 0; i < frames.size(); ++i)
-            fs::copy_file(frames[i], kept / frames[i].filename(), ec);
-        std::printf("log and last frames kept in %s\n", kept.string().c_str());
+        if (HasFailure())
+            KeepFailedRun(m_dir.Path(), GetParam().name);
     }
 
     testsupport::TempDir m_dir;
@@ -228,6 +236,10 @@ TEST_P(PackedScreensaverTest, LoadsWithoutErrorsAndRendersTheLandscape)
     int loadingFrames = 0;
     bool barFull = false;
     bool barPartial = false;
+    // From the first loading frame to the first landscape frame the loading
+    // screen stays up: no black frame is presented in between.
+    std::vector<std::string> blackFrames;
+    bool landscapeSeen = false;
     for (const fs::path& path : frames) {
         e2e::cFrameImage frame;
         std::string error;
@@ -236,10 +248,19 @@ TEST_P(PackedScreensaverTest, LoadsWithoutErrorsAndRendersTheLandscape)
         loadingFrames += bar.loadingFrame ? 1 : 0;
         barFull = barFull || bar.full;
         barPartial = barPartial || (bar.loadingFrame && !bar.full);
+        if (loadingFrames == 0 || landscapeSeen || bar.loadingFrame)
+            continue;
+        if (frame.Stats(0, 0, frame.Width(), frame.Height()).darkFraction > 0.99)
+            blackFrames.push_back(path.filename().string());
+        else
+            landscapeSeen = true;
     }
     EXPECT_GT(loadingFrames, 1);
     EXPECT_TRUE(barPartial) << "no loading frame with a part of the bar filled";
     EXPECT_TRUE(barFull) << "the loading bar never reached its end";
+    EXPECT_TRUE(landscapeSeen) << "no landscape frame after the loading screen";
+    EXPECT_TRUE(blackFrames.empty()) << blackFrames.size() << " black frames after the loading screen, the first "
+                                     << (blackFrames.empty() ? "" : blackFrames.front());
 
     // The last frame shows the landscape: sky above (trees may hide a part of
     // it), lit and varied ground below.
@@ -266,3 +287,75 @@ INSTANTIATE_TEST_SUITE_P(Pipelines, PackedScreensaverTest,
                          [](const ::testing::TestParamInfo<sPipeline>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The greatest step of the mean colour (red + green + blue over the middle
+// columns) from one row to the next in rows [top, bottom), and its row.
+struct sRowStep
+{
+    double size = 0;
+    int row = 0;
+};
+
+sRowStep LargestRowStep(const e2e::cFrameImage& frame, int top, int bottom)
+{
+    const int left = frame.Width() / 10, right = frame.Width() * 6 / 10;
+    sRowStep largest;
+    double previous = 0;
+    for (int y = top; y < bottom; ++y) {
+        const e2e::sRegionStats s = frame.Stats(left, y, right, y + 1);
+        const double mean = s.meanR + s.meanG + s.meanB;
+        if (y > top && std::abs(mean - previous) > largest.size)
+            largest = {std::abs(mean - previous), y};
+        previous = mean;
+    }
+    return largest;
+}
+
+std::string PathKey(const char* point)
+{
+    std::string key;
+    for (int i = 0; i < 4; ++i)
+        key += std::string(i ? ", " : "") + point;
+    return key;
+}
+
+} // namespace
+
+// The fixed-function water is one blended quad: what lies under it shows
+// through. From above the west shore, looking straight out to sea, the edge of
+// the terrain (x = 0) and the sky box's lower rim would each cross the picture
+// as a row; the sea shows no such step.
+TEST(PackedScreensaverSeaTest, FixedFunctionSeaShowsNoStraightEdge)
+{
+    testsupport::TempDir dir;
+    const fs::path root = dir.Path();
+    // The shipped scene with one path, whose camera stays put; the working
+    // folder's file is read before the archive's.
+    std::string scene = ReadText(fs::path(QUORBEL_DATA_DIR) / "scene" / ".scene");
+    const size_t paths = scene.find("paths {");
+    const size_t end = scene.find("\n}\n", paths);
+    ASSERT_NE(end, std::string::npos);
+    scene.erase(paths, end + 3 - paths);
+    scene += "paths {\n\tpath \"sea\" {\n\t\tcameraSpeed\t0.0001\n\t\tcamera {\n\t\t\t" + PathKey("30, 40, 128") +
+             "\n\t\t}\n\t\ttarget {\n\t\t\t" + PathKey("-70, 0, 128") + "\n\t\t}\n\t}\n}\n";
+    fs::create_directories(root / "run" / "data" / "scene");
+    testsupport::WriteFileBytes(root / "run" / "data" / "scene" / ".scene", scene);
+
+    const e2e::sChildResult result = RunPacked(root, false, 12);
+    const std::string output = ReadText(root / "output.txt");
+    ASSERT_TRUE(result.exited && result.exitCode == 0) << output;
+    const std::vector<fs::path> frames = SavedFrames(root / "frames");
+    ASSERT_FALSE(frames.empty());
+    e2e::cFrameImage last;
+    std::string error;
+    ASSERT_TRUE(last.Load(frames.back().string(), error)) << error;
+    // Below the haze at the horizon and above the clock. Water and fog change
+    // by 4 at most from row to row; the terrain's edge stepped by 69, the rim
+    // by 28.
+    const sRowStep step = LargestRowStep(last, last.Height() * 44 / 100, last.Height() * 85 / 100);
+    EXPECT_LT(step.size, 8.0) << "at row " << step.row << " of " << frames.back().filename().string();
+    if (HasFailure())
+        KeepFailedRun(root, "ffp_sea");
+}

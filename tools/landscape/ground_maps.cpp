@@ -96,14 +96,21 @@ sGroundMaps MakeGroundMaps(const cHeightField& field, s32 mapSize, u64 seed)
             c = Mix(c, style::kEarthMean, w.earth);
             c = Mix(c, style::kSandMean, w.sand);
             c = Mix(c, style::kRockMean, w.rock);
-            maps.colour.insert(maps.colour.end(), {Byte(c.r), Byte(c.g), Byte(c.b)});
 
             const f32 diffuse = std::max(Dot(field.Normal(x, z), style::kSunDirection), 0.0f);
             const f32 sun = diffuse * SunVisibility(field, x, z);
             const f32 sky = 0.52f * Openness(field, x, z);
-            maps.light.insert(maps.light.end(), {Byte(sky * 0.95f + sun * 0.7f * style::kSunColour.r),
-                                                 Byte(sky * 1.0f + sun * 0.7f * style::kSunColour.g),
-                                                 Byte(sky * 1.1f + sun * 0.7f * style::kSunColour.b)});
+            sRGBA light{sky * 0.95f + sun * 0.7f * style::kSunColour.r, sky * 1.0f + sun * 0.7f * style::kSunColour.g,
+                        sky * 1.1f + sun * 0.7f * style::kSunColour.b, 1.0f};
+
+            // The deep sea floor fades into the haze, unshaded: where the
+            // terrain ends, the water lies over the fog-coloured background,
+            // and the terrain's edge leaves no line in it.
+            const f32 deep = SmoothStep(style::kWaterLevel - 4.0f, style::kWaterLevel - 8.0f, field.Height(x, z));
+            c = Mix(c, style::kFogColour, deep);
+            light = Mix(light, sRGBA{1.0f, 1.0f, 1.0f, 1.0f}, deep);
+            maps.colour.insert(maps.colour.end(), {Byte(c.r), Byte(c.g), Byte(c.b)});
+            maps.light.insert(maps.light.end(), {Byte(light.r), Byte(light.g), Byte(light.b)});
         }
     }
     return maps;

@@ -90,17 +90,19 @@ cImage Meadow()
     return image;
 }
 
-// Colour of the sky seen along a unit direction.
+// Colour of the sky seen along a unit direction. Below the horizon it turns
+// into the fog colour, which the frame is cleared to: the box's lower rim,
+// seen through the water, meets the background without a line.
 sRGBA SkyColour(const sVec3f& d, const cNoise& clouds)
 {
     const f32 e = d.y;
     sRGBA sky = Mix(style::kSkyHorizon, style::kSkyZenith, std::pow(SmoothStep(-0.02f, 0.75f, e), 0.7f));
-    if (e < 0.0f)
-        sky = Mix(style::kFogColour, Scaled(style::kFogColour, 0.85f), SmoothStep(0.0f, -0.3f, e));
 
     const f32 toSun = std::max(Dot(d, style::kSunDirection), 0.0f);
     const f32 glow = 0.30f * std::pow(toSun, 6.0f) + 0.5f * std::pow(toSun, 120.0f);
     sky = sky + Scaled(style::kSunColour, glow);
+    if (e < 0.0f)
+        sky = Mix(sky, style::kFogColour, SmoothStep(0.0f, -0.1f, e));
     sky.a = 1.0f;
 
     if (e > 0.01f) {
