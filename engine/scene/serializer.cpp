@@ -10,6 +10,7 @@
 #include "core/exception.h"
 #include "core/file.h"
 #include "core/file_system.h"
+#include "core/log.h"
 #include "core/math.h"
 #include "scene/billboard.h"
 #include "scene/environment.h"
@@ -508,30 +509,35 @@ void cSceneReader::ReadMeshes(std::vector<sSceneMeshNode*>& nodes)
     while (!EndOfBody()) {
         if (!AcceptWord("mesh"))
             Unexpected();
-        tMeshNodePtr node = ReadMeshNode();
-        nodes.push_back(node.release());
+        if (tMeshNodePtr node = ReadMeshNode())
+            nodes.push_back(node.release());
     }
 }
 
+// Null for a placement whose mesh cannot be loaded: it is skipped with an
+// error line and the rest of the scene loads.
 tMeshNodePtr cSceneReader::ReadMeshNode()
 {
     tMeshNodePtr node(new sSceneMeshNode());
+    bool failed = false;
     m_parser.Expect("{");
     while (!EndOfBody()) {
         if (AcceptWord("mesh")) {
+            const u32 line = m_parser.GetCurrentToken().line;
             const std::string file = ReadStringValue();
             if (node->mesh)
                 node->mesh->Release();
-            node->mesh = nullptr;
             node->mesh = m_resources->CreateMesh(file, kSceneMeshLoadFlags);
-            if (!node->mesh)
-                Invalid("failed to load mesh '%s'", file.c_str());
+            failed = !node->mesh;
+            if (failed)
+                LogError("cSerializer::ReadSceneMeshes : %s( %u ) : failed to load mesh '%s', placement skipped\n",
+                         m_parser.GetSourceName().c_str(), line, file.c_str());
         } else if (AcceptWord("transform"))
             m_parser.ReadVector(node->world.m, 16);
         else
             m_parser.Error("unknown mesh propery '%s'", m_parser.GetCurrentToken().text.c_str());
     }
-    return node;
+    return failed ? nullptr : std::move(node);
 }
 
 // --- writers ---

@@ -158,8 +158,6 @@ TEST_F(SceneManager, ParseErrorsNameTheLine)
         {"entities {\n sky {\n middle \"m.tga\"\n }\n}\n", "memory( 3 ) error : unexpected token 'middle'"},
         {"entities {\n tree { }\n}\n", "memory( 2 ) error : unexpected token 'tree'"},
         {"meshes {\n mesh {\n colour (1, 1, 1)\n }\n}\n", "memory( 3 ) error : unknown mesh propery 'colour'"},
-        {"meshes {\n mesh {\n mesh \"missing.mesh\"\n }\n}\n",
-         "memory( 3 ) error : failed to load mesh 'missing.mesh'"},
         {"meshes {\n node { }\n}\n", "memory( 2 ) error : unexpected token 'node'"},
     };
     for (const auto& c : cases) {
@@ -167,6 +165,24 @@ TEST_F(SceneManager, ParseErrorsNameTheLine)
         WriteScene(c.text);
         EXPECT_EQ(c.message, ErrorOf([&] { Load(); }));
     }
+}
+
+TEST_F(SceneManager, APlacementWhoseMeshCannotBeLoadedIsSkipped)
+{
+    WriteScene("meshes {\n mesh { mesh \"house.mesh\" }\n mesh {\n mesh \"missing.mesh\"\n"
+               " transform (1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 5, 1)\n }\n mesh { mesh \"barn.mesh\" }\n}\n"
+               "entities {\n water { level 2 }\n}\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ("(nothing thrown)", ErrorOf([&] { Load(); }));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos,
+              log.find("cSerializer::ReadSceneMeshes : memory( 4 ) : failed to load mesh 'missing.mesh', "
+                       "placement skipped\n"))
+        << log;
+    ASSERT_EQ(2u, m_scene.GetMeshNodes().size());
+    EXPECT_EQ("house.mesh", m_scene.GetMeshNodes()[0]->mesh->GetName());
+    EXPECT_EQ("barn.mesh", m_scene.GetMeshNodes()[1]->mesh->GetName());
+    EXPECT_NE(nullptr, Special(SPECIAL_WATER));
 }
 
 TEST_F(SceneManager, ObjectsReadBeforeAnErrorStay)
