@@ -106,25 +106,26 @@ void ReadLightmap(cTerrainFileReader& in, ITerrain& terrain)
     ReadMap(in, terrain.GetLightmap(), size, 3, "lightmap");
 }
 
-// The mesh names; an empty name keeps its place and gets no record.
+// The mesh names; an empty name adds no record, so later instance indices
+// refer to the shortened list.
 tMeshRecords ReadMeshNames(cTerrainFileReader& in)
 {
     const s32 count = in.ReadInt("vegetation mesh count");
     if (count < 0 || static_cast<u64>(count) * 4 > in.Remaining())
         ThrowException("'%s' : invalid vegetation mesh count %d", in.GetName(), count);
-    tMeshRecords records(static_cast<size_t>(count));
-    for (auto& record : records) {
+    tMeshRecords records;
+    for (s32 i = 0; i < count; ++i) {
         std::string name = in.ReadString("vegetation mesh name");
         if (name.empty())
             continue;
-        record = std::make_unique<sVegetationMesh>();
-        record->fileName = std::move(name);
+        records.push_back(std::make_unique<sVegetationMesh>());
+        records.back()->fileName = std::move(name);
     }
     return records;
 }
 
-// Instances to the end of the file. An index outside the names is an error;
-// one that names an empty entry is skipped; a record cut short ends the list.
+// Instances to the end of the file. An index outside the records is an
+// error; a record cut short ends the list.
 void ReadInstances(cTerrainFileReader& in, ITerrainVegetation* vegetation, const tMeshRecords& records,
                    bool withColor)
 {
@@ -143,7 +144,7 @@ void ReadInstances(cTerrainFileReader& in, ITerrainVegetation* vegetation, const
         if (index < 0 || static_cast<size_t>(index) >= records.size())
             ThrowException("'%s' : vegetation instance refers to mesh %d of %u", in.GetName(), index,
                            static_cast<u32>(records.size()));
-        if (records[index] && vegetation)
+        if (vegetation)
             vegetation->AddInstance(records[index].get(), color, matrix);
     }
 }
@@ -154,12 +155,7 @@ void KeepRecords(ITerrain& terrain, tMeshRecords records)
     auto* owner = dynamic_cast<cTerrain*>(&terrain);
     if (!owner)
         return;
-    tMeshRecords kept;
-    for (auto& record : records) {
-        if (record)
-            kept.push_back(std::move(record));
-    }
-    owner->KeepVegetationMeshes(std::move(kept));
+    owner->KeepVegetationMeshes(std::move(records));
 }
 
 ITerrain* ReadTerrainBody(IFile* file, IResourceManager* resources, IProgressCallback* progress)

@@ -314,23 +314,29 @@ TEST_F(TerrainFile, WithoutMapsNothingIsMadeOrUploaded)
     EXPECT_EQ((std::vector<std::string>{"a.mesh 10 11 12 13 t6"}), g_lastTerrain->vegetation.added);
 }
 
-TEST_F(TerrainFile, EmptyNamesKeepTheirPlaceAndACutInstanceEndsTheList)
+TEST_F(TerrainFile, EmptyNamesAddNoRecordAndACutInstanceEndsTheList)
 {
+    // Indices count the names that are not empty.
     const std::string bytes = TerrainStart(32, 0)
                                   .Int(3)
-                                  .String("a.mesh")
                                   .String("")
-                                  .String("b.mesh")
-                                  .Instance(2, 1.0f)
+                                  .String("bush.mesh")
+                                  .String("grass.mesh")
+                                  .Instance(0, 1.0f)
                                   .Instance(1, 2.0f)
                                   .Instance(0, 3.0f)
-                                  .Instance(2, 4.0f)
                                   .bytes;
     std::string log = CaptureOutput([&] { Read(bytes.substr(0, bytes.size() - 10)); });
     ASSERT_NE(nullptr, m_terrain);
-    EXPECT_EQ((std::vector<std::string>{"b.mesh 10 11 12 13 t1", "a.mesh 10 11 12 13 t3"}),
+    EXPECT_EQ((std::vector<std::string>{"bush.mesh 10 11 12 13 t1", "grass.mesh 10 11 12 13 t2"}),
               g_lastTerrain->vegetation.added);
     EXPECT_NE(std::string::npos, log.find("the last vegetation instance is cut short"));
+
+    // An index past the shortened list is refused.
+    const std::string beyond = TerrainStart(32, 0).Int(2).String("").String("bush.mesh").Instance(1, 1.0f).bytes;
+    log = CaptureOutput([&] { Read(beyond); });
+    EXPECT_EQ(nullptr, m_terrain);
+    EXPECT_NE(std::string::npos, log.find("vegetation instance refers to mesh 1 of 1")) << log;
 }
 
 TEST_F(TerrainFile, DamagedFilesAreRefusedWithTheirName)
@@ -380,7 +386,7 @@ TEST_F(TerrainFile, DamagedFilesAreRefusedWithTheirName)
 TEST_F(TerrainFile, EveryCutAndDamagedWordIsRefusedOrReadSafely)
 {
     const std::string valid =
-        TerrainStart(32, 2, 2).Int(2).String("a.mesh").String("").Instance(0, 1.0f).Instance(1, 2.0f).bytes;
+        TerrainStart(32, 2, 2).Int(2).String("").String("a.mesh").Instance(0, 1.0f).Instance(0, 2.0f).bytes;
     const size_t heightsEnd = 4 + 32 * 32 * 4;
     std::vector<std::string> damaged;
     for (size_t cut = 0; cut < valid.size(); cut += cut < heightsEnd ? 61 : 1)
@@ -432,8 +438,8 @@ TEST_F(TerrainFile, WorldFileRowsAreRepackedAndItsVegetationRead)
     world.Fill(4, '\x55').Int(0);
     m_files.Write("world.bin", world.bytes);
     m_files.Write("data/world/world.vegetation",
-                  cBytes().Int(2).String("oak.mesh").String("").Instance(0, 5.0f, false).Instance(1, 6.0f, false)
-                      .Instance(0, 7.0f, false).bytes);
+                  cBytes().Int(2).String("").String("oak.mesh").Instance(0, 5.0f, false).Instance(0, 7.0f, false)
+                      .bytes);
 
     m_terrain.reset(m_resources.CreateTerrain("world.bin"));
     ASSERT_NE(nullptr, m_terrain);
