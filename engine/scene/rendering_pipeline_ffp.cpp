@@ -37,7 +37,6 @@ cRenderingPipelineFFP::~cRenderingPipelineFFP()
 
 bool cRenderingPipelineFFP::Init()
 {
-    m_waterTextureTried = false;
     m_initialized = true;
     return true;
 }
@@ -47,7 +46,6 @@ void cRenderingPipelineFFP::Shutdown()
     if (m_waterTexture)
         m_waterTexture->Release();
     m_waterTexture = nullptr;
-    m_waterTextureTried = false;
     m_initialized = false;
 }
 
@@ -140,10 +138,8 @@ void cRenderingPipelineFFP::RenderWater(IWater* water)
 {
     IRenderer* renderer = g_pRenderer;
     const f32 level = water->GetLevel();
-    if (!m_waterTexture && !m_waterTextureTried) {
-        m_waterTextureTried = true;
+    if (!m_waterTexture)
         m_waterTexture = renderer->CreateTexture(kWaterFile);
-    }
     m_waterTime += (g_pEngine ? g_pEngine->GetFrameTime() : 0.0f) * water->GetSpeed() * 0.01f;
     renderer->SetBlendMode(video::BLEND_SRC_ALPHA, video::BLEND_ONE_MINUS_SRC_ALPHA);
     renderer->SetCullMode(video::CULL_NONE);

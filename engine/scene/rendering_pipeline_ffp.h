@@ -44,9 +44,8 @@ private:
     tRenderQueue m_meshQueue;
     sSceneDetailSettings* m_detail;
     sSceneSpecialEntities* m_specials;
-    // Loaded once per Init.
+    // Tried again every frame until it loads.
     video::ITexture2D* m_waterTexture = nullptr;
-    bool m_waterTextureTried = false;
     f32 m_waterTime = 0.0f;
 };
 

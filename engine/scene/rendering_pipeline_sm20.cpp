@@ -139,7 +139,6 @@ void cRenderingPipelineSM20::ReleaseResources()
     ReleaseSlot(m_reflection);
     ReleaseSlot(m_underwater);
     ReleaseSlot(m_distortion);
-    m_distortionTried = false;
     m_initialized = false;
 }
 
@@ -313,14 +312,13 @@ void cRenderingPipelineSM20::RenderWater(ISceneManager* scene, IWater* water)
     RenderUnderwater(scene, water);
     RenderReflection(scene, water);
     m_waterTime += FrameTime() * water->GetSpeed() * 0.01f;
-    if (!m_distortion && !m_distortionTried)
+    if (!m_distortion)
         CreateDistortionTexture();
     RenderWaterSurface(water);
 }
 
 void cRenderingPipelineSM20::CreateDistortionTexture()
 {
-    m_distortionTried = true;
     m_distortion = g_pRenderer->CreateTexture(kDistortionFile);
     if (m_distortion)
         m_distortion->SetAnisotropy(16);

@@ -82,9 +82,8 @@ private:
     sSceneSpecialEntities* m_specials;
     sFrame m_frame;
     std::vector<sVegetationImpostor> m_impostors;
-    // The water's scrolling distortion; loaded once per Init.
+    // The water's scrolling distortion; tried again every frame until it loads.
     video::ITexture2D* m_distortion = nullptr;
-    bool m_distortionTried = false;
     f32 m_waterTime = 0.0f;
 };
 

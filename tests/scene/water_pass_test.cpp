@@ -191,7 +191,7 @@ TEST_F(PipelineTest, WaterPassesCullTerrainByThePlaneAndUseTheirOwnLevelDistance
     EXPECT_EQ(frame, Only(passes["frame"], {"RenderIndexedPrimitives "}));
 }
 
-TEST_F(PipelineTest, WaterTexturesLoadOncePerInitAndGoWithShutdown)
+TEST_F(PipelineTest, WaterTexturesAreTriedAgainUntilTheyLoadAndGoWithShutdown)
 {
     AddTerrain();
     AddWater(0.0f, 1.0f);
@@ -200,15 +200,18 @@ TEST_F(PipelineTest, WaterTexturesLoadOncePerInitAndGoWithShutdown)
         SCOPED_TRACE(fixedFunction);
         const char* file = fixedFunction ? "CreateTexture data/textures/water.dds" : "CreateTexture data/textures/water2_dudv.tga";
         EXPECT_EQ(1u, Only(Frame(fixedFunction), {file}).size());
-        EXPECT_EQ(0u, Only(Frame(fixedFunction), {file}).size());
-        IRenderingPipeline* pipeline =
-            fixedFunction ? static_cast<IRenderingPipeline*>(g_pipelines.ffp) : g_pipelines.sm20;
-        pipeline->Shutdown();
         EXPECT_EQ(1u, Only(Frame(fixedFunction), {file}).size());
+    }
+    // Once a file can be read, the next frame loads it and keeps it.
+    renderer.missingFiles.clear();
+    for (bool fixedFunction : {false, true}) {
+        SCOPED_TRACE(fixedFunction);
+        const char* file = fixedFunction ? "CreateTexture data/textures/water.dds" : "CreateTexture data/textures/water2_dudv.tga";
+        EXPECT_EQ(1u, Only(Frame(fixedFunction), {file}).size());
+        EXPECT_EQ(0u, Only(Frame(fixedFunction), {file}).size());
     }
 
     // Loaded textures belong to the pipeline.
-    renderer.missingFiles.clear();
     for (bool fixedFunction : {false, true}) {
         IRenderingPipeline* pipeline =
             fixedFunction ? static_cast<IRenderingPipeline*>(g_pipelines.ffp) : g_pipelines.sm20;
