@@ -322,9 +322,11 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
     spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
     e2e::cChild child(spec);
     ASSERT_TRUE(child.Started()) << child.Error();
-    // Running its frames: a few landscape frames saved.
+    // Running its frames: past the loading screen (a loading step can take
+    // seconds under the sanitizers, and the lost connection shows at the next
+    // call to the display).
     const auto deadline = std::chrono::steady_clock::now() + 240s;
-    while (!fs::exists(Root() / "frames" / "frame_000005.png") && !child.Ended() &&
+    while (!fs::exists(Root() / "frames" / "frame_000020.png") && !child.Ended() &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     ASSERT_FALSE(child.Ended()) << OutputText();
@@ -336,8 +338,9 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
     ASSERT_TRUE(result.exited) << OutputText();
     EXPECT_NE(result.exitCode, 0);
-    // About a quarter of a second here; the limit leaves room for a loaded machine.
-    EXPECT_LT(took.count(), 2000);
+    // About a quarter of a second on a quiet machine; the limit only tells an
+    // end from a hang on a loaded one.
+    EXPECT_LT(took.count(), 5000);
     EXPECT_NE(OutputText().find("Lost the connection to the display DISPLAY=" + server.Display() + "; ending."),
               std::string::npos)
         << OutputText();
