@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake g++ ninja-build pkg-config
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
   zlib1g-dev libminizip-dev libjpeg-dev libpng-dev
   libsdl2-dev libimgui-dev libstb-dev
   libepoxy-dev libegl-dev libgl-dev libegl1-mesa-dev libgl1-mesa-dri mesa-utils
