@@ -1,5 +1,6 @@
 #include "script/interpreter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -127,6 +128,7 @@ cInterpreter::cInterpreter(const std::vector<sInstruction>& code, u32 dataBytes,
 void cInterpreter::AddBoundedCell(void** cell, const void* begin, u32 bytes)
 {
     m_bounded.push_back({cell, static_cast<const u8*>(begin), bytes});
+    Reload();
 }
 
 void cInterpreter::Reset()
@@ -177,6 +179,8 @@ void cInterpreter::RunFromHost(const cFuncDef* function)
 {
     if (function->GetNative())
         ThrowException("cInterpreter::CallFunction : '%s' isn't a script function", function->GetName().c_str());
+    if (m_decodedSize != m_code.size())
+        Decode();
     Enter(function, nullptr);
     Execute();
 }
@@ -266,11 +270,121 @@ u32 cInterpreter::ReadLabel(void** cell) const
 
 const cFuncDef* cInterpreter::ReadFunction(const sInstruction& in, bool fromB) const
 {
-    const u8* slot = fromB ? OperandB(in, kHandleSize) : OperandA(in, kHandleSize);
+    return FunctionAt(fromB ? OperandB(in, kHandleSize) : OperandA(in, kHandleSize));
+}
+
+const cFuncDef* cInterpreter::FunctionAt(const u8* slot)
+{
     const cFuncDef* function = cFuncDef::FromHandle(Load<u32>(slot));
     if (!function)
         ThrowException("cScript::Execute : invalid function");
     return function;
+}
+
+// ---------------------------------------------------------------- decoding
+
+namespace {
+
+// The operands an opcode reads or writes, with their sizes; false when the
+// opcode always takes the checked path.
+struct sOperandUse
+{
+    bool a, b, r;
+    u32 sizeA, sizeB, sizeR;
+};
+
+bool OperandUse(const sInstruction& in, sOperandUse& use)
+{
+    use = {false, false, false, 0, 0, 0};
+    switch (in.opcode) {
+    case OP_MOV: case OP_MOVF: case OP_MADD: case OP_MSUB: case OP_MMUL: case OP_MDIV:
+    case OP_MADDF: case OP_MSUBF: case OP_MMULF: case OP_MDIVF:
+        use = {true, true, false, 4, 4, 0};
+        return true;
+    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_BITAND: case OP_BITXOR: case OP_BITOR:
+    case OP_ADDF: case OP_SUBF: case OP_MULF: case OP_DIVF:
+        use = {true, true, true, 4, 4, 4};
+        return true;
+    case OP_NEG: case OP_NEGF:
+        use = {true, false, true, 4, 0, 4};
+        return true;
+    case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NQ:
+    case OP_LTF: case OP_LEF: case OP_GTF: case OP_GEF: case OP_EQF: case OP_NQF:
+        use = {true, true, true, 4, 4, 1};
+        return true;
+    case OP_NOT: case OP_NOTF:
+        use = {true, false, true, 4, 0, 1};
+        return true;
+    case OP_PUSH:
+        use = {true, false, false, PushSize(in.extra), 0, 0};
+        return true;
+    case OP_PUSHR:
+        use = {true, false, false, 0, 0, 0};
+        return true;
+    case OP_RET: case OP_CALL:
+        use = {true, false, false, kHandleSize, 0, 0};
+        return true;
+    case OP_RETI:
+        use = {true, true, false, PushSize(in.extra), kHandleSize, 0};
+        return PushSize(in.extra) <= kNativeResultSize;
+    case OP_MTDCALL:
+        use = {true, true, false, kHandleSize, 0, 0};
+        return true;
+    case OP_LOOP: case OP_BRK:
+        return true;
+    default: // unref, jmp, gto, the invalid opcodes
+        return false;
+    }
+}
+
+} // namespace
+
+bool cInterpreter::DecodeOperand(void** cell, u32 offset, u32 size, sOperand& operand, u32& frameEnd) const
+{
+    const u64 end = u64{offset} + size;
+    if (cell == &m_frameCell) {
+        if (m_data.empty() || end > m_data.size())
+            return false;
+        operand = {offset, ~std::uintptr_t(0)};
+        frameEnd = std::max(frameEnd, static_cast<u32>(end));
+        return true;
+    }
+    for (const sBoundedCell& bounded : m_bounded) {
+        if (bounded.cell != cell)
+            continue;
+        if (*cell != bounded.begin || !bounded.begin || end > bounded.bytes)
+            return false;
+        operand = {reinterpret_cast<std::uintptr_t>(bounded.begin) + offset, 0};
+        return true;
+    }
+    return false;
+}
+
+cInterpreter::sOp cInterpreter::DecodeInstruction(const sInstruction& in) const
+{
+    sOp op{kChecked, 0, 0, false, {}, {}, {}};
+    sOperandUse use;
+    if (!OperandUse(in, use))
+        return op;
+    u32 frameEnd = 0;
+    if ((use.a && !DecodeOperand(in.baseA, in.offA, use.sizeA, op.a, frameEnd)) ||
+        (use.b && !DecodeOperand(in.baseB, in.offB, use.sizeB, op.b, frameEnd)) ||
+        (use.r && !DecodeOperand(in.result, 0, use.sizeR, op.r, frameEnd)))
+        return op;
+    op.opcode = in.opcode;
+    op.frameEnd = frameEnd;
+    op.size = use.sizeA;
+    op.resultDecoded = use.r;
+    return op;
+}
+
+void cInterpreter::Decode()
+{
+    m_ops.clear();
+    m_ops.reserve(m_code.size());
+    for (const sInstruction& in : m_code)
+        m_ops.push_back(DecodeInstruction(in));
+    m_decodedSize = m_code.size();
 }
 
 // ---------------------------------------------------------------- stacks
@@ -533,13 +647,30 @@ bool cInterpreter::ExecuteInstruction(const sInstruction& in, u32& pc)
     }
 }
 
+// The condition of a loop: the byte at R of the instruction at pc.
+const u8* cInterpreter::ConditionByte(u32 pc) const
+{
+    const sOp& op = m_ops[pc];
+    if (!op.resultDecoded)
+        return Result(m_code[pc], 1);
+    const std::uintptr_t frame = reinterpret_cast<std::uintptr_t>(m_data.data() + m_dataBase);
+    return reinterpret_cast<const u8*>((frame & op.r.frameMask) + op.r.offset);
+}
+
 void cInterpreter::Execute()
 {
+    const sOp* const ops = m_ops.data();
+    const u32 dataBytes = static_cast<u32>(m_data.size());
     for (;;) {
-        sRecord record = LoadRecord();
+        // (Re)load the current control record and the running frame.
+        const sRecord record = LoadRecord();
+        const u32 end = record.end;
+        const u32 condition = record.kind == kLoopRecord ? record.condition : ~0u;
+        const std::uintptr_t frame = reinterpret_cast<std::uintptr_t>(m_data.data() + m_dataBase);
+        const u32 room = dataBytes - m_dataBase;
         u32 pc = record.resume;
         for (;;) {
-            if (pc >= record.end || pc >= m_code.size()) {
+            if (pc >= end) {
                 if (record.kind == kFunctionRecord) {
                     if (Leave(nullptr))
                         return;
@@ -547,22 +678,153 @@ void cInterpreter::Execute()
                 }
                 pc = record.start;
             }
-            const sInstruction& in = m_code[pc];
-            const bool jump = in.opcode == OP_JMP || in.opcode == OP_GTO;
-            if (ExecuteInstruction(in, pc)) {
-                if (m_controlTop == 0)
-                    return;
-                break;
-            }
-            if (!jump && record.kind == kLoopRecord && pc == record.condition) {
-                const u8* condition = Result(in, 1);
-                if (*condition == 0) {
-                    PopControl();
+            const sOp& op = ops[pc];
+            if (op.frameEnd > room)
+                goto checked;
+            {
+#define QUORBEL_A reinterpret_cast<u8*>((frame & op.a.frameMask) + op.a.offset)
+#define QUORBEL_B reinterpret_cast<u8*>((frame & op.b.frameMask) + op.b.offset)
+#define QUORBEL_R reinterpret_cast<u8*>((frame & op.r.frameMask) + op.r.offset)
+#define QUORBEL_INT(opcode, expression)                                                                    \
+    case opcode: {                                                                                         \
+        const u32 a = Load<u32>(QUORBEL_A), b = Load<u32>(QUORBEL_B);                                      \
+        Store<u32>(QUORBEL_R, expression);                                                                 \
+        break;                                                                                             \
+    }
+#define QUORBEL_MINT(opcode, expression)                                                                   \
+    case opcode: {                                                                                         \
+        u8* at = QUORBEL_A;                                                                                \
+        const u32 a = Load<u32>(at), b = Load<u32>(QUORBEL_B);                                             \
+        Store<u32>(at, expression);                                                                        \
+        break;                                                                                             \
+    }
+#define QUORBEL_FLOAT(opcode, operator)                                                                    \
+    case opcode: Store<f32>(QUORBEL_R, Load<f32>(QUORBEL_A) operator Load<f32>(QUORBEL_B)); break;
+#define QUORBEL_MFLOAT(opcode, operator)                                                                   \
+    case opcode: {                                                                                         \
+        u8* at = QUORBEL_A;                                                                                \
+        Store<f32>(at, Load<f32>(at) operator Load<f32>(QUORBEL_B));                                       \
+        break;                                                                                             \
+    }
+#define QUORBEL_COMPARE(opcode, type, operator)                                                            \
+    case opcode: *QUORBEL_R = Load<type>(QUORBEL_A) operator Load<type>(QUORBEL_B) ? 1 : 0; break;
+
+                switch (op.opcode) {
+                case OP_MOV:
+                case OP_MOVF: Store<u32>(QUORBEL_A, Load<u32>(QUORBEL_B)); break;
+                QUORBEL_INT(OP_ADD, a + b)
+                QUORBEL_INT(OP_SUB, a - b)
+                QUORBEL_INT(OP_MUL, a * b)
+                QUORBEL_INT(OP_DIV, static_cast<u32>(Divide(static_cast<s32>(a), static_cast<s32>(b))))
+                QUORBEL_INT(OP_BITAND, a & b)
+                QUORBEL_INT(OP_BITXOR, a ^ b)
+                QUORBEL_INT(OP_BITOR, a | b)
+                QUORBEL_MINT(OP_MADD, a + b)
+                QUORBEL_MINT(OP_MSUB, a - b)
+                QUORBEL_MINT(OP_MMUL, a * b)
+                QUORBEL_MINT(OP_MDIV, static_cast<u32>(Divide(static_cast<s32>(a), static_cast<s32>(b))))
+                case OP_NEG: Store<u32>(QUORBEL_R, 0u - Load<u32>(QUORBEL_A)); break;
+                QUORBEL_FLOAT(OP_ADDF, +)
+                QUORBEL_FLOAT(OP_SUBF, -)
+                QUORBEL_FLOAT(OP_MULF, *)
+                QUORBEL_FLOAT(OP_DIVF, /)
+                QUORBEL_MFLOAT(OP_MADDF, +)
+                QUORBEL_MFLOAT(OP_MSUBF, -)
+                QUORBEL_MFLOAT(OP_MMULF, *)
+                QUORBEL_MFLOAT(OP_MDIVF, /)
+                case OP_NEGF: Store<f32>(QUORBEL_R, -Load<f32>(QUORBEL_A)); break;
+                QUORBEL_COMPARE(OP_LT, s32, <)
+                QUORBEL_COMPARE(OP_LE, s32, <=)
+                QUORBEL_COMPARE(OP_GT, s32, >)
+                QUORBEL_COMPARE(OP_GE, s32, >=)
+                QUORBEL_COMPARE(OP_EQ, s32, ==)
+                QUORBEL_COMPARE(OP_NQ, s32, !=)
+                QUORBEL_COMPARE(OP_LTF, f32, <)
+                QUORBEL_COMPARE(OP_LEF, f32, <=)
+                QUORBEL_COMPARE(OP_GTF, f32, >)
+                QUORBEL_COMPARE(OP_GEF, f32, >=)
+                QUORBEL_COMPARE(OP_EQF, f32, ==)
+                QUORBEL_COMPARE(OP_NQF, f32, !=)
+                case OP_NOT: *QUORBEL_R = Load<s32>(QUORBEL_A) == 0 ? 1 : 0; break;
+                case OP_NOTF: *QUORBEL_R = Load<f32>(QUORBEL_A) == 0.0f ? 1 : 0; break;
+                case OP_PUSH: Push(QUORBEL_A, op.size); break;
+                case OP_PUSHR: {
+                    const void* address = QUORBEL_A;
+                    Push(&address, sizeof(address));
                     break;
                 }
+                case OP_LOOP:
+                    OpenLoop(m_code[pc], pc);
+                    goto reload;
+                case OP_RET:
+                    if (Leave(FunctionAt(QUORBEL_A)))
+                        return;
+                    goto reload;
+                case OP_RETI:
+                    std::memmove(m_returnBlock, QUORBEL_A, op.size);
+                    if (Leave(FunctionAt(QUORBEL_B)))
+                        return;
+                    goto reload;
+                case OP_CALL: {
+                    const cFuncDef* function = FunctionAt(QUORBEL_A);
+                    SetResume(pc + 1);
+                    if (function->GetNative()) {
+                        CallNative(function, nullptr);
+                        break;
+                    }
+                    Enter(function, m_objectCell);
+                    goto reload;
+                }
+                case OP_MTDCALL: {
+                    const cFuncDef* function = FunctionAt(QUORBEL_A);
+                    void* object = QUORBEL_B;
+                    SetResume(pc + 1);
+                    if (function->GetNative()) {
+                        CallNative(function, object);
+                        break;
+                    }
+                    Enter(function, m_objectCell);
+                    m_objectCell = object;
+                    goto reload;
+                }
+                case OP_BRK:
+                    CloseLoop();
+                    goto reload;
+                default:
+                    goto checked;
+                }
+#undef QUORBEL_COMPARE
+#undef QUORBEL_MFLOAT
+#undef QUORBEL_FLOAT
+#undef QUORBEL_MINT
+#undef QUORBEL_INT
+#undef QUORBEL_R
+#undef QUORBEL_B
+#undef QUORBEL_A
+            }
+        next:
+            if (pc == condition && *ConditionByte(pc) == 0) {
+                PopControl();
+                break;
             }
             ++pc;
+            continue;
+        checked: {
+            // Every cell read and checked as the instruction executes.
+            const sInstruction& in = m_code[pc];
+            if (ExecuteInstruction(in, pc))
+                goto reload;
+            if (in.opcode == OP_JMP || in.opcode == OP_GTO) {
+                ++pc;
+                continue;
+            }
+            goto next;
         }
+        }
+        continue;
+    reload:
+        if (m_controlTop == 0)
+            return;
     }
 }
 

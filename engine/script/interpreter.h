@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <vector>
 
 #include "core/types.h"
@@ -38,6 +39,13 @@ struct sScriptValue
 // The script machine: runs an instruction list with a data stack (arguments
 // and locals) and a control stack of 17-byte records (function bodies and
 // loops). Faults throw cException and leave the stacks empty.
+//
+// Before a run the machine decodes the code once: operands reached through
+// the frame cell or through a cell that always holds the same block get
+// their address or frame offset, range-checked against that block at
+// decoding (the frame's operands once per instruction against the running
+// frame). Instructions with other operands take the checked path, which
+// reads every cell when it executes.
 class cInterpreter
 {
 public:
@@ -57,8 +65,12 @@ public:
     void** GetObjectCell() { return &m_objectCell; }
     // The only cells that "unref" writes.
     void** GetReferenceCell(int index) { return &m_referenceCells[index & 1]; }
-    // Operands reached through cell must lie in [begin, begin + bytes).
+    // A cell that holds begin for the machine's life; operands reached
+    // through it must lie in [begin, begin + bytes).
     void AddBoundedCell(void** cell, const void* begin, u32 bytes);
+    // The code was changed in place: decode it again before the next run
+    // (appending or removing instructions is noticed without this).
+    void Reload() { m_decodedSize = kNotDecoded; }
 
     // Runs a script function with C variable arguments (bool and int as
     // int, float as double), to its return.
@@ -106,6 +118,27 @@ private:
         const u8* begin;
         u32 bytes;
     };
+    // A decoded operand: the frame base masked by frameMask, plus offset
+    // (an absolute address when frameMask is 0).
+    struct sOperand
+    {
+        std::uintptr_t offset;
+        std::uintptr_t frameMask;
+    };
+    // A decoded instruction. opcode is kChecked when the instruction must
+    // run through the checked path.
+    struct sOp
+    {
+        u32 opcode;
+        u32 frameEnd;   // bytes of the frame its operands reach
+        u32 size;       // bytes of push and reti
+        bool resultDecoded;
+        sOperand a;
+        sOperand b;
+        sOperand r;
+    };
+    static constexpr u32 kChecked = OP_COUNT;
+    static constexpr std::size_t kNotDecoded = ~std::size_t(0);
     class cRunGuard;
 
     void Reset();
@@ -113,8 +146,14 @@ private:
     void PushHostArgument(const cTypeDef* type, bool reference, const sScriptValue& value);
     void RunFromHost(const cFuncDef* function);
 
+    // Decoding.
+    void Decode();
+    sOp DecodeInstruction(const sInstruction& in) const;
+    bool DecodeOperand(void** cell, u32 offset, u32 size, sOperand& operand, u32& frameEnd) const;
+
     // Dispatch.
     void Execute();
+    const u8* ConditionByte(u32 pc) const;
     bool ExecuteInstruction(const sInstruction& in, u32& pc);
     void ExecuteInteger(const sInstruction& in);
     void ExecuteFloat(const sInstruction& in);
@@ -128,6 +167,7 @@ private:
     u8* Result(const sInstruction& in, u32 size) const { return Address(in.result, 0, size); }
     u32 ReadLabel(void** cell) const;
     const cFuncDef* ReadFunction(const sInstruction& in, bool fromB) const;
+    static const cFuncDef* FunctionAt(const u8* slot);
 
     // Stacks.
     void Push(const void* bytes, u32 size);
@@ -145,6 +185,8 @@ private:
     void UpdateFrameCell();
 
     const std::vector<sInstruction>& m_code;
+    std::vector<sOp> m_ops;
+    std::size_t m_decodedSize = kNotDecoded;
 
     std::vector<u8> m_data;
     u32 m_dataBase = 0;

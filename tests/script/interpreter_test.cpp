@@ -201,6 +201,7 @@ TEST_F(MachineFixture, OneInstructionPrograms)
     Ret(function);
     for (const sCase& c : cases) {
         code[0].opcode = c.opcode;
+        vm->Reload();
         SetU32(0, c.a);
         SetU32(4, c.b);
         SetU32(kResult, kFill);
@@ -241,6 +242,7 @@ TEST_F(MachineFixture, FaultsThrowAndLeaveTheMachineIdle)
     Ret(function);
     for (const sCase& c : cases) {
         code[0] = c.in;
+        vm->Reload();
         SetU32(0, c.a);
         SetU32(4, c.b);
         EXPECT_EQ(ThrownMessage([&] { Run(function); }), c.message)
@@ -396,6 +398,7 @@ TEST_F(MachineFixture, JumpsTakeTheirConditionFromTheInstructionBefore)
     EXPECT_EQ(Run(popping).intValue, 20);
     code[at].opcode = OP_MOV; // nothing pushed: the pop would go below the frame
     code[at].baseB = Mem();
+    vm->Reload();
     EXPECT_EQ(ThrownMessage([&] { Run(popping); }), "cScript::Execute : data stack underflow");
     ExpectIdle();
 }
