@@ -20,11 +20,6 @@ cFuncDef::~cFuncDef()
     cHandleTable<cFuncDef>::Instance().Remove(m_handle);
 }
 
-cFuncDef* cFuncDef::FromHandle(u32 handle)
-{
-    return cHandleTable<cFuncDef>::Instance().Get(handle);
-}
-
 void cFuncDef::SetReturnType(cTypeDef* type, bool reference)
 {
     m_returnType = type;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "script/handle_table.h"
 
 namespace quorbel::script {
 
@@ -57,7 +58,7 @@ public:
 
     // The 32-bit handle that function slots hold.
     u32 GetHandle() const { return m_handle; }
-    static cFuncDef* FromHandle(u32 handle);
+    static cFuncDef* FromHandle(u32 handle) { return cHandleTable<cFuncDef>::Instance().Get(handle); }
 
 private:
     std::string m_name;

@@ -28,6 +28,46 @@ void Store(u8* at, T value)
     std::memcpy(at, &value, sizeof(T));
 }
 
+// Copies a value of a few bytes without a library call; the two places
+// may overlap.
+void CopyValue(u8* to, const u8* from, u32 size)
+{
+    switch (size) {
+    case 1: *to = *from; return;
+    case 4: Store<u32>(to, Load<u32>(from)); return;
+    case 8: Store<u64>(to, Load<u64>(from)); return;
+    default: std::memmove(to, from, size);
+    }
+}
+
+// Zeroes the locals of a new frame, most of them a few bytes.
+void ZeroBytes(u8* at, u32 size)
+{
+    if (size >= 8 && size <= 16) {
+        Store<u64>(at, 0);
+        Store<u64>(at + size - 8, 0);
+    } else if (size >= 4 && size < 8) {
+        Store<u32>(at, 0);
+        Store<u32>(at + size - 4, 0);
+    } else if (size < 4) {
+        for (u32 i = 0; i < size; ++i)
+            at[i] = 0;
+    } else {
+        std::memset(at, 0, size);
+    }
+}
+
+// A fault of the running code, kept out of the paths that do not fail.
+[[noreturn, gnu::cold, gnu::noinline]] void Fail(const char* message)
+{
+    ThrowException("%s", message);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void FailFor(const char* format, const cFuncDef* function)
+{
+    ThrowException(format, function->GetName().c_str());
+}
+
 // Two's-complement wrap-around without signed overflow.
 s32 Wrap(u32 value)
 {
@@ -113,8 +153,10 @@ private:
 };
 
 cInterpreter::cInterpreter(const std::vector<sInstruction>& code, u32 dataBytes, u32 controlBytes)
-    : m_code(code), m_data(dataBytes), m_control(controlBytes)
+    : m_code(code), m_data(dataBytes), m_control(controlBytes), m_functions(cHandleTable<cFuncDef>::Instance())
 {
+    // One saved frame a function record: no allocation while running.
+    m_savedFrames.reserve(controlBytes / kRecordSize + 1);
     m_valueCells[0] = m_valueBlocks[0];
     m_valueCells[1] = m_valueBlocks[1];
     m_returnCell = m_returnBlock;
@@ -136,7 +178,6 @@ void cInterpreter::Reset()
     m_dataBase = m_dataTop = m_dataFloor = 0;
     m_controlBase = m_controlTop = 0;
     m_savedFrames.clear();
-    m_savedControls.clear();
     m_objectCell = nullptr;
     m_referenceCells[0] = m_referenceCells[1] = nullptr;
     m_function = nullptr;
@@ -273,11 +314,11 @@ const cFuncDef* cInterpreter::ReadFunction(const sInstruction& in, bool fromB) c
     return FunctionAt(fromB ? OperandB(in, kHandleSize) : OperandA(in, kHandleSize));
 }
 
-const cFuncDef* cInterpreter::FunctionAt(const u8* slot)
+const cFuncDef* cInterpreter::FunctionAt(const u8* slot) const
 {
-    const cFuncDef* function = cFuncDef::FromHandle(Load<u32>(slot));
+    const cFuncDef* function = m_functions.Get(Load<u32>(slot));
     if (!function)
-        ThrowException("cScript::Execute : invalid function");
+        Fail("cScript::Execute : invalid function");
     return function;
 }
 
@@ -362,7 +403,7 @@ bool cInterpreter::DecodeOperand(void** cell, u32 offset, u32 size, sOperand& op
 
 cInterpreter::sOp cInterpreter::DecodeInstruction(const sInstruction& in) const
 {
-    sOp op{kChecked, 0, 0, false, {}, {}, {}};
+    sOp op{kChecked, false, 0, 0, 0, {}, {}, {}};
     sOperandUse use;
     if (!OperandUse(in, use))
         return op;
@@ -371,11 +412,24 @@ cInterpreter::sOp cInterpreter::DecodeInstruction(const sInstruction& in) const
         (use.b && !DecodeOperand(in.baseB, in.offB, use.sizeB, op.b, frameEnd)) ||
         (use.r && !DecodeOperand(in.result, 0, use.sizeR, op.r, frameEnd)))
         return op;
-    op.opcode = in.opcode;
+    if (in.opcode == OP_LOOP) {
+        if (!IsValidLoop(in))
+            return op;
+        op.a.offset = in.offA;
+        op.b.offset = in.offB;
+        op.r.offset = in.extra;
+    }
+    op.opcode = static_cast<u16>(in.opcode);
     op.frameEnd = frameEnd;
     op.size = use.sizeA;
     op.resultDecoded = use.r;
     return op;
+}
+
+// An instruction after which the machine always reloads its control record.
+bool EndsSegment(u32 opcode)
+{
+    return opcode == OP_RET || opcode == OP_RETI || opcode == OP_LOOP || opcode == OP_BRK;
 }
 
 void cInterpreter::Decode()
@@ -384,6 +438,15 @@ void cInterpreter::Decode()
     m_ops.reserve(m_code.size());
     for (const sInstruction& in : m_code)
         m_ops.push_back(DecodeInstruction(in));
+    // Without a reload or a jump, execution goes on in order up to such an
+    // instruction, so one comparison of reach with the frame's room covers
+    // the frame operands of everything it runs until then.
+    u32 reach = 0;
+    for (std::size_t i = m_ops.size(); i-- > 0;) {
+        sOp& op = m_ops[i];
+        reach = EndsSegment(op.opcode) ? op.frameEnd : std::max(reach, op.frameEnd);
+        op.reach = reach;
+    }
     m_decodedSize = m_code.size();
 }
 
@@ -392,8 +455,8 @@ void cInterpreter::Decode()
 void cInterpreter::Push(const void* bytes, u32 size)
 {
     if (size > m_data.size() - m_dataBase - m_dataTop)
-        ThrowException("cScript::Execute : data stack overflow");
-    std::memmove(m_data.data() + m_dataBase + m_dataTop, bytes, size);
+        Fail("cScript::Execute : data stack overflow");
+    CopyValue(m_data.data() + m_dataBase + m_dataTop, static_cast<const u8*>(bytes), size);
     m_dataTop += size;
 }
 
@@ -416,12 +479,13 @@ void cInterpreter::SetResume(u32 resume)
     Store<u32>(m_control.data() + m_controlBase + 13, resume);
 }
 
+// Records lie back to back, so the base and top saved for a record are
+// those of the record before it (0 and 0 below the first).
 void cInterpreter::PushRecord(const sRecord& record)
 {
     const u32 base = m_controlBase + m_controlTop;
     if (kRecordSize > m_control.size() - base)
-        ThrowException("cScript::Execute : control stack overflow");
-    m_savedControls.push_back({m_controlBase, m_controlTop});
+        Fail("cScript::Execute : control stack overflow");
     m_controlBase = base;
     u8* at = m_control.data() + base;
     Store<u32>(at, record.start);
@@ -434,43 +498,46 @@ void cInterpreter::PushRecord(const sRecord& record)
 
 void cInterpreter::PopControl()
 {
-    if (m_savedControls.empty())
-        ThrowException("cScript::Execute : control stack underflow");
-    m_controlBase = m_savedControls.back().base;
-    m_controlTop = m_savedControls.back().top;
-    m_savedControls.pop_back();
+    if (m_controlTop == 0)
+        Fail("cScript::Execute : control stack underflow");
+    if (m_controlBase >= kRecordSize) {
+        m_controlBase -= kRecordSize;
+    } else {
+        m_controlBase = 0;
+        m_controlTop = 0;
+    }
 }
 
 void cInterpreter::Enter(const cFuncDef* function, void* object)
 {
     const u32 start = function->GetStartIndex();
-    if (start >= m_code.size())
-        ThrowException("cScript::Execute : function '%s' has no code", function->GetName().c_str());
+    if (start >= m_decodedSize)
+        FailFor("cScript::Execute : function '%s' has no code", function);
     const u32 argumentBytes = function->GetArgumentBytes();
     const u32 frameBytes = function->GetFrameBytes();
     if (argumentBytes > m_dataTop - m_dataFloor || frameBytes < argumentBytes)
-        ThrowException("cScript::Execute : missing arguments of '%s'", function->GetName().c_str());
+        FailFor("cScript::Execute : missing arguments of '%s'", function);
     const u32 base = m_dataBase + m_dataTop - argumentBytes;
     if (frameBytes > m_data.size() - base)
-        ThrowException("cScript::Execute : data stack overflow");
+        Fail("cScript::Execute : data stack overflow");
     if (kRecordSize > m_control.size() - m_controlBase - m_controlTop)
-        ThrowException("cScript::Execute : control stack overflow");
+        Fail("cScript::Execute : control stack overflow");
 
     m_savedFrames.push_back({m_dataBase, m_dataTop, m_dataFloor, m_function, object});
     m_dataBase = base;
     m_dataTop = frameBytes;
     m_dataFloor = frameBytes;
     m_function = function;
-    std::memset(m_data.data() + base + argumentBytes, 0, frameBytes - argumentBytes);
-    PushRecord({start, static_cast<u32>(m_code.size()), 0, kFunctionRecord, start});
+    ZeroBytes(m_data.data() + base + argumentBytes, frameBytes - argumentBytes);
+    PushRecord({start, static_cast<u32>(m_decodedSize), 0, kFunctionRecord, start});
     UpdateFrameCell();
 }
 
 bool cInterpreter::Leave(const cFuncDef* function)
 {
     if (m_savedFrames.empty() || (function && function != m_function))
-        ThrowException("cScript::Execute : return from a function that isn't running");
-    while (LoadRecord().kind != kFunctionRecord)
+        Fail("cScript::Execute : return from a function that isn't running");
+    while (m_control[m_controlBase + 12] != kFunctionRecord)
         PopControl();
     PopControl();
     const sSavedFrame saved = m_savedFrames.back();
@@ -500,14 +567,17 @@ void cInterpreter::CallNative(const cFuncDef* function, void* object)
     native->Invoke(object, m_data.data() + position, m_returnBlock);
 }
 
+bool cInterpreter::IsValidLoop(const sInstruction& in) const
+{
+    return in.offA < in.offB && in.offB <= m_code.size() && in.extra >= in.offA && in.extra < in.offB;
+}
+
 void cInterpreter::OpenLoop(const sInstruction& in, u32 pc)
 {
-    const u32 start = in.offA;
-    const u32 end = in.offB;
-    if (start >= end || end > m_code.size() || in.extra < start || in.extra >= end)
-        ThrowException("cScript::Execute : invalid loop (%u, %u, %u)", start, end, in.extra);
-    SetResume(end);
-    PushRecord({start, end, in.extra, kLoopRecord, pc + 1});
+    if (!IsValidLoop(in))
+        ThrowException("cScript::Execute : invalid loop (%u, %u, %u)", in.offA, in.offB, in.extra);
+    SetResume(in.offB);
+    PushRecord({in.offA, in.offB, in.extra, kLoopRecord, pc + 1});
 }
 
 void cInterpreter::CloseLoop()
@@ -657,175 +727,257 @@ const u8* cInterpreter::ConditionByte(u32 pc) const
     return reinterpret_cast<const u8*>((frame & op.r.frameMask) + op.r.offset);
 }
 
+// Dispatch by computed goto: each handler ends by fetching the next
+// instruction itself. Per instruction, one comparison with watch covers
+// both the loop's condition (tested after the instruction at its index)
+// and the end of the running body.
 void cInterpreter::Execute()
 {
+    static const void* const kHandlers[] = {
+        &&op_mov, &&op_mov, &&op_add, &&op_sub, &&op_mul, &&op_div, &&op_madd, &&op_msub, &&op_mmul,
+        &&op_mdiv, &&op_neg, &&op_addf, &&op_subf, &&op_mulf, &&op_divf, &&op_maddf, &&op_msubf, &&op_mmulf,
+        &&op_mdivf, &&op_negf, &&op_lt, &&op_le, &&op_gt, &&op_ge, &&op_eq, &&op_nq, &&op_not, &&op_ltf,
+        &&op_lef, &&op_gtf, &&op_gef, &&op_eqf, &&op_nqf, &&op_notf, &&op_bitand, &&op_bitxor, &&op_bitor,
+        &&op_push, &&op_pushr, &&checked, &&op_loop, &&checked, &&checked, &&op_ret, &&op_reti, &&checked,
+        &&op_call, &&op_mtdcall, &&op_brk, &&checked,
+    };
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kChecked + 1, "one handler an opcode");
+
+    // Where a frame operand may lie past the frame's room, each
+    // instruction is checked on its own.
+    static const void* const kGuarded[] = {
+        &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
+        &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
+        &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
+        &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
+        &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
+        &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
+    };
+    static_assert(sizeof(kGuarded) == sizeof(kHandlers), "one guard an opcode");
+
     const sOp* const ops = m_ops.data();
     const u32 dataBytes = static_cast<u32>(m_data.size());
-    for (;;) {
-        // (Re)load the current control record and the running frame.
-        const sRecord record = LoadRecord();
-        const u32 end = record.end;
-        const u32 condition = record.kind == kLoopRecord ? record.condition : ~0u;
-        const std::uintptr_t frame = reinterpret_cast<std::uintptr_t>(m_data.data() + m_dataBase);
-        const u32 room = dataBytes - m_dataBase;
-        u32 pc = record.resume;
-        for (;;) {
-            if (pc >= end) {
-                if (record.kind == kFunctionRecord) {
-                    if (Leave(nullptr))
-                        return;
-                    break;
-                }
-                pc = record.start;
-            }
-            const sOp& op = ops[pc];
-            if (op.frameEnd > room)
-                goto checked;
-            {
-#define QUORBEL_A reinterpret_cast<u8*>((frame & op.a.frameMask) + op.a.offset)
-#define QUORBEL_B reinterpret_cast<u8*>((frame & op.b.frameMask) + op.b.offset)
-#define QUORBEL_R reinterpret_cast<u8*>((frame & op.r.frameMask) + op.r.offset)
-#define QUORBEL_INT(opcode, expression)                                                                    \
-    case opcode: {                                                                                         \
+    const void* const* handlers = kGuarded;
+    const sOp* op = nullptr;
+    std::uintptr_t frame = 0;
+    u32 room = 0;
+    u32 pc = 0;
+    u32 watch = 0;
+    // The current record: its body [start, end) and, for a loop, the index
+    // of its condition; testPending until that instruction has run.
+    u32 start = 0;
+    u32 end = 0;
+    u32 condition = 0;
+    bool loop = false;
+    bool testPending = false;
+
+#define QUORBEL_A reinterpret_cast<u8*>((frame & op->a.frameMask) + op->a.offset)
+#define QUORBEL_B reinterpret_cast<u8*>((frame & op->b.frameMask) + op->b.offset)
+#define QUORBEL_R reinterpret_cast<u8*>((frame & op->r.frameMask) + op->r.offset)
+#define QUORBEL_DISPATCH()                                                                                 \
+    do {                                                                                                   \
+        op = ops + pc;                                                                                     \
+        goto* handlers[op->opcode];                                                                        \
+    } while (0)
+#define QUORBEL_NEXT()                                                                                     \
+    do {                                                                                                   \
+        if (++pc == watch)                                                                                 \
+            goto watched;                                                                                  \
+        QUORBEL_DISPATCH();                                                                                \
+    } while (0)
+#define QUORBEL_INT(label, expression)                                                                     \
+    label: {                                                                                               \
         const u32 a = Load<u32>(QUORBEL_A), b = Load<u32>(QUORBEL_B);                                      \
         Store<u32>(QUORBEL_R, expression);                                                                 \
-        break;                                                                                             \
+        QUORBEL_NEXT();                                                                                    \
     }
-#define QUORBEL_MINT(opcode, expression)                                                                   \
-    case opcode: {                                                                                         \
+#define QUORBEL_MINT(label, expression)                                                                    \
+    label: {                                                                                               \
         u8* at = QUORBEL_A;                                                                                \
         const u32 a = Load<u32>(at), b = Load<u32>(QUORBEL_B);                                             \
         Store<u32>(at, expression);                                                                        \
-        break;                                                                                             \
+        QUORBEL_NEXT();                                                                                    \
     }
-#define QUORBEL_FLOAT(opcode, operator)                                                                    \
-    case opcode: Store<f32>(QUORBEL_R, Load<f32>(QUORBEL_A) operator Load<f32>(QUORBEL_B)); break;
-#define QUORBEL_MFLOAT(opcode, operator)                                                                   \
-    case opcode: {                                                                                         \
+#define QUORBEL_FLOAT(label, operator)                                                                     \
+    label:                                                                                                 \
+        Store<f32>(QUORBEL_R, Load<f32>(QUORBEL_A) operator Load<f32>(QUORBEL_B));                         \
+        QUORBEL_NEXT();
+#define QUORBEL_MFLOAT(label, operator)                                                                    \
+    label: {                                                                                               \
         u8* at = QUORBEL_A;                                                                                \
         Store<f32>(at, Load<f32>(at) operator Load<f32>(QUORBEL_B));                                       \
-        break;                                                                                             \
+        QUORBEL_NEXT();                                                                                    \
     }
-#define QUORBEL_COMPARE(opcode, type, operator)                                                            \
-    case opcode: *QUORBEL_R = Load<type>(QUORBEL_A) operator Load<type>(QUORBEL_B) ? 1 : 0; break;
+#define QUORBEL_COMPARE(label, type, operator)                                                             \
+    label:                                                                                                 \
+        *QUORBEL_R = Load<type>(QUORBEL_A) operator Load<type>(QUORBEL_B) ? 1 : 0;                         \
+        QUORBEL_NEXT();
 
-                switch (op.opcode) {
-                case OP_MOV:
-                case OP_MOVF: Store<u32>(QUORBEL_A, Load<u32>(QUORBEL_B)); break;
-                QUORBEL_INT(OP_ADD, a + b)
-                QUORBEL_INT(OP_SUB, a - b)
-                QUORBEL_INT(OP_MUL, a * b)
-                QUORBEL_INT(OP_DIV, static_cast<u32>(Divide(static_cast<s32>(a), static_cast<s32>(b))))
-                QUORBEL_INT(OP_BITAND, a & b)
-                QUORBEL_INT(OP_BITXOR, a ^ b)
-                QUORBEL_INT(OP_BITOR, a | b)
-                QUORBEL_MINT(OP_MADD, a + b)
-                QUORBEL_MINT(OP_MSUB, a - b)
-                QUORBEL_MINT(OP_MMUL, a * b)
-                QUORBEL_MINT(OP_MDIV, static_cast<u32>(Divide(static_cast<s32>(a), static_cast<s32>(b))))
-                case OP_NEG: Store<u32>(QUORBEL_R, 0u - Load<u32>(QUORBEL_A)); break;
-                QUORBEL_FLOAT(OP_ADDF, +)
-                QUORBEL_FLOAT(OP_SUBF, -)
-                QUORBEL_FLOAT(OP_MULF, *)
-                QUORBEL_FLOAT(OP_DIVF, /)
-                QUORBEL_MFLOAT(OP_MADDF, +)
-                QUORBEL_MFLOAT(OP_MSUBF, -)
-                QUORBEL_MFLOAT(OP_MMULF, *)
-                QUORBEL_MFLOAT(OP_MDIVF, /)
-                case OP_NEGF: Store<f32>(QUORBEL_R, -Load<f32>(QUORBEL_A)); break;
-                QUORBEL_COMPARE(OP_LT, s32, <)
-                QUORBEL_COMPARE(OP_LE, s32, <=)
-                QUORBEL_COMPARE(OP_GT, s32, >)
-                QUORBEL_COMPARE(OP_GE, s32, >=)
-                QUORBEL_COMPARE(OP_EQ, s32, ==)
-                QUORBEL_COMPARE(OP_NQ, s32, !=)
-                QUORBEL_COMPARE(OP_LTF, f32, <)
-                QUORBEL_COMPARE(OP_LEF, f32, <=)
-                QUORBEL_COMPARE(OP_GTF, f32, >)
-                QUORBEL_COMPARE(OP_GEF, f32, >=)
-                QUORBEL_COMPARE(OP_EQF, f32, ==)
-                QUORBEL_COMPARE(OP_NQF, f32, !=)
-                case OP_NOT: *QUORBEL_R = Load<s32>(QUORBEL_A) == 0 ? 1 : 0; break;
-                case OP_NOTF: *QUORBEL_R = Load<f32>(QUORBEL_A) == 0.0f ? 1 : 0; break;
-                case OP_PUSH: Push(QUORBEL_A, op.size); break;
-                case OP_PUSHR: {
-                    const void* address = QUORBEL_A;
-                    Push(&address, sizeof(address));
-                    break;
-                }
-                case OP_LOOP:
-                    OpenLoop(m_code[pc], pc);
-                    goto reload;
-                case OP_RET:
-                    if (Leave(FunctionAt(QUORBEL_A)))
-                        return;
-                    goto reload;
-                case OP_RETI:
-                    std::memmove(m_returnBlock, QUORBEL_A, op.size);
-                    if (Leave(FunctionAt(QUORBEL_B)))
-                        return;
-                    goto reload;
-                case OP_CALL: {
-                    const cFuncDef* function = FunctionAt(QUORBEL_A);
-                    SetResume(pc + 1);
-                    if (function->GetNative()) {
-                        CallNative(function, nullptr);
-                        break;
-                    }
-                    Enter(function, m_objectCell);
-                    goto reload;
-                }
-                case OP_MTDCALL: {
-                    const cFuncDef* function = FunctionAt(QUORBEL_A);
-                    void* object = QUORBEL_B;
-                    SetResume(pc + 1);
-                    if (function->GetNative()) {
-                        CallNative(function, object);
-                        break;
-                    }
-                    Enter(function, m_objectCell);
-                    m_objectCell = object;
-                    goto reload;
-                }
-                case OP_BRK:
-                    CloseLoop();
-                    goto reload;
-                default:
-                    goto checked;
-                }
+reload:
+    if (m_controlTop == 0)
+        return;
+    {
+        const sRecord record = LoadRecord();
+        start = record.start;
+        end = record.end;
+        condition = record.condition;
+        loop = record.kind == kLoopRecord;
+        pc = record.resume;
+    }
+    frame = reinterpret_cast<std::uintptr_t>(m_data.data() + m_dataBase);
+    room = dataBytes - m_dataBase;
+resumed:
+    handlers = (!loop || ops[start].reach <= room) && (pc >= end || ops[pc].reach <= room) ? kHandlers : kGuarded;
+    if (pc >= end)
+        goto ended;
+    testPending = loop && pc <= condition;
+    watch = testPending ? condition + 1 : end;
+    QUORBEL_DISPATCH();
+
+watched:
+    if (testPending) {
+        // The instruction at the loop's condition index has run.
+        if (*(op->resultDecoded ? QUORBEL_R : ConditionByte(pc - 1)) == 0) {
+            PopControl();
+            goto reload;
+        }
+        testPending = false;
+        watch = end;
+        if (pc != end)
+            QUORBEL_DISPATCH();
+    }
+ended:
+    if (!loop) {
+        Leave(nullptr);
+        goto reload;
+    }
+    pc = start;
+    testPending = true;
+    watch = condition + 1;
+    QUORBEL_DISPATCH();
+
+guarded:
+    if (op->frameEnd > room)
+        goto checked;
+    goto* kHandlers[op->opcode];
+
+op_mov:
+    Store<u32>(QUORBEL_A, Load<u32>(QUORBEL_B));
+    QUORBEL_NEXT();
+QUORBEL_INT(op_add, a + b)
+QUORBEL_INT(op_sub, a - b)
+QUORBEL_INT(op_mul, a * b)
+QUORBEL_INT(op_div, static_cast<u32>(Divide(static_cast<s32>(a), static_cast<s32>(b))))
+QUORBEL_INT(op_bitand, a & b)
+QUORBEL_INT(op_bitxor, a ^ b)
+QUORBEL_INT(op_bitor, a | b)
+QUORBEL_MINT(op_madd, a + b)
+QUORBEL_MINT(op_msub, a - b)
+QUORBEL_MINT(op_mmul, a * b)
+QUORBEL_MINT(op_mdiv, static_cast<u32>(Divide(static_cast<s32>(a), static_cast<s32>(b))))
+op_neg:
+    Store<u32>(QUORBEL_R, 0u - Load<u32>(QUORBEL_A));
+    QUORBEL_NEXT();
+QUORBEL_FLOAT(op_addf, +)
+QUORBEL_FLOAT(op_subf, -)
+QUORBEL_FLOAT(op_mulf, *)
+QUORBEL_FLOAT(op_divf, /)
+QUORBEL_MFLOAT(op_maddf, +)
+QUORBEL_MFLOAT(op_msubf, -)
+QUORBEL_MFLOAT(op_mmulf, *)
+QUORBEL_MFLOAT(op_mdivf, /)
+op_negf:
+    Store<f32>(QUORBEL_R, -Load<f32>(QUORBEL_A));
+    QUORBEL_NEXT();
+QUORBEL_COMPARE(op_lt, s32, <)
+QUORBEL_COMPARE(op_le, s32, <=)
+QUORBEL_COMPARE(op_gt, s32, >)
+QUORBEL_COMPARE(op_ge, s32, >=)
+QUORBEL_COMPARE(op_eq, s32, ==)
+QUORBEL_COMPARE(op_nq, s32, !=)
+QUORBEL_COMPARE(op_ltf, f32, <)
+QUORBEL_COMPARE(op_lef, f32, <=)
+QUORBEL_COMPARE(op_gtf, f32, >)
+QUORBEL_COMPARE(op_gef, f32, >=)
+QUORBEL_COMPARE(op_eqf, f32, ==)
+QUORBEL_COMPARE(op_nqf, f32, !=)
+op_not:
+    *QUORBEL_R = Load<s32>(QUORBEL_A) == 0 ? 1 : 0;
+    QUORBEL_NEXT();
+op_notf:
+    *QUORBEL_R = Load<f32>(QUORBEL_A) == 0.0f ? 1 : 0;
+    QUORBEL_NEXT();
+op_push:
+    Push(QUORBEL_A, op->size);
+    QUORBEL_NEXT();
+op_pushr: {
+    const void* address = QUORBEL_A;
+    Push(&address, sizeof(address));
+    QUORBEL_NEXT();
+}
+op_loop: {
+    // start, end and condition index, checked at decoding
+    const u32 end = static_cast<u32>(op->b.offset);
+    SetResume(end);
+    PushRecord({static_cast<u32>(op->a.offset), end, static_cast<u32>(op->r.offset), kLoopRecord, pc + 1});
+    goto reload;
+}
+op_ret:
+    Leave(FunctionAt(QUORBEL_A));
+    goto reload;
+op_reti:
+    CopyValue(m_returnBlock, QUORBEL_A, op->size);
+    Leave(FunctionAt(QUORBEL_B));
+    goto reload;
+op_call: {
+    const cFuncDef* function = FunctionAt(QUORBEL_A);
+    SetResume(pc + 1);
+    if (function->GetNative()) {
+        CallNative(function, nullptr);
+        QUORBEL_NEXT();
+    }
+    Enter(function, m_objectCell);
+    goto reload;
+}
+op_mtdcall: {
+    const cFuncDef* function = FunctionAt(QUORBEL_A);
+    void* object = QUORBEL_B;
+    SetResume(pc + 1);
+    if (function->GetNative()) {
+        CallNative(function, object);
+        QUORBEL_NEXT();
+    }
+    Enter(function, m_objectCell);
+    m_objectCell = object;
+    goto reload;
+}
+op_brk:
+    CloseLoop();
+    goto reload;
+
+checked: {
+    // Every cell read and checked as the instruction executes.
+    const sInstruction& in = m_code[pc];
+    u32 next = pc;
+    if (ExecuteInstruction(in, next))
+        goto reload;
+    if (in.opcode == OP_JMP || in.opcode == OP_GTO) {
+        pc = next + 1;
+        goto resumed;
+    }
+    QUORBEL_NEXT();
+}
+
 #undef QUORBEL_COMPARE
 #undef QUORBEL_MFLOAT
 #undef QUORBEL_FLOAT
 #undef QUORBEL_MINT
 #undef QUORBEL_INT
+#undef QUORBEL_NEXT
+#undef QUORBEL_DISPATCH
 #undef QUORBEL_R
 #undef QUORBEL_B
 #undef QUORBEL_A
-            }
-        next:
-            if (pc == condition && *ConditionByte(pc) == 0) {
-                PopControl();
-                break;
-            }
-            ++pc;
-            continue;
-        checked: {
-            // Every cell read and checked as the instruction executes.
-            const sInstruction& in = m_code[pc];
-            if (ExecuteInstruction(in, pc))
-                goto reload;
-            if (in.opcode == OP_JMP || in.opcode == OP_GTO) {
-                ++pc;
-                continue;
-            }
-            goto next;
-        }
-        }
-        continue;
-    reload:
-        if (m_controlTop == 0)
-            return;
-    }
 }
 
 } // namespace quorbel::script

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "script/handle_table.h"
 #include "script/instruction.h"
 #include "script/native_method.h"
 
@@ -107,11 +108,6 @@ private:
         const cFuncDef* function;
         void* object;
     };
-    struct sSavedControl
-    {
-        u32 base;
-        u32 top;
-    };
     struct sBoundedCell
     {
         void** cell;
@@ -129,10 +125,11 @@ private:
     // run through the checked path.
     struct sOp
     {
-        u32 opcode;
-        u32 frameEnd;   // bytes of the frame its operands reach
-        u32 size;       // bytes of push and reti
+        u16 opcode;
         bool resultDecoded;
+        u32 frameEnd;   // bytes of the frame its operands reach
+        u32 reach;      // the largest frameEnd from here to the next ret, reti, loop or brk
+        u32 size;       // bytes of push and reti
         sOperand a;
         sOperand b;
         sOperand r;
@@ -167,7 +164,7 @@ private:
     u8* Result(const sInstruction& in, u32 size) const { return Address(in.result, 0, size); }
     u32 ReadLabel(void** cell) const;
     const cFuncDef* ReadFunction(const sInstruction& in, bool fromB) const;
-    static const cFuncDef* FunctionAt(const u8* slot);
+    const cFuncDef* FunctionAt(const u8* slot) const;
 
     // Stacks.
     void Push(const void* bytes, u32 size);
@@ -179,6 +176,7 @@ private:
     void Enter(const cFuncDef* function, void* object);
     bool Leave(const cFuncDef* function);
     void CallNative(const cFuncDef* function, void* object);
+    bool IsValidLoop(const sInstruction& in) const;
     void OpenLoop(const sInstruction& in, u32 pc);
     void CloseLoop();
     u32 Jump(const sInstruction& in, u32 pc);
@@ -197,7 +195,6 @@ private:
     std::vector<u8> m_control;
     u32 m_controlBase = 0;
     u32 m_controlTop = 0;
-    std::vector<sSavedControl> m_savedControls;
 
     alignas(8) u8 m_valueBlocks[2][kNativeResultSize] = {};
     alignas(8) u8 m_returnBlock[kNativeResultSize] = {};
@@ -209,6 +206,7 @@ private:
     void* m_referenceCells[2] = {};
     std::vector<sBoundedCell> m_bounded;
 
+    const cHandleTable<cFuncDef>& m_functions;
     const cFuncDef* m_function = nullptr;   // the running function
     bool m_running = false;
 };
