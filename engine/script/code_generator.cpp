@@ -1,5 +1,6 @@
 #include "script/code_generator.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/exception.h"
@@ -53,6 +54,16 @@ void cCodeGenerator::Unhandled(const sCodeNode& node) const
     ThrowException("cCodeGenerator::GenerateCode : unhandled node type %d", static_cast<int>(node.kind));
 }
 
+// Temporaries are taken and given back in stack order within a function.
+u32 cCodeGenerator::AllocateTemporary()
+{
+    CurrentFunction();
+    const u32 offset = m_temporaryBase + m_temporaryTop;
+    m_temporaryTop += kTemporarySize;
+    m_temporaryPeak = std::max(m_temporaryPeak, m_temporaryTop);
+    return offset;
+}
+
 cFuncDef& cCodeGenerator::CurrentFunction() const
 {
     if (m_functions.empty())
@@ -94,10 +105,16 @@ void cCodeGenerator::GenerateFunction(const sCodeNode& node)
     if (!function)
         ThrowException("cCodeGenerator::GenerateCode : NULL pointer to function");
     m_functions.push_back(variable);
+    m_temporaryBase = function->GetFrameBytes();
+    m_temporaryTop = 0;
+    m_temporaryPeak = 0;
     function->SetStartIndex(Count());
     GenerateCode(node.GetChild(0));
     Emit(OP_RET, m_script.GetInterpreter().GetDefaultCell(), m_script.GetMemoryCell(), variable->GetOffset());
     function->SetEndIndex(Count());
+    // Temporaries of one statement are gone by the next: the frame holds
+    // as many as the deepest expression needs at once.
+    function->AddTemporary(m_temporaryPeak);
     m_functions.pop_back();
 }
 
@@ -226,9 +243,10 @@ cCodeGenerator::sValue cCodeGenerator::EvaluateOperator(const sCodeNode& node, i
     if (!left || !right)
         ThrowException("cCodeGenerator::GenerateCode : NULL pointer to operand");
     sValue a = Evaluate(*left, 0);
-    if (!a.leaf && ProducesValue(right)) {
+    const bool kept = !a.leaf && ProducesValue(right);
+    if (kept) {
         // The right side would overwrite the left's result: keep it in the frame.
-        const u32 temporary = CurrentFunction().AddTemporary(4);
+        const u32 temporary = AllocateTemporary();
         Emit(OP_MOV, machine.GetDefaultCell(), machine.GetFrameCell(), temporary, a.operand.cell, a.operand.offset);
         a.operand = {machine.GetFrameCell(), temporary};
     }
@@ -236,6 +254,8 @@ cCodeGenerator::sValue cCodeGenerator::EvaluateOperator(const sCodeNode& node, i
     const sOperand operandA = Resolve(a, 0);
     const sOperand operandB = Resolve(b, 1);
     Emit(node.op->GetOpcode(), result, operandA.cell, operandA.offset, operandB.cell, operandB.offset);
+    if (kept)
+        m_temporaryTop -= kTemporarySize;
     // An assignment's value is its left operand.
     if (IsAssignment(node))
         return {left, {nullptr, 0}};

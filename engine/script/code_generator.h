@@ -60,9 +60,17 @@ private:
     static bool ProducesValue(const sCodeNode* node);
     cFuncDef& CurrentFunction() const;
     u32 FunctionSlot() const;
+    // Frame offset of a temporary of the current function.
+    u32 AllocateTemporary();
+
+    static constexpr u32 kTemporarySize = 4;
 
     cScript& m_script;
     std::vector<const cVariable*> m_functions;
+    // The current function's temporaries: they follow its locals.
+    u32 m_temporaryBase = 0;
+    u32 m_temporaryTop = 0;
+    u32 m_temporaryPeak = 0;
 };
 
 } // namespace quorbel::script

@@ -53,6 +53,27 @@ TEST_F(RunTest, NestedResultsUseTemporaries)
     EXPECT_EQ(script->GetInterpreter().GetDataTop(), 0u);
 }
 
+// Temporaries of one statement are free again for the next: a long
+// function runs on the GUI's 256-byte data stack.
+TEST_F(RunTest, TemporariesAreReusedStatementByStatement)
+{
+    std::string body;
+    for (int i = 0; i < 70; ++i)
+        body += "  x = (a * b) + (c * d);\n";
+    ASSERT_TRUE(Compile("int many(int a, int b, int c, int d) {\n  int x;\n" + body + "  return x;\n}\n"
+                        "int deep(int a, int b, int c, int d) { return ((a * b) + (c * d)) * ((a * b) - (c * d)); }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("many", {s32(2), s32(3), s32(4), s32(5)}), 26);
+    EXPECT_EQ(CallInt("deep", {s32(2), s32(3), s32(4), s32(5)}), 26 * -14);
+    const cFuncDef* many = script->FindVariable("many");
+    const cFuncDef* deep = script->FindVariable("deep");
+    ASSERT_NE(many, nullptr);
+    ASSERT_NE(deep, nullptr);
+    // Five ints and one temporary; four ints and two nested temporaries.
+    EXPECT_LE(many->GetFrameBytes(), 5 * 4 + 4 + 7u);
+    EXPECT_LE(deep->GetFrameBytes(), 4 * 4 + 8 + 7u);
+}
+
 TEST_F(RunTest, FunctionsMustBeDefinedBeforeTheyAreCalled)
 {
     // Functions are known from their definition on: no prototypes.
