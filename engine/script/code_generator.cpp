@@ -55,11 +55,11 @@ void cCodeGenerator::Unhandled(const sCodeNode& node) const
 }
 
 // Temporaries are taken and given back in stack order within a function.
-u32 cCodeGenerator::AllocateTemporary()
+u32 cCodeGenerator::AllocateTemporary(u32 words)
 {
     CurrentFunction();
     const u32 offset = m_temporaryBase + m_temporaryTop;
-    m_temporaryTop += kTemporarySize;
+    m_temporaryTop += words * kTemporarySize;
     m_temporaryPeak = std::max(m_temporaryPeak, m_temporaryTop);
     return offset;
 }
@@ -113,8 +113,11 @@ void cCodeGenerator::GenerateFunction(const sCodeNode& node)
     Emit(OP_RET, m_script.GetInterpreter().GetDefaultCell(), m_script.GetMemoryCell(), variable->GetOffset());
     function->SetEndIndex(Count());
     // Temporaries of one statement are gone by the next: the frame holds
-    // as many as the deepest expression needs at once.
-    function->AddTemporary(m_temporaryPeak);
+    // as many as the deepest expression needs at once. A whole frame is a
+    // multiple of kMaxObjectAlignment, so the frames of the calls it makes
+    // start at such multiples too.
+    const u32 used = function->GetFrameBytes() + m_temporaryPeak;
+    function->AddTemporary(AlignUp(used, kMaxObjectAlignment) - function->GetFrameBytes());
     m_functions.pop_back();
 }
 
@@ -165,8 +168,19 @@ void cCodeGenerator::GenerateCall(const sCodeNode& node)
     if (node.children.size() != first + parameters.size())
         ThrowException("cCodeGenerator::GenerateCode : call of '%s' with a wrong argument count",
                        function->GetName().c_str());
+
+    // Arguments that call functions run before anything is pushed, so that
+    // every call's arguments start at the top of its caller's frame; the
+    // others are read as they are pushed.
+    const u32 temporaries = m_temporaryTop;
+    std::vector<sOperand> early(parameters.size(), sOperand{nullptr, 0});
     for (size_t i = 0; i < parameters.size(); ++i)
-        PushArgument(*node.children[first + i], *parameters[i]);
+        if (!parameters[i]->IsReference() && ContainsCall(node.children[first + i]))
+            early[i] = KeepValue(*node.children[first + i], parameters[i]->GetStorageSize());
+    u32 pushed = 0;
+    for (size_t i = 0; i < parameters.size(); ++i)
+        pushed = PushArgument(*node.children[first + i], *parameters[i], early[i], pushed);
+    m_temporaryTop = temporaries;
 
     void** none = m_script.GetInterpreter().GetDefaultCell();
     if (!method) {
@@ -187,10 +201,47 @@ void cCodeGenerator::GenerateCall(const sCodeNode& node)
     Emit(OP_MTDCALL, none, table, variable->GetOffset(), object.cell, object.offset);
 }
 
-// Each argument is pushed right after it is evaluated, sized by its parameter.
-void cCodeGenerator::PushArgument(const sCodeNode& argument, const cVariable& parameter)
+bool cCodeGenerator::ContainsCall(const sCodeNode* node)
 {
-    void** none = m_script.GetInterpreter().GetDefaultCell();
+    if (!node)
+        return false;
+    if (node->kind == CNT_FUNCTION_CALL || node->kind == CNT_METHOD_CALL)
+        return true;
+    if (node->kind != CNT_OPERATOR && node->kind != CNT_PRE_OPERATOR)
+        return false;
+    for (const sCodeNode* child : node->children)
+        if (ContainsCall(child))
+            return true;
+    return false;
+}
+
+// Evaluates an argument into temporaries of the frame.
+cCodeGenerator::sOperand cCodeGenerator::KeepValue(const sCodeNode& argument, u32 size)
+{
+    cInterpreter& machine = m_script.GetInterpreter();
+    const sOperand value = Resolve(Evaluate(argument, 1), 0);
+    const u32 words = (size + kTemporarySize - 1) / kTemporarySize;
+    const u32 temporary = AllocateTemporary(words);
+    for (u32 word = 0; word < words; ++word)
+        Emit(OP_MOV, machine.GetDefaultCell(), machine.GetFrameCell(), temporary + word * kTemporarySize, value.cell,
+             value.offset + word * kTemporarySize);
+    return {machine.GetFrameCell(), temporary};
+}
+
+// Pushes one argument, sized by its parameter, after the padding that puts
+// an object at its offset in the new frame; returns the bytes pushed so far.
+u32 cCodeGenerator::PushArgument(const sCodeNode& argument, const cVariable& parameter, const sOperand& early,
+                                 u32 pushed)
+{
+    cInterpreter& machine = m_script.GetInterpreter();
+    void** none = machine.GetDefaultCell();
+    if (parameter.GetOffset() > pushed) {
+        const u32 padding = parameter.GetOffset() - pushed;
+        if (padding > kNativeResultSize)
+            ThrowException("cCodeGenerator::GenerateCode : argument '%s' out of place", parameter.GetName().c_str());
+        Emit(OP_PUSH, none, machine.GetValueCell(0), 0, nullptr, 0, padding);
+    }
+    const u32 end = parameter.GetOffset() + parameter.GetStorageSize();
     if (parameter.IsReference()) {
         if (argument.kind != CNT_VARIABLE)
             ThrowException("cCodeGenerator::GenerateCode : reference argument '%s' needs a variable",
@@ -202,10 +253,11 @@ void cCodeGenerator::PushArgument(const sCodeNode& argument, const cVariable& pa
             const sOperand address = Address(argument, 0);
             Emit(OP_PUSHR, none, address.cell, address.offset);
         }
-        return;
+        return end;
     }
-    const sOperand operand = Resolve(Evaluate(argument, 1), 0);
+    const sOperand operand = early.cell ? early : Resolve(Evaluate(argument, 1), 0);
     Emit(OP_PUSH, none, operand.cell, operand.offset, nullptr, 0, parameter.GetStorageSize());
+    return end;
 }
 
 cCodeGenerator::sValue cCodeGenerator::Evaluate(const sCodeNode& node, int side)

@@ -49,7 +49,9 @@ private:
     void GenerateFor(const sCodeNode& node);
     void GenerateReturn(const sCodeNode& node);
     void GenerateCall(const sCodeNode& node);
-    void PushArgument(const sCodeNode& argument, const cVariable& parameter);
+    static bool ContainsCall(const sCodeNode* node);
+    sOperand KeepValue(const sCodeNode& argument, u32 size);
+    u32 PushArgument(const sCodeNode& argument, const cVariable& parameter, const sOperand& early, u32 pushed);
 
     sValue Evaluate(const sCodeNode& node, int side);
     sValue EvaluateOperator(const sCodeNode& node, int side);
@@ -60,8 +62,8 @@ private:
     static bool ProducesValue(const sCodeNode* node);
     cFuncDef& CurrentFunction() const;
     u32 FunctionSlot() const;
-    // Frame offset of a temporary of the current function.
-    u32 AllocateTemporary();
+    // Frame offset of temporaries of the current function, in 4-byte words.
+    u32 AllocateTemporary(u32 words = 1);
 
     static constexpr u32 kTemporarySize = 4;
 

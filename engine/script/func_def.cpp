@@ -3,6 +3,7 @@
 #include "core/exception.h"
 #include "script/handle_table.h"
 #include "script/namespace.h"
+#include "script/type_def.h"
 #include "script/native_method.h"
 #include "script/variable.h"
 
@@ -36,12 +37,18 @@ void cFuncDef::AddLocal(cVariable* variable)
     if (!variable)
         ThrowException("cFuncDef::AddLocal : NULL pointer to variable");
     const u32 size = variable->GetStorageSize();
+    const cTypeDef* type = variable->GetType();
+    // Frames start at multiples of kMaxObjectAlignment, so an object placed
+    // at a multiple of its alignment within the frame is aligned.
+    const u32 offset = !variable->IsReference() && type && type->IsClass()
+                           ? AlignUp(m_frameBytes, type->GetAlignment())
+                           : m_frameBytes;
     if (variable->HasFlag(VAR_FLAG_ARGUMENT)) {
-        m_argumentBytes += size;
+        m_argumentBytes += offset - m_frameBytes + size;
         m_arguments.push_back(variable);
     }
-    variable->SetOffset(m_frameBytes);
-    m_frameBytes += size;
+    variable->SetOffset(offset);
+    m_frameBytes = offset + size;
 }
 
 u32 cFuncDef::AddTemporary(u32 bytes)

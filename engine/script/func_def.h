@@ -14,6 +14,15 @@ class cTypeDef;
 class cVariable;
 class cNativeMethod;
 
+// The head of an object in a frame, written when the function is entered:
+// the handle and the size of the object's class at a frame offset.
+struct sObjectHeader
+{
+    u32 offset;
+    u32 type;
+    u32 size;
+};
+
 // A function or method: its arguments and locals, its code range and, for a
 // host function, the native call.
 class cFuncDef
@@ -37,8 +46,12 @@ public:
     const std::vector<cVariable*>& GetArguments() const { return m_arguments; }
 
     // Arguments (flag 0x04) are appended to the argument list and counted in
-    // the argument bytes; every local takes the next frame offset.
+    // the argument bytes; every local takes the next frame offset (an object
+    // the next multiple of its class's alignment).
     void AddLocal(cVariable* variable);
+    // Object heads the machine writes into a new frame.
+    void AddObjectHeader(const sObjectHeader& header) { m_headers.push_back(header); }
+    const std::vector<sObjectHeader>& GetObjectHeaders() const { return m_headers; }
     // Unnamed frame bytes after the locals (expression temporaries); returns
     // their offset.
     u32 AddTemporary(u32 bytes);
@@ -73,6 +86,7 @@ private:
     u32 m_argumentBytes = 0;
     u32 m_nativeOffset = 0;
     u32 m_handle;
+    std::vector<sObjectHeader> m_headers;
 };
 
 } // namespace quorbel::script

@@ -528,7 +528,14 @@ void cInterpreter::Enter(const cFuncDef* function, void* object)
     m_dataTop = frameBytes;
     m_dataFloor = frameBytes;
     m_function = function;
-    ZeroBytes(m_data.data() + base + argumentBytes, frameBytes - argumentBytes);
+    u8* frame = m_data.data() + base;
+    ZeroBytes(frame + argumentBytes, frameBytes - argumentBytes);
+    for (const sObjectHeader& header : function->GetObjectHeaders()) {
+        if (header.offset < argumentBytes || u64{header.offset} + kObjectSize > frameBytes)
+            FailFor("cScript::Execute : object head outside the frame of '%s'", function);
+        Store<u32>(frame + header.offset, header.type);
+        Store<u32>(frame + header.offset + 4, header.size);
+    }
     PushRecord({start, static_cast<u32>(m_decodedSize), 0, kFunctionRecord, start});
     UpdateFrameCell();
 }
@@ -560,6 +567,8 @@ void cInterpreter::CallNative(const cFuncDef* function, void* object)
         ThrowException("cScript::Execute : missing arguments of '%s'", function->GetName().c_str());
     if (native->IsMethod() && !object)
         ThrowException("cScript::Execute : NULL object for method '%s'", function->GetName().c_str());
+    if (reinterpret_cast<std::uintptr_t>(object) % native->GetObjectAlignment() != 0)
+        FailFor("cScript::Execute : object of method '%s' at a misaligned address", function);
     const u32 position = m_dataBase + m_dataTop - argumentBytes + function->GetNativeOffset();
     if (position > m_data.size() || m_data.size() - position < argumentBytes)
         ThrowException("cScript::Execute : missing arguments of '%s'", function->GetName().c_str());

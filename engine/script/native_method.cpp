@@ -1,5 +1,7 @@
 #include "script/native_method.h"
 
+#include "core/exception.h"
+
 namespace quorbel::script {
 
 namespace {
@@ -18,6 +20,20 @@ bool KindMatches(eNativeKind kind, const cTypeDef* type)
 }
 
 } // namespace
+
+namespace native_detail {
+
+void ThrowNullResult()
+{
+    ThrowException("cNativeMethod::Invoke : NULL reference returned");
+}
+
+void ThrowMisalignedObject()
+{
+    ThrowException("cNativeMethod::Invoke : object at a misaligned address");
+}
+
+} // namespace native_detail
 
 u32 cNativeMethod::GetArgumentBytes() const
 {

@@ -35,8 +35,9 @@ struct sNativeParam
 
 // A host method (or function) callable from the machine. Invoke decodes the
 // arguments from the data stack by their script sizes (bool 1 byte, int and
-// float 4, references kReferenceSize) and writes a bool, int or float result
-// (or the address of a reference result) into result.
+// float 4, references kReferenceSize) and writes a bool, int or float result,
+// returned by value or by reference, into result (for a string or an object
+// returned by reference, its address).
 class cNativeMethod
 {
 public:
@@ -49,10 +50,13 @@ public:
     sNativeParam GetResult() const { return m_result; }
     // Bytes the arguments take on the data stack.
     u32 GetArgumentBytes() const;
+    // The alignment the object of a method needs (1 for a free function).
+    u32 GetObjectAlignment() const { return m_objectAlignment; }
 
 protected:
     std::vector<sNativeParam> m_params;
     sNativeParam m_result{eNativeKind::Void, false};
+    u32 m_objectAlignment = 1;
 };
 
 // Size of a result written by a native call: enough for a reference.
@@ -118,38 +122,58 @@ constexpr std::array<u32, sizeof...(A)> StackOffsets()
     return offsets;
 }
 
-// An object the machine hands over by address. Frames and script memory
-// pack their values, so the address may be misaligned for T: a trivially
-// copyable T is then used through an aligned copy, written back when the
-// call is over.
-template <class T>
-class cAligned
+[[noreturn]] void ThrowMisalignedObject();
+
+// The aligned copies of one call's bool, int and float arguments that lie
+// at misaligned addresses (frames and script memory pack such values). An
+// argument that names a place already copied shares that copy, so writes
+// through either are kept; each copy is written back when the call is over.
+// Objects are never copied: script storage aligns them.
+template <std::size_t N>
+class cCopies
 {
 public:
-    explicit cAligned(T* at) : m_at(at)
+    cCopies() = default;
+    cCopies(const cCopies&) = delete;
+    cCopies& operator=(const cCopies&) = delete;
+    ~cCopies()
     {
-        if constexpr (std::is_trivially_copyable_v<T>) {
-            if (at && reinterpret_cast<std::uintptr_t>(at) % alignof(T) != 0) {
-                std::memcpy(m_copy, static_cast<const void*>(at), sizeof(T));
-                m_copied = true;
-            }
+        for (std::size_t i = 0; i < m_count; ++i)
+            std::memcpy(m_entries[i].original, m_entries[i].copy, m_entries[i].size);
+    }
+
+    // at itself when it is aligned for T (or null), else its copy.
+    template <class T>
+    T* Place(T* at)
+    {
+        using U = std::remove_cv_t<T>;
+        if (!at || reinterpret_cast<std::uintptr_t>(at) % alignof(U) == 0)
+            return at;
+        if constexpr (!std::is_arithmetic_v<U>) {
+            ThrowMisalignedObject();
+        } else {
+            static_assert(sizeof(U) <= sizeof(sEntry::copy), "scalar arguments are small");
+            void* original = const_cast<U*>(at);
+            for (std::size_t i = 0; i < m_count; ++i)
+                if (m_entries[i].original == original && m_entries[i].size == sizeof(U))
+                    return std::launder(reinterpret_cast<U*>(m_entries[i].copy));
+            sEntry& entry = m_entries[m_count++];
+            entry.original = original;
+            entry.size = sizeof(U);
+            std::memcpy(entry.copy, original, sizeof(U));
+            return std::launder(reinterpret_cast<U*>(entry.copy));
         }
     }
-    ~cAligned()
-    {
-        if constexpr (!std::is_const_v<T>)
-            if (m_copied)
-                std::memcpy(static_cast<void*>(m_at), m_copy, sizeof(T));
-    }
-    cAligned(const cAligned&) = delete;
-    cAligned& operator=(const cAligned&) = delete;
-
-    T* Get() { return m_copied ? std::launder(reinterpret_cast<T*>(m_copy)) : m_at; }
 
 private:
-    T* m_at;
-    bool m_copied = false;
-    alignas(T) unsigned char m_copy[sizeof(T)];
+    struct sEntry
+    {
+        void* original;
+        std::size_t size;
+        alignas(8) unsigned char copy[8];
+    };
+    std::array<sEntry, N> m_entries{};
+    std::size_t m_count = 0;
 };
 
 template <class T>
@@ -160,17 +184,26 @@ T* DecodeAddress(const u8* at)
     return pointer;
 }
 
+// Where an argument lies on the data stack, and the call's copies.
+template <class Copies>
+struct sSource
+{
+    const u8* at;
+    Copies* copies;
+};
+
 // One argument decoded from the data stack, alive for the call.
 template <class T>
 class cArgument
 {
 public:
-    explicit cArgument(const u8* at)
+    template <class Copies>
+    explicit cArgument(const sSource<Copies>& source)
     {
         if constexpr (std::is_same_v<std::remove_cv_t<T>, bool>)
-            m_value = *at != 0;
+            m_value = *source.at != 0;
         else
-            std::memcpy(&m_value, at, sizeof(m_value));
+            std::memcpy(&m_value, source.at, sizeof(m_value));
     }
     cArgument(const cArgument&) = delete;
     cArgument& operator=(const cArgument&) = delete;
@@ -185,44 +218,73 @@ template <class T>
 class cArgument<T&>
 {
 public:
-    explicit cArgument(const u8* at) : m_target(DecodeAddress<T>(at)) {}
+    template <class Copies>
+    explicit cArgument(const sSource<Copies>& source)
+        : m_target(source.copies->Place(DecodeAddress<T>(source.at)))
+    {
+    }
 
-    T& Get() { return *m_target.Get(); }
+    T& Get() { return *m_target; }
 
 private:
-    cAligned<T> m_target;
+    T* m_target;
 };
 
 template <class T>
 class cArgument<T*>
 {
 public:
-    explicit cArgument(const u8* at) : m_target(DecodeAddress<T>(at)) {}
+    template <class Copies>
+    explicit cArgument(const sSource<Copies>& source)
+        : m_target(source.copies->Place(DecodeAddress<T>(source.at)))
+    {
+    }
 
-    T* Get() { return m_target.Get(); }
+    T* Get() { return m_target; }
 
 private:
-    cAligned<T> m_target;
+    T* m_target;
 };
 
 template <class V>
 void Encode(u8* result, const V& value)
 {
-    if constexpr (std::is_same_v<V, bool>)
+    if constexpr (std::is_same_v<std::remove_cv_t<V>, bool>)
         *result = value ? 1 : 0;
     else
         std::memcpy(result, &value, sizeof(value));
 }
 
+[[noreturn]] void ThrowNullResult();
+
+template <class R>
+auto* AddressOfResult(R&& value)
+{
+    if constexpr (std::is_pointer_v<std::remove_reference_t<R>>)
+        return value;
+    else
+        return &value;
+}
+
+// A bool, int or float result is stored as its value, also when the
+// method returns it by reference; a string or an object by reference is
+// stored as its address.
 template <class R, class F>
 void CallAndStore(u8* result, F&& call)
 {
     if constexpr (std::is_void_v<R>) {
         call();
-    } else if constexpr (std::is_reference_v<R>) {
-        R value = call();
-        const void* address = &value;
-        std::memcpy(result, &address, sizeof(address));
+    } else if constexpr (IsByReference<R>()) {
+        const auto* address = AddressOfResult<R>(call());
+        constexpr eNativeKind kind = KindOf<R>();
+        if constexpr (kind == eNativeKind::Bool || kind == eNativeKind::Int || kind == eNativeKind::Float) {
+            if (!address)
+                ThrowNullResult();
+            Encode(result, *address);
+        } else {
+            const void* pointer = address;
+            std::memcpy(result, &pointer, sizeof(pointer));
+        }
     } else {
         Encode(result, call());
     }
@@ -245,6 +307,7 @@ public:
     explicit cNativeMemberCall(F function) : m_function(function)
     {
         native_detail::FillSignature<R, A...>(m_params, m_result);
+        m_objectAlignment = alignof(C);
     }
 
     bool IsMethod() const override { return true; }
@@ -260,10 +323,15 @@ private:
     {
         [[maybe_unused]] constexpr auto offsets = native_detail::StackOffsets<A...>();
         const F function = m_function;
-        native_detail::cAligned<C> self(object);
-        [[maybe_unused]] std::tuple<native_detail::cArgument<A>...> decoded{arguments + offsets[I]...};
+        // The machine hands over only objects aligned for C.
+        if (reinterpret_cast<std::uintptr_t>(object) % alignof(C) != 0)
+            native_detail::ThrowMisalignedObject();
+        using tCopies = native_detail::cCopies<sizeof...(A)>;
+        [[maybe_unused]] tCopies copies;
+        [[maybe_unused]] std::tuple<native_detail::cArgument<A>...> decoded{
+            native_detail::sSource<tCopies>{arguments + offsets[I], &copies}...};
         native_detail::CallAndStore<R>(result, [&]() -> R {
-            return (self.Get()->*function)(std::get<I>(decoded).Get()...);
+            return (object->*function)(std::get<I>(decoded).Get()...);
         });
     }
 
@@ -292,7 +360,10 @@ private:
     void InvokeWith([[maybe_unused]] const u8* arguments, u8* result, std::index_sequence<I...>) const
     {
         [[maybe_unused]] constexpr auto offsets = native_detail::StackOffsets<A...>();
-        [[maybe_unused]] std::tuple<native_detail::cArgument<A>...> decoded{arguments + offsets[I]...};
+        using tCopies = native_detail::cCopies<sizeof...(A)>;
+        [[maybe_unused]] tCopies copies;
+        [[maybe_unused]] std::tuple<native_detail::cArgument<A>...> decoded{
+            native_detail::sSource<tCopies>{arguments + offsets[I], &copies}...};
         native_detail::CallAndStore<R>(result, [&]() -> R { return m_function(std::get<I>(decoded).Get()...); });
     }
 

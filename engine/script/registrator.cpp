@@ -73,6 +73,9 @@ cTypeDef* cRegistrator::RegisterClass(const std::string& name, u32 size, std::un
         ThrowException("cRegistrator::RegisterClass : method table is full, constructor of '%s'", name.c_str());
     if (constructor && !constructor->GetParams().empty())
         ThrowException("cRegistrator::RegisterClass : constructor of '%s' must take no arguments", name.c_str());
+    if (constructor && constructor->GetObjectAlignment() > kMaxObjectAlignment)
+        ThrowException("cRegistrator::RegisterClass : class '%s' needs %u-byte alignment, script storage gives %u",
+                       name.c_str(), constructor->GetObjectAlignment(), kMaxObjectAlignment);
 
     cTypeDef* type = CreateUniqueType(name, size, TYPE_FLAG_CLASS, "RegisterClass");
     if (base)
@@ -138,10 +141,15 @@ bool cRegistrator::RegisterClassMethod(cTypeDef* handle, const std::string& retu
     if (!method)
         ThrowException("cRegistrator::RegisterClassMethod : NULL pointer to method '%s'", name.c_str());
     CheckSignature(method.get(), result, argumentTypes, name);
+    if (method->GetObjectAlignment() > kMaxObjectAlignment)
+        ThrowException("cRegistrator::RegisterClassMethod : class '%s' needs %u-byte alignment, script storage gives %u",
+                       handle->GetName().c_str(), method->GetObjectAlignment(), kMaxObjectAlignment);
     if (m_slots->used + kHandleSize > m_slots->capacity)
         ThrowException("cRegistrator::RegisterClassMethod : method table is full, method '%s::%s'",
                        handle->GetName().c_str(), name.c_str());
 
+    // Script memory and frames place objects of the class for its methods.
+    handle->RaiseAlignment(method->GetObjectAlignment());
     cVariable* variable = handle->AddMethod(name, result.type, result.isReference);
     cFuncDef* function = variable->GetFunction();
     function->SetNative(std::move(method));

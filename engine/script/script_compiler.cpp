@@ -1,5 +1,6 @@
 #include "script/script_compiler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -496,6 +497,14 @@ cVariable* cScriptCompiler::AllocateVariable(cTypeDef* type, const std::string& 
         // A local reference is bound to its variable at compile time.
         if (!variable->IsReference() || variable->HasFlag(VAR_FLAG_ARGUMENT))
             function.definition->AddLocal(variable);
+        // A local object gets its heads each time the function is entered
+        // (an argument object comes with the caller's copy of them).
+        if (!variable->IsReference() && !variable->HasFlag(VAR_FLAG_ARGUMENT) && type->IsClass()) {
+            std::vector<sObjectHeader> headers;
+            CollectHeaders(type, variable->GetOffset(), headers);
+            for (const sObjectHeader& header : headers)
+                function.definition->AddObjectHeader(header);
+        }
         return variable;
     }
     if (cTypeDef* owner = CurrentClass()) {
@@ -517,8 +526,9 @@ cVariable* cScriptCompiler::AllocateGlobal(cTypeDef* type, const std::string& na
     }
     const bool reference = (flags & VAR_FLAG_REFERENCE) != 0;
     const u32 size = reference ? kReferenceSize : type->GetSize();
+    const u32 alignment = reference ? 4 : type->IsClass() ? std::max<u32>(4, type->GetAlignment()) : 1;
     u32 offset = 0;
-    if (!AllocateMemory(size, type->IsClass() || reference ? 4 : 1, offset)) {
+    if (!AllocateMemory(size, alignment, offset)) {
         Error(line, "'%s', out of memory", name.c_str());
         return nullptr;
     }
@@ -528,14 +538,58 @@ cVariable* cScriptCompiler::AllocateGlobal(cTypeDef* type, const std::string& na
     variable->SetFlags(globalFlags);
     variable->SetOffset(offset);
     if (type->IsClass() && !reference) {
-        cScriptEnv* environment = m_script.GetEnvironment();
-        cTypeDef* object = environment ? environment->GetRootNamespace().FindType("object", false) : nullptr;
-        if (object && (type == object || type->FindMember("size") == object->FindMember("size"))) {
-            const u32 header[2] = {type->GetHandle(), type->GetSize()};
-            WriteMemory(offset, header, sizeof(header));
+        std::vector<sObjectHeader> headers;
+        CollectHeaders(type, offset, headers);
+        for (const sObjectHeader& header : headers) {
+            const u32 words[2] = {header.type, header.size};
+            WriteMemory(header.offset, words, sizeof(words));
         }
     }
     return variable;
+}
+
+// The heads of an object of type at offset and of the objects inside it
+// (fields of its class and of its bases), innermost first: classes derived
+// from "object" begin with their type handle and size.
+void cScriptCompiler::CollectHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
+                                     int depth) const
+{
+    // A class that holds itself is cut off rather than followed for ever.
+    constexpr int kMaxDepth = 16;
+    if (depth > kMaxDepth)
+        return;
+    CollectFieldHeaders(type, offset, headers, depth);
+    if (HasObjectHeader(type))
+        headers.push_back({offset, type->GetHandle(), type->GetSize()});
+}
+
+void cScriptCompiler::CollectFieldHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
+                                          int depth) const
+{
+    for (const cTypeDef* base : type->GetBases())
+        CollectFieldHeaders(base, offset, headers, depth + 1);
+    for (const auto& entry : type->GetMembers().GetVariables()) {
+        const cVariable* field = entry.second.get();
+        if (!field->HasFlag(VAR_FLAG_METHOD) && !field->IsReference() && field->GetType()->IsClass())
+            CollectHeaders(field->GetType(), offset + field->GetOffset(), headers, depth + 1);
+    }
+}
+
+bool cScriptCompiler::HasObjectHeader(const cTypeDef* type) const
+{
+    cScriptEnv* environment = m_script.GetEnvironment();
+    const cTypeDef* object = environment ? environment->GetRootNamespace().FindType("object", false) : nullptr;
+    return object && DerivesFrom(type, object);
+}
+
+bool cScriptCompiler::DerivesFrom(const cTypeDef* type, const cTypeDef* base)
+{
+    if (type == base)
+        return true;
+    for (const cTypeDef* direct : type->GetBases())
+        if (DerivesFrom(direct, base))
+            return true;
+    return false;
 }
 
 bool cScriptCompiler::AllocateMemory(u32 bytes, u32 alignment, u32& offset)

@@ -17,6 +17,7 @@ class cSyntaxNode;
 class cTypeDef;
 class cVariable;
 struct sCodeNode;
+struct sObjectHeader;
 
 // Walks a syntax tree: enters namespaces, classes, functions and variables
 // into the script's namespace, allocates globals, constants and function
@@ -84,6 +85,10 @@ private:
     // Storage.
     cVariable* AllocateVariable(cTypeDef* type, const std::string& name, u16 flags, u32 line);
     cVariable* AllocateGlobal(cTypeDef* type, const std::string& name, u16 flags, u32 line);
+    void CollectHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers, int depth = 0) const;
+    void CollectFieldHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers, int depth) const;
+    bool HasObjectHeader(const cTypeDef* type) const;
+    static bool DerivesFrom(const cTypeDef* type, const cTypeDef* base);
     // Offset of the next bytes of the script memory, zeroed; false when full.
     bool AllocateMemory(u32 bytes, u32 alignment, u32& offset);
     void WriteMemory(u32 offset, const void* bytes, u32 size);

@@ -1,5 +1,6 @@
 #include "script/type_def.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/exception.h"
@@ -30,6 +31,19 @@ cTypeDef* cTypeDef::FromHandle(u32 handle)
     return cHandleTable<cTypeDef>::Instance().Get(handle);
 }
 
+u32 cTypeDef::GetAlignment() const
+{
+    u32 alignment = m_alignment;
+    for (const cTypeDef* base : m_bases)
+        alignment = std::max(alignment, base->GetAlignment());
+    return alignment;
+}
+
+void cTypeDef::RaiseAlignment(u32 alignment)
+{
+    m_alignment = std::max(m_alignment, alignment);
+}
+
 bool cTypeDef::IsInheritedFrom(const cTypeDef* type) const
 {
     if (!type)
@@ -57,10 +71,16 @@ cVariable* cTypeDef::AddField(cTypeDef* type, const std::string& name, s32 offse
     cVariable* field = type ? m_members->AllocateVariable(type, name, flags | VAR_FLAG_MEMBER) : nullptr;
     if (!field)
         ThrowException("cTypeDef::AddField : failed to add class field");
+    // An object inside an object is placed, and aligned, like any object.
+    const bool object = type->IsClass() && !field->IsReference();
+    if (object)
+        RaiseAlignment(type->GetAlignment());
     if (offset >= 0) {
         field->SetOffset(static_cast<u32>(offset));
         return field;
     }
+    if (object)
+        m_size = AlignUp(m_size, type->GetAlignment());
     field->SetOffset(m_size);
     m_size += field->GetStorageSize();
     return field;
@@ -116,6 +136,15 @@ cTypeDef* GetBuiltinType(u32 id)
         cTypeDef stringType{"string", TYPE_STRING, kStringSize, TYPE_FLAG_BUILTIN};
         cTypeDef typeType{"type", TYPE_TYPE, kHandleSize, TYPE_FLAG_BUILTIN};
         cTypeDef functionType{"function", TYPE_FUNCTION, kHandleSize, TYPE_FLAG_BUILTIN};
+
+        sBuiltins()
+        {
+            intType.RaiseAlignment(4);
+            floatType.RaiseAlignment(4);
+            stringType.RaiseAlignment(alignof(std::string));
+            typeType.RaiseAlignment(kHandleSize);
+            functionType.RaiseAlignment(kHandleSize);
+        }
     };
     static sBuiltins builtins;
     switch (id) {

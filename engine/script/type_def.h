@@ -42,6 +42,14 @@ constexpr u32 kHandleSize = 4;
 constexpr u32 kStringSize = sizeof(std::string);
 // An object starts with its type handle and its "size" field.
 constexpr u32 kObjectSize = 8;
+// Script memory and frames place objects at multiples of their class's
+// alignment, up to this; a host class that needs more is refused.
+constexpr u32 kMaxObjectAlignment = 8;
+
+constexpr u32 AlignUp(u32 value, u32 alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 // A type: built-in, class (with bases and members) or enum (with values).
 class cTypeDef
@@ -62,6 +70,10 @@ public:
     bool IsBuiltin() const { return (m_flags & TYPE_FLAG_BUILTIN) != 0; }
     bool IsClass() const { return (m_flags & TYPE_FLAG_CLASS) != 0; }
     bool IsEnum() const { return (m_flags & TYPE_FLAG_ENUM) != 0; }
+    // What the storage of a value of this type must be a multiple of: its
+    // own (raised by host methods and object fields) and its bases'.
+    u32 GetAlignment() const;
+    void RaiseAlignment(u32 alignment);
     // The 32-bit handle that objects and "type" values hold.
     u32 GetHandle() const { return m_handle; }
     static cTypeDef* FromHandle(u32 handle);
@@ -96,6 +108,7 @@ private:
     u32 m_size;
     u8 m_flags;
     u32 m_handle;
+    u32 m_alignment = 1;
 };
 
 // The process-wide built-in types by id (TYPE_VOID ... TYPE_FUNCTION,
