@@ -43,6 +43,7 @@ public:
     void SetReturnType(cTypeDef* type, bool reference);
 
     cNamespace& GetNamespace() { return *m_namespace; }
+    const cNamespace& GetNamespace() const { return *m_namespace; }
     const std::vector<cVariable*>& GetArguments() const { return m_arguments; }
 
     // Arguments (flag 0x04) are appended to the argument list and counted in

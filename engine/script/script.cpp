@@ -183,10 +183,22 @@ cFuncDef* cScript::FindVariable(const std::string& path)
     return variable ? variable->GetFunction() : nullptr;
 }
 
+// A function of another script would run this script's code at its start
+// index: it is refused before anything runs.
+void cScript::CheckOwnFunction(const cFuncDef* function) const
+{
+    for (const cNamespace* scope = function->GetNamespace().GetParent(); scope; scope = scope->GetParent())
+        if (scope == m_namespace.get())
+            return;
+    ThrowException("cScript::CallFunction : function '%s' isn't a function of script '%s'", function->GetName().c_str(),
+                   m_namespace->GetName().c_str());
+}
+
 void cScript::CallFunction(const cFuncDef* function, ...)
 {
     if (!function)
         ThrowException("cScript::CallFunction : NULL pointer to function");
+    CheckOwnFunction(function);
     va_list arguments;
     va_start(arguments, function);
     cArgumentsGuard guard(arguments);
@@ -200,6 +212,7 @@ void cScript::CallFunction(const char* name, ...)
     const cFuncDef* function = variable ? variable->GetFunction() : nullptr;
     if (!function)
         ThrowException("cScript::CallFunction : function '%s' not found", text.c_str());
+    CheckOwnFunction(function);
     va_list arguments;
     va_start(arguments, name);
     {
@@ -211,6 +224,8 @@ void cScript::CallFunction(const char* name, ...)
 
 sScriptValue cScript::CallFunctionWith(const cFuncDef* function, const std::vector<sScriptValue>& arguments)
 {
+    if (function)
+        CheckOwnFunction(function);
     return m_interpreter->CallFunction(function, arguments);
 }
 

@@ -85,6 +85,7 @@ protected:
     cRegistrator& Registrator() override { return *m_registrator; }
 
 private:
+    void CheckOwnFunction(const cFuncDef* function) const;
     void LogVariables() const;
     bool CompileSource(const std::string& source, bool fromFile, bool listings);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "script/func_def.h"
@@ -245,6 +246,28 @@ TEST_F(EnvFixture, ScriptsSeeTheEnvironmentButNotEachOther)
 
     // Built-in operators come with every script, once.
     EXPECT_EQ(concrete->GetNamespace().GetOperators().size(), 37u);
+}
+
+// A function runs only in the script that compiled it: another script's
+// machine would run its own code at that start index.
+TEST_F(EnvFixture, AFunctionOfAnotherScriptIsRefusedBeforeAnythingRuns)
+{
+    cScript* first = static_cast<cScript*>(NewScript("first", 64));
+    cScript* second = static_cast<cScript*>(NewScript("second", 64));
+    ASSERT_TRUE(first && second);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(first->CompileText("int one() { return 1; }\n"));
+    ASSERT_TRUE(second->CompileText("int hits; int count() { hits += 1; return hits; }\n"));
+    testing::internal::GetCapturedStdout();
+    const cFuncDef* one = first->FindVariable("one");
+    ASSERT_NE(one, nullptr);
+    const std::string refused = "cScript::CallFunction : function 'one' isn't a function of script 'second'";
+    EXPECT_EQ(ThrownMessage([&] { second->CallFunction(one); }), refused);
+    EXPECT_EQ(ThrownMessage([&] { second->CallFunctionWith(one, {}); }), refused);
+    s32 hits = -1;
+    std::memcpy(&hits, second->GetVariable("hits"), 4);
+    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(first->CallFunctionWith(one, {}).intValue, 1);
 }
 
 TEST_F(EnvFixture, ScriptLifetimeUnderItsOwnerAndTheEnvironment)
