@@ -59,6 +59,22 @@ bool Contains(const char* const (&table)[N], const std::string& text)
     return false;
 }
 
+// A token's text as messages quote it: a string that spans lines is shown
+// with its line breaks escaped, so that each message stays on one line.
+std::string Shown(const std::string& text)
+{
+    std::string shown;
+    for (char c : text) {
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 // Prefix "-" binds like "!", tighter than every binary operator.
 int GetPrefixPriority(const std::string& op)
 {
@@ -164,6 +180,9 @@ std::unique_ptr<cSyntaxNode> cScriptParser::Parse(const std::string& text, const
     Begin(text, sourceName, messages);
     auto root = std::make_unique<cSyntaxNode>(SNT_SCRIPT, std::string(), 1);
     while (!AtEnd()) {
+        SkipReportedCloser(nullptr);
+        if (AtEnd())
+            break;
         const u64 start = m_tokensRead;
         cSyntaxNode* item = root->AddChild(ParseItem());
         m_checker->CheckNode(item);
@@ -184,6 +203,7 @@ void cScriptParser::Begin(const std::string& text, const std::string& sourceName
     m_lookahead = 0;
     m_depth = 0;
     m_tokensRead = 0;
+    m_reportedAt = ~u64(0);
     try {
         m_parser.SetSource(text, sourceName.c_str());
     } catch (const cException& e) {
@@ -291,10 +311,11 @@ void cScriptParser::Expect(const char* text)
     }
     // Taken as read: parsing goes on at the current token.
     if (m_hasPrevious)
-        Error(GetCurrentLine(), "expected '%s' after '%s' found '%s'", text, m_previous.text.c_str(),
-              Token().text.c_str());
+        Error(GetCurrentLine(), "expected '%s' after '%s' found '%s'", text, Shown(m_previous.text).c_str(),
+              Shown(Token().text).c_str());
     else
-        Error(GetCurrentLine(), "expected '%s' found '%s'", text, Token().text.c_str());
+        Error(GetCurrentLine(), "expected '%s' found '%s'", text, Shown(Token().text).c_str());
+    m_reportedAt = m_tokensRead;
 }
 
 bool cScriptParser::More(const char* closer) const
@@ -318,6 +339,18 @@ void cScriptParser::ReportEnd(const char* expected)
 void cScriptParser::SkipIfStuck(u64 start)
 {
     if (m_tokensRead == start)
+        Next();
+}
+
+// A closing token that a construct left in place after reporting it is
+// stepped over before the next round of a repetition, instead of being
+// read, and reported, again as a statement of its own; the repetition's own
+// closer (kept) stays.
+void cScriptParser::SkipReportedCloser(const char* kept)
+{
+    if (AtEnd() || m_reportedAt != m_tokensRead || Token().kind != TOKEN_SEPARATOR)
+        return;
+    if (Contains(kClosers, Token().text) && !(kept && Token().text == kept))
         Next();
 }
 
@@ -396,6 +429,7 @@ cScriptParser::tNode cScriptParser::ParseNamespace()
         const u64 start = m_tokensRead;
         node->AddChild(ParseItem());
         SkipIfStuck(start);
+        SkipReportedCloser("}");
     }
     Expect("}");
     return node;
@@ -418,6 +452,7 @@ cScriptParser::tNode cScriptParser::ParseClass()
         const u64 start = m_tokensRead;
         node->AddChild(ParseDeclaration());
         SkipIfStuck(start);
+        SkipReportedCloser("}");
     }
     Expect("}");
     if (TokenIs(";")) {
@@ -526,9 +561,11 @@ std::string cScriptParser::ReadName()
     if (AtEnd())
         ReportEnd(nullptr);
     else if (m_hasPrevious)
-        Error(GetCurrentLine(), "expected name after '%s' found '%s'", m_previous.text.c_str(), Token().text.c_str());
+        Error(GetCurrentLine(), "expected name after '%s' found '%s'", Shown(m_previous.text).c_str(),
+              Shown(Token().text).c_str());
     else
-        Error(GetCurrentLine(), "expected name found '%s'", Token().text.c_str());
+        Error(GetCurrentLine(), "expected name found '%s'", Shown(Token().text).c_str());
+    m_reportedAt = m_tokensRead;
     return std::string();
 }
 
@@ -552,6 +589,7 @@ cScriptParser::tNode cScriptParser::ParseBlock()
         if (statement)
             node->AddChild(std::move(statement));
         SkipIfStuck(start);
+        SkipReportedCloser("}");
     }
     Expect("}");
     return node;

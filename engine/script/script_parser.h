@@ -65,6 +65,7 @@ private:
     bool More(const char* closer) const;
     void ReportEnd(const char* expected);
     void SkipIfStuck(u64 start);
+    void SkipReportedCloser(const char* kept);
     bool NextTokenIs(const char* text);
     bool StartsDeclaration();
     bool EnterNesting();
@@ -106,6 +107,7 @@ private:
     int m_lookahead = 0;
     int m_depth = 0;
     u64 m_tokensRead = 0;
+    u64 m_reportedAt = ~u64(0);  // tokens read when a token was last reported
 };
 
 } // namespace quorbel::script

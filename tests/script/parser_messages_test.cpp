@@ -42,6 +42,17 @@ TEST(ScriptParserMessages, SyntaxErrorsAreCollected)
         {"string s =\n \"abc;", {"memory( 2 ) error : unexpected end of file, missing \"."}},
         {"void f() { char c = 'ab'; }", {"memory( 1 ) error : line 1: ' expected after a"}},
         {"/* only", {"memory( 1 ) error : unexpected end of file, end of multiline comment was not found."}},
+        // a closer left for its construct is reported once, not again as a statement
+        {"void f() { int a; a = ); }",
+         {"memory( 1 ) error : expected ';' after '=' found ')'", "memory( 1 ) error : unexpected ')'"}},
+        {"void f() { f(1 \"a\nb\"); }",
+         {"memory( 1 ) error : expected ')' after '1' found 'a\\nb'",
+          "memory( 1 ) error : expected ';' after '1' found 'a\\nb'",
+          "memory( 2 ) error : expected ';' after 'a\\nb' found ')'"}},
+        {"namespace n { int a }\nint b;", {"memory( 1 ) error : expected ';' after 'a' found '}'"}},
+        // a string spanning lines is quoted on one line
+        {"int x = 5 \"ab\r\ncd\";", {"memory( 1 ) error : expected ';' after '5' found 'ab\\r\\ncd'",
+                                      "memory( 2 ) error : expected name after 'ab\\r\\ncd' found ';'"}},
     };
     for (const auto& c : cases) {
         const sParsed parsed = Parse(c.source);
