@@ -161,6 +161,7 @@ bool cScript::CompileSource(const std::string& source, bool fromFile, bool listi
     }
     if (!succeeded)
         transaction.Rollback();
+    m_interpreter->Reload();
     messages.SortByLine();
     if (!fault.empty())
         messages.AddFormatted(0, true, fault);

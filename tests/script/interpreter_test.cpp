@@ -313,6 +313,22 @@ TEST_F(MachineFixture, DataStackOverflowAndFramesThatDoNotFit)
     ExpectIdle();
 }
 
+// The same frame operand is in range in one frame and past the data stack
+// in a deeper one.
+TEST_F(MachineFixture, FrameOperandsAreCheckedInTheRunningFrame)
+{
+    Machine(32, 64);
+    cFuncDef* leaf = Function("leaf");
+    Emit(OP_MOV, Default(), Mem(), 0, vm->GetFrameCell(), 24);
+    Ret(leaf);
+    cFuncDef* outer = Function("outer", {}, 3);
+    Call(leaf);
+    Ret(outer);
+    EXPECT_NO_THROW(Run(leaf));
+    EXPECT_EQ(ThrownMessage([&] { Run(outer); }), "cScript::Execute : operand out of range");
+    ExpectIdle();
+}
+
 TEST_F(MachineFixture, ReturnInsideALoopLeavesTheFunction)
 {
     Machine(256, 128);
