@@ -835,6 +835,15 @@ reload:
     }
     frame = reinterpret_cast<std::uintptr_t>(m_data.data() + m_dataBase);
     room = dataBytes - m_dataBase;
+    goto resumed;
+entered:
+    // The function record that Enter wrote, and the new frame.
+    start = m_function->GetStartIndex();
+    end = static_cast<u32>(m_decodedSize);
+    loop = false;
+    pc = start;
+    frame = reinterpret_cast<std::uintptr_t>(m_data.data() + m_dataBase);
+    room = dataBytes - m_dataBase;
 resumed:
     handlers = (!loop || ops[start].reach <= room) && (pc >= end || ops[pc].reach <= room) ? kHandlers : kGuarded;
     if (pc >= end)
@@ -924,13 +933,16 @@ op_pushr: {
     Push(&address, sizeof(address));
     QUORBEL_NEXT();
 }
-op_loop: {
-    // start, end and condition index, checked at decoding
-    const u32 end = static_cast<u32>(op->b.offset);
+op_loop:
+    // start, end and condition index, checked at decoding; the new record
+    // is taken as written, the frame stays.
+    start = static_cast<u32>(op->a.offset);
+    end = static_cast<u32>(op->b.offset);
+    condition = static_cast<u32>(op->r.offset);
+    loop = true;
     SetResume(end);
-    PushRecord({static_cast<u32>(op->a.offset), end, static_cast<u32>(op->r.offset), kLoopRecord, pc + 1});
-    goto reload;
-}
+    PushRecord({start, end, condition, kLoopRecord, ++pc});
+    goto resumed;
 op_ret:
     Leave(FunctionAt(QUORBEL_A));
     goto reload;
@@ -946,7 +958,7 @@ op_call: {
         QUORBEL_NEXT();
     }
     Enter(function, m_objectCell);
-    goto reload;
+    goto entered;
 }
 op_mtdcall: {
     const cFuncDef* function = FunctionAt(QUORBEL_A);
@@ -958,7 +970,7 @@ op_mtdcall: {
     }
     Enter(function, m_objectCell);
     m_objectCell = object;
-    goto reload;
+    goto entered;
 }
 op_brk:
     CloseLoop();

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,17 +110,11 @@ public:
         Check(function != nullptr, name);
         return function;
     }
+    // The call; the result's first four bytes as an int.
     s32 CallInt(const cFuncDef* function, s32 a, s32 b = 0)
     {
         m_script->CallFunction(function, a, b);
         s32 value;
-        std::memcpy(&value, m_script->GetReturnValue(), 4);
-        return value;
-    }
-    f32 CallFloat(const cFuncDef* function, s32 a)
-    {
-        m_script->CallFunction(function, a);
-        f32 value;
         std::memcpy(&value, m_script->GetReturnValue(), 4);
         return value;
     }
@@ -158,22 +151,13 @@ public:
         Check(lua_isfunction(m_state, -1), name);
         return luaL_ref(m_state, LUA_REGISTRYINDEX);
     }
-    lua_Integer CallInt(int function, lua_Integer a, lua_Integer b = 0, int count = 1)
+    lua_Number Call(int function, lua_Integer a, lua_Integer b, int count)
     {
         lua_rawgeti(m_state, LUA_REGISTRYINDEX, function);
         lua_pushinteger(m_state, a);
         if (count == 2)
             lua_pushinteger(m_state, b);
         Check(lua_pcall(m_state, count, 1, 0) == LUA_OK, "Lua call failed");
-        const lua_Integer value = lua_tointeger(m_state, -1);
-        lua_pop(m_state, 1);
-        return value;
-    }
-    lua_Number CallFloat(int function, lua_Integer a)
-    {
-        lua_rawgeti(m_state, LUA_REGISTRYINDEX, function);
-        lua_pushinteger(m_state, a);
-        Check(lua_pcall(m_state, 1, 1, 0) == LUA_OK, "Lua call failed");
         const lua_Number value = lua_tonumber(m_state, -1);
         lua_pop(m_state, 1);
         return value;
@@ -189,121 +173,65 @@ cLua& Lua()
     return lua;
 }
 
-// Nanoseconds per unit of work, from the items one iteration does.
-void CountUnits(benchmark::State& state, double unitsPerIteration)
-{
-    state.counters["per_unit"] = benchmark::Counter(unitsPerIteration, benchmark::Counter::kIsIterationInvariantRate |
-                                                                           benchmark::Counter::kInvert);
-}
-
 // ---------------------------------------------------------------- benchmarks
 
-void BM_Ours_host_call(benchmark::State& state)
+// How a workload is called: its function, its arguments (a host call
+// varies the first) and the units of work one call does.
+struct sCall
 {
+    const char* function;
+    int count;
+    s32 argument;
+    double units;
+};
+
+sCall CallOf(const std::string& workload)
+{
+    if (workload == "host_call")
+        return {"work", 2, 0, 1};
+    if (workload == "int_loop")
+        return {"sum", 1, kLoopCount, kLoopCount};
+    if (workload == "float_loop")
+        return {"decay", 1, kLoopCount, kLoopCount};
+    if (workload == "call_loop")
+        return {"calls", 1, kLoopCount, kLoopCount};
+    return {"fib", 1, kFibArgument, static_cast<double>(FibCalls(kFibArgument))};
+}
+
+// Nanoseconds per unit of work, from the units one iteration does.
+void CountUnits(benchmark::State& state, double units)
+{
+    state.counters["per_unit"] =
+        benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void RunOurs(benchmark::State& state, const sWorkload& workload)
+{
+    const sCall call = CallOf(workload.name);
     cOurs& ours = Ours();
-    const cFuncDef* work = ours.Find("work");
-    s32 a = 0;
+    const cFuncDef* function = ours.Find(call.function);
+    s32 varying = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ours.CallInt(work, a, 3));
-        a = (a + 1) & 1023;
+        const s32 first = call.count == 2 ? varying : call.argument;
+        benchmark::DoNotOptimize(ours.CallInt(function, first, 3));
+        varying = (varying + 1) & 1023;
     }
-    CountUnits(state, 1);
+    CountUnits(state, call.units);
 }
 
-void BM_Lua_host_call(benchmark::State& state)
+void RunLua(benchmark::State& state, const sWorkload& workload)
 {
+    const sCall call = CallOf(workload.name);
     cLua& lua = Lua();
-    const int work = lua.Find("work");
-    lua_Integer a = 0;
+    const int function = lua.Find(call.function);
+    s32 varying = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(lua.CallInt(work, a, 3, 2));
-        a = (a + 1) & 1023;
+        const s32 first = call.count == 2 ? varying : call.argument;
+        benchmark::DoNotOptimize(lua.Call(function, first, 3, call.count));
+        varying = (varying + 1) & 1023;
     }
-    CountUnits(state, 1);
+    CountUnits(state, call.units);
 }
-
-void BM_Ours_int_loop(benchmark::State& state)
-{
-    cOurs& ours = Ours();
-    const cFuncDef* sum = ours.Find("sum");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ours.CallInt(sum, kLoopCount));
-    CountUnits(state, kLoopCount);
-}
-
-void BM_Lua_int_loop(benchmark::State& state)
-{
-    cLua& lua = Lua();
-    const int sum = lua.Find("sum");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lua.CallInt(sum, kLoopCount));
-    CountUnits(state, kLoopCount);
-}
-
-void BM_Ours_float_loop(benchmark::State& state)
-{
-    cOurs& ours = Ours();
-    const cFuncDef* decay = ours.Find("decay");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ours.CallFloat(decay, kLoopCount));
-    CountUnits(state, kLoopCount);
-}
-
-void BM_Lua_float_loop(benchmark::State& state)
-{
-    cLua& lua = Lua();
-    const int decay = lua.Find("decay");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lua.CallFloat(decay, kLoopCount));
-    CountUnits(state, kLoopCount);
-}
-
-void BM_Ours_call_loop(benchmark::State& state)
-{
-    cOurs& ours = Ours();
-    const cFuncDef* calls = ours.Find("calls");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ours.CallInt(calls, kLoopCount));
-    CountUnits(state, kLoopCount);
-}
-
-void BM_Lua_call_loop(benchmark::State& state)
-{
-    cLua& lua = Lua();
-    const int calls = lua.Find("calls");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lua.CallInt(calls, kLoopCount));
-    CountUnits(state, kLoopCount);
-}
-
-void BM_Ours_fib(benchmark::State& state)
-{
-    cOurs& ours = Ours();
-    const cFuncDef* fib = ours.Find("fib");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ours.CallInt(fib, kFibArgument));
-    CountUnits(state, static_cast<double>(FibCalls(kFibArgument)));
-}
-
-void BM_Lua_fib(benchmark::State& state)
-{
-    cLua& lua = Lua();
-    const int fib = lua.Find("fib");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lua.CallInt(fib, kFibArgument));
-    CountUnits(state, static_cast<double>(FibCalls(kFibArgument)));
-}
-
-BENCHMARK(BM_Ours_host_call);
-BENCHMARK(BM_Lua_host_call);
-BENCHMARK(BM_Ours_int_loop);
-BENCHMARK(BM_Lua_int_loop);
-BENCHMARK(BM_Ours_float_loop);
-BENCHMARK(BM_Lua_float_loop);
-BENCHMARK(BM_Ours_call_loop);
-BENCHMARK(BM_Lua_call_loop);
-BENCHMARK(BM_Ours_fib);
-BENCHMARK(BM_Lua_fib);
 
 // The usual console output, then one table of medians and ratios.
 class cRatioReporter : public benchmark::ConsoleReporter
@@ -328,8 +256,8 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n%-12s %-10s %12s %12s %8s\n", "workload", "unit", "ours ns", "Lua ns", "ratio");
         for (const sWorkload& workload : kWorkloads) {
-            auto ours = m_nanoseconds.find(std::string("BM_Ours_") + workload.name);
-            auto lua = m_nanoseconds.find(std::string("BM_Lua_") + workload.name);
+            auto ours = m_nanoseconds.find(std::string("Ours_") + workload.name);
+            auto lua = m_nanoseconds.find(std::string("Lua_") + workload.name);
             if (ours == m_nanoseconds.end() || lua == m_nanoseconds.end())
                 continue;
             std::printf("%-12s %-10s %12.2f %12.2f %7.2fx\n", workload.name, workload.unit, ours->second,
@@ -360,10 +288,14 @@ int main(int argc, char** argv)
         // Both sides agree before anything is timed.
         cOurs& ours = Ours();
         cLua& lua = Lua();
-        Check(ours.CallInt(ours.Find("fib"), 20) == lua.CallInt(lua.Find("fib"), 20), "fib differs");
-        Check(ours.CallInt(ours.Find("work"), 7, 3) == lua.CallInt(lua.Find("work"), 7, 3, 2), "work differs");
-        Check(ours.CallInt(ours.Find("calls"), 100) == lua.CallInt(lua.Find("calls"), 100), "calls differs");
-        Check(ours.CallInt(ours.Find("sum"), 100) == lua.CallInt(lua.Find("sum"), 100), "sum differs");
+        Check(ours.CallInt(ours.Find("fib"), 20) == lua.Call(lua.Find("fib"), 20, 0, 1), "fib differs");
+        Check(ours.CallInt(ours.Find("work"), 7, 3) == lua.Call(lua.Find("work"), 7, 3, 2), "work differs");
+        Check(ours.CallInt(ours.Find("calls"), 100) == lua.Call(lua.Find("calls"), 100, 0, 1), "calls differs");
+        Check(ours.CallInt(ours.Find("sum"), 100) == lua.Call(lua.Find("sum"), 100, 0, 1), "sum differs");
+        for (const sWorkload& workload : kWorkloads) {
+            benchmark::RegisterBenchmark((std::string("Ours_") + workload.name).c_str(), RunOurs, workload);
+            benchmark::RegisterBenchmark((std::string("Lua_") + workload.name).c_str(), RunLua, workload);
+        }
         cRatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
     } catch (const cException& exception) {
