@@ -16,6 +16,11 @@ struct sBumper : cObject
     f32 f = 0.0f;
 
     void Bump(s32& value) { value += 1; }
+    void BumpBoth(s32& a, s32& b)
+    {
+        a += 1;
+        b += 10;
+    }
     s32& RefI() { return i; }
     const f32& RefF() const { return f; }
 };
@@ -56,6 +61,7 @@ protected:
         env.RegisterClassField(bumper, "int", "i", OffsetOf(&sBumper::i));
         env.RegisterClassField(bumper, "float", "f", OffsetOf(&sBumper::f));
         env.RegisterClassMethod(bumper, "void", "Bump", "int&", NativeMethod(&sBumper::Bump));
+        env.RegisterClassMethod(bumper, "void", "BumpBoth", "int&, int&", NativeMethod(&sBumper::BumpBoth));
         env.RegisterClassMethod(bumper, "int&", "RefI", "", NativeMethod(&sBumper::RefI));
         env.RegisterClassMethod(bumper, "const float&", "RefF", "", NativeMethod(&sBumper::RefF));
         cTypeDef* tally = env.RegisterClass("Tally", sizeof(sTally), nullptr, "object");
@@ -118,12 +124,15 @@ TEST_F(HostObjectTest, WritesThroughReferencesIntoTheSameObjectStay)
                         "int local() { bool pad; Bumper sx; sx.i = 10; sx.Bump(sx.i); return sx.i; }\n"
                         "int memory() { global.i = 10; global.Bump(global.i); holder.inner.i = 20;\n"
                         "  holder.inner.Bump(holder.inner.i); return global.i + holder.inner.i; }\n"
-                        "int twice() { bool pad; int n = 5; hostBumper.Bump(n); hostBumper.Bump(n); return n; }\n"))
+                        "int twice() { bool pad; int n = 5; hostBumper.Bump(n); hostBumper.Bump(n); return n; }\n"
+                        "int both() { bool pad; int n = 5; hostBumper.BumpBoth(n, n); return n; }\n"))
         << printed;
     EXPECT_EQ(CallInt("host"), 11);
     EXPECT_EQ(CallInt("local"), 11);
     EXPECT_EQ(CallInt("memory"), 32);
     EXPECT_EQ(CallInt("twice"), 7);
+    // Both references name one misaligned int: one aligned copy serves them.
+    EXPECT_EQ(CallInt("both"), 16);
 }
 
 // Every object starts with its class's handle and size: locals and objects
