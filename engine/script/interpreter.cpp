@@ -736,10 +736,10 @@ const u8* cInterpreter::ConditionByte(u32 pc) const
     return reinterpret_cast<const u8*>((frame & op.r.frameMask) + op.r.offset);
 }
 
-// Dispatch by computed goto: each handler ends by fetching the next
-// instruction itself. Per instruction, one comparison with watch covers
-// both the loop's condition (tested after the instruction at its index)
-// and the end of the running body.
+// Dispatch by computed goto (a GNU extension of GCC and Clang): each handler
+// ends by fetching the next instruction itself. Per instruction, one
+// comparison with watch covers both the loop's condition (tested after the
+// instruction at its index) and the end of the running body.
 void cInterpreter::Execute()
 {
     static const void* const kHandlers[] = {

@@ -43,10 +43,11 @@ struct sScriptValue
 //
 // Before a run the machine decodes the code once: operands reached through
 // the frame cell or through a cell that always holds the same block get
-// their address or frame offset, range-checked against that block at
-// decoding (the frame's operands once per instruction against the running
-// frame). Instructions with other operands take the checked path, which
-// reads every cell when it executes.
+// their frame offset or address, range-checked against that block at
+// decoding; frame operands are checked against the running frame once for
+// each stretch of code that runs without a new control record. Instructions
+// with other operands take the checked path, which reads and checks every
+// cell as it executes.
 class cInterpreter
 {
 public:
