@@ -4,14 +4,16 @@
 // Direct3D 9 substitute's shader code, constant tables, and matrix, plane and
 // vector helpers. Names and values are the public ones.
 //
-// Differences from Direct3D 9, by design:
-// - constants are kept per program: a constant table writes into the program
-//   it was compiled with, whether that program is bound or not (the device
-//   argument of the setters is not needed and may be NULL);
+// Constant tables write the device's constant registers of their program's
+// stage (the device argument is required), as on Direct3D 9. Differences, by
+// design:
 // - setting a sampler constant to an integer makes the sampler read that
-//   texture stage;
-// - only float constants (scalars, vectors, matrices and arrays of them) and
-//   sampler2D / sampler3D / samplerCUBE are supported.
+//   texture stage; this is kept with the program (no device is needed);
+// - float, int and bool constants (scalars, vectors, matrices and arrays of
+//   them) and sampler2D / sampler3D / samplerCUBE are supported; int and bool
+//   constants are kept in float registers, as vs_1_1 and ps_2_0 keep them;
+// - registers follow the compiler's packing: a scalar may share a register
+//   with the constant before it.
 
 #include "d3d9.h"
 
@@ -135,6 +137,7 @@ struct ID3DXConstantTable : public IUnknown
     virtual D3DXHANDLE GetConstantByName(D3DXHANDLE constant, LPCSTR name) = 0;
     // The texture stage a sampler reads, -1 for anything else.
     virtual UINT GetSamplerIndex(D3DXHANDLE sampler) = 0;
+    // Writes the initialisers of the constants that have one.
     virtual HRESULT SetDefaults(IDirect3DDevice9* device) = 0;
 
     // Every setter takes a handle or a name. An unknown name changes nothing
@@ -142,7 +145,9 @@ struct ID3DXConstantTable : public IUnknown
     // M[r][c] = data[4r + c] (SetMatrix) or data[columns * r + c] (SetValue,
     // SetFloatArray, for a float4x4 the same).
     // SetValue: byte counts smaller than the constant change nothing; 64
-    // bytes for a single smaller matrix (float4x3, float3x3) are a 4x4 matrix.
+    // bytes for a single smaller matrix (float4x3, float3x3) are a 4x4 matrix;
+    // the data of int and bool constants are INT and BOOL values. Values set
+    // through the other setters are converted to the constant's type.
     virtual HRESULT SetValue(IDirect3DDevice9* device, D3DXHANDLE constant, LPCVOID data, UINT bytes) = 0;
     virtual HRESULT SetBool(IDirect3DDevice9* device, D3DXHANDLE constant, BOOL value) = 0;
     virtual HRESULT SetInt(IDirect3DDevice9* device, D3DXHANDLE constant, INT value) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // ID3DXConstantTable: by-name access to the constants of one compiled
-// program, written into the program's own constant storage.
+// program, written into the device's constant registers of the program's
+// stage. Sampler stages are kept with the program (shader_constants.h).
 
 #include "d3dx9.h"
 #include "hlsl_translator.h"
@@ -13,7 +14,7 @@ namespace quorbel::d3d {
 class cD3DXConstantTable final : public ID3DXConstantTable
 {
 public:
-    cD3DXConstantTable(std::shared_ptr<const sTranslation> translation, std::shared_ptr<cShaderConstants> storage);
+    cD3DXConstantTable(std::shared_ptr<const sTranslation> translation, std::shared_ptr<cShaderSamplers> samplers);
 
     ULONG AddRef() override;
     ULONG Release() override;
@@ -29,20 +30,19 @@ public:
     HRESULT SetVector(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DXVECTOR4* vector) override;
     HRESULT SetMatrix(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DXMATRIX* matrix) override;
 
-    const cShaderConstants& Storage() const { return *m_storage; }
-
 private:
     ~cD3DXConstantTable() override = default;
 
     const sConstantInfo* Find(D3DXHANDLE constant) const;
-    // Writes up to `count` floats in HLSL order (element by element, row by
-    // row); a matrix row is read `sourceRowStride` floats apart.
-    void WriteFloats(const sConstantInfo& info, const float* values, uint32_t count, uint32_t sourceRowStride);
-    void WriteFloat(uint32_t byteOffset, float value);
+    // Writes up to `count` values in HLSL order (element by element, row by
+    // row), converted to the constant's base type; a matrix row is read
+    // `sourceRowStride` values apart.
+    HRESULT WriteValues(IDirect3DDevice9* device, const sConstantInfo& info, const float* values, uint32_t count,
+                        uint32_t sourceRowStride);
     HRESULT SetSampler(const sConstantInfo& info, INT stage);
 
     std::shared_ptr<const sTranslation> m_translation;
-    std::shared_ptr<cShaderConstants> m_storage;
+    std::shared_ptr<cShaderSamplers> m_samplers;
     ULONG m_references = 1;
 };
 

@@ -48,9 +48,9 @@ HRESULT D3DXCompileShader(LPCSTR source, UINT sourceLength, const D3DXMACRO* def
     if (!translation)
         return Fail(E_FAIL, error, errorMessages);
     sShaderBlob blob = translation->blob;
-    auto storage = RegisterShaderConstants(blob);
+    auto samplers = RegisterShaderSamplers(blob);
     *shader = cD3DXBuffer::FromWords(WriteShaderBlob(blob));
     if (constantTable)
-        *constantTable = new cD3DXConstantTable(translation, storage);
+        *constantTable = new cD3DXConstantTable(translation, samplers);
     return D3D_OK;
 }

@@ -13,6 +13,7 @@
 #include "gl_context.h"
 #include "gl_program.h"
 #include "shader.h"
+#include "shader_constants.h"
 #include "surface.h"
 #include "swap_chain.h"
 #include "vertex_declaration.h"
@@ -253,8 +254,8 @@ private:
     cVertexShader* m_vertexShader = nullptr;
     cVertexShader* m_lastCreatedVertexShader = nullptr;
     cPixelShader* m_pixelShader = nullptr;
-    float m_vertexConstants[kVertexConstants * 4] = {};
-    float m_pixelConstants[kPixelConstants * 4] = {};
+    cConstantRegisters m_vertexConstants{kVertexConstants};
+    cConstantRegisters m_pixelConstants{kPixelConstants};
     cQuery* m_activeQuery = nullptr;
     bool m_inScene = false;
     D3DGAMMARAMP m_gamma{};

@@ -280,8 +280,9 @@ bool cDevice::PrepareProgram()
         if (u.alphaRef >= 0)
             glUniform1f(u.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.f);
     }
-    program->UploadConstants(m_vertexShader ? &m_vertexShader->Constants() : nullptr,
-                             m_pixelShader ? &m_pixelShader->Constants() : nullptr);
+    program->UploadConstants(&m_vertexConstants, &m_pixelConstants);
+    program->UploadSamplers(m_vertexShader ? &m_vertexShader->Samplers() : nullptr,
+                            m_pixelShader ? &m_pixelShader->Samplers() : nullptr);
     return true;
 }
 

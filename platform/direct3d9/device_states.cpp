@@ -786,55 +786,24 @@ HRESULT cDevice::GetPixelShader(IDirect3DPixelShader9** shader)
     return ReturnReference<IDirect3DPixelShader9>(m_pixelShader, shader);
 }
 
-namespace {
-
-// Copies registers between a constant array and the caller; false when the
-// range does not fit.
-bool CopyRegisters(float* registers, UINT registerCount, UINT start, UINT count, const float* from, float* to)
-{
-    if (start > registerCount || count > registerCount - start || !(from || to))
-        return false;
-    if (from)
-        std::memcpy(&registers[start * 4], from, count * 4 * sizeof(float));
-    else if (to)
-        std::memcpy(to, &registers[start * 4], count * 4 * sizeof(float));
-    return true;
-}
-
-} // namespace
-
 HRESULT cDevice::SetVertexShaderConstantF(UINT startRegister, const float* constantData, UINT vector4fCount)
 {
-    if (!constantData ||
-        !CopyRegisters(m_vertexConstants, kVertexConstants, startRegister, vector4fCount, constantData, nullptr))
-        return D3DERR_INVALIDCALL;
-    if (m_vertexShader)
-        m_vertexShader->Constants().SetF(startRegister, constantData, vector4fCount);
-    return D3D_OK;
+    return m_vertexConstants.Set(startRegister, constantData, vector4fCount) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT cDevice::GetVertexShaderConstantF(UINT startRegister, float* constantData, UINT vector4fCount)
 {
-    return CopyRegisters(m_vertexConstants, kVertexConstants, startRegister, vector4fCount, nullptr, constantData)
-               ? D3D_OK
-               : D3DERR_INVALIDCALL;
+    return m_vertexConstants.Get(startRegister, constantData, vector4fCount) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT cDevice::SetPixelShaderConstantF(UINT startRegister, const float* constantData, UINT vector4fCount)
 {
-    if (!constantData ||
-        !CopyRegisters(m_pixelConstants, kPixelConstants, startRegister, vector4fCount, constantData, nullptr))
-        return D3DERR_INVALIDCALL;
-    if (m_pixelShader)
-        m_pixelShader->Constants().SetF(startRegister, constantData, vector4fCount);
-    return D3D_OK;
+    return m_pixelConstants.Set(startRegister, constantData, vector4fCount) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT cDevice::GetPixelShaderConstantF(UINT startRegister, float* constantData, UINT vector4fCount)
 {
-    return CopyRegisters(m_pixelConstants, kPixelConstants, startRegister, vector4fCount, nullptr, constantData)
-               ? D3D_OK
-               : D3DERR_INVALIDCALL;
+    return m_pixelConstants.Get(startRegister, constantData, vector4fCount) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 // Point sprites change texture coordinates of points only; GL's coordinate

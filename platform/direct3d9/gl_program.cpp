@@ -260,6 +260,8 @@ std::unique_ptr<cGLProgram> cGLProgram::Link(const sShaderBlob* vertex, const sS
     u.alphaRef = glGetUniformLocation(id, "d3d_alpharef");
     if (u.posFixup >= 0)
         glProgramUniform4f(id, u.posFixup, 0.0f, 0.0f, 1.0f, 0.0f);
+    program->m_vertexRegisters = vertex ? vertex->constantRegisters : 0;
+    program->m_pixelRegisters = pixel ? pixel->constantRegisters : 0;
     program->m_vertexSamplers = SamplerLocations(id, vertex);
     program->m_pixelSamplers = SamplerLocations(id, pixel);
     return program;
@@ -271,24 +273,43 @@ cGLProgram::~cGLProgram()
         glDeleteProgram(m_program);
 }
 
-void cGLProgram::Upload(GLint location, const std::vector<GLint>& samplers, const cShaderConstants* storage,
-                        sUploaded& uploaded)
+void cGLProgram::Upload(GLint location, uint32_t registers, const cConstantRegisters* source, sUploaded& uploaded)
 {
-    if (!storage || (uploaded.storage == storage && uploaded.generation == storage->Generation()))
+    if (!source || location < 0 || registers == 0)
         return;
-    if (location >= 0 && storage->RegisterCount() > 0)
-        glProgramUniform4fv(m_program, location, static_cast<GLsizei>(storage->RegisterCount()), storage->Registers());
-    for (size_t i = 0; i < samplers.size() && i < storage->SamplerCount(); ++i)
-        if (samplers[i] >= 0)
-            glProgramUniform1i(m_program, samplers[i], static_cast<GLint>(storage->SamplerStage(static_cast<uint32_t>(i))));
-    uploaded.storage = storage;
-    uploaded.generation = storage->Generation();
+    if (uploaded.source == source && uploaded.generation == source->Generation())
+        return;
+    const uint64_t since = uploaded.source == source ? uploaded.generation : 0;
+    uint32_t first = 0, end = 0;
+    source->ChangedSince(since, registers, first, end);
+    if (first < end)
+        glProgramUniform4fv(m_program, location + static_cast<GLint>(first), static_cast<GLsizei>(end - first),
+                            source->Data() + static_cast<size_t>(first) * 4);
+    uploaded.source = source;
+    uploaded.generation = source->Generation();
 }
 
-void cGLProgram::UploadConstants(const cShaderConstants* vertex, const cShaderConstants* pixel)
+void cGLProgram::Upload(const std::vector<GLint>& locations, const cShaderSamplers* source, sUploaded& uploaded)
 {
-    Upload(m_uniforms.vertexConstants, m_vertexSamplers, vertex, m_vertexUploaded);
-    Upload(m_uniforms.pixelConstants, m_pixelSamplers, pixel, m_pixelUploaded);
+    if (!source || (uploaded.source == source && uploaded.generation == source->Generation()))
+        return;
+    for (size_t i = 0; i < locations.size() && i < source->Count(); ++i)
+        if (locations[i] >= 0)
+            glProgramUniform1i(m_program, locations[i], static_cast<GLint>(source->Stage(static_cast<uint32_t>(i))));
+    uploaded.source = source;
+    uploaded.generation = source->Generation();
+}
+
+void cGLProgram::UploadConstants(const cConstantRegisters* vertex, const cConstantRegisters* pixel)
+{
+    Upload(m_uniforms.vertexConstants, m_vertexRegisters, vertex, m_vertexUploaded);
+    Upload(m_uniforms.pixelConstants, m_pixelRegisters, pixel, m_pixelUploaded);
+}
+
+void cGLProgram::UploadSamplers(const cShaderSamplers* vertex, const cShaderSamplers* pixel)
+{
+    Upload(m_vertexSamplers, vertex, m_vertexSamplersUploaded);
+    Upload(m_pixelSamplers, pixel, m_pixelSamplersUploaded);
 }
 
 void cGLProgram::WarmUp()

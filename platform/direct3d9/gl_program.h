@@ -79,10 +79,12 @@ public:
     // must be on while it draws.
     bool WritesPointSize() const { return m_writesPointSize; }
 
-    // Uploads the constant registers and sampler stages that changed since
-    // the last upload into this program (glProgramUniform: the program need
-    // not be in use). Either storage may be null.
-    void UploadConstants(const cShaderConstants* vertex, const cShaderConstants* pixel);
+    // Uploads the device's constant registers that changed since the last
+    // upload into this program, and the sampler stages of its programs when
+    // they changed (glProgramUniform: the program need not be in use). Any
+    // argument may be null.
+    void UploadConstants(const cConstantRegisters* vertex, const cConstantRegisters* pixel);
+    void UploadSamplers(const cShaderSamplers* vertex, const cShaderSamplers* pixel);
 
     // Draws one small triangle with the program into a private 4x4 target so
     // that the driver compiles its code now, not at the first real draw.
@@ -94,19 +96,23 @@ private:
 
     struct sUploaded
     {
-        const cShaderConstants* storage = nullptr;
+        const void* source = nullptr;
         uint64_t generation = 0;
     };
-    void Upload(GLint location, const std::vector<GLint>& samplers, const cShaderConstants* storage,
-                sUploaded& uploaded);
+    void Upload(GLint location, uint32_t registers, const cConstantRegisters* source, sUploaded& uploaded);
+    void Upload(const std::vector<GLint>& locations, const cShaderSamplers* source, sUploaded& uploaded);
 
     GLuint m_program = 0;
     bool m_writesPointSize = false;
     sProgramUniforms m_uniforms;
     std::vector<GLint> m_vertexSamplers; // location per vertex blob sampler
     std::vector<GLint> m_pixelSamplers;  // location per pixel blob sampler
+    uint32_t m_vertexRegisters = 0; // constant array sizes
+    uint32_t m_pixelRegisters = 0;
     sUploaded m_vertexUploaded;
     sUploaded m_pixelUploaded;
+    sUploaded m_vertexSamplersUploaded;
+    sUploaded m_pixelSamplersUploaded;
 };
 
 // Linked programs per (vertex program, pixel program, variant). Keyed by the

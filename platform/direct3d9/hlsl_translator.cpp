@@ -87,7 +87,7 @@ private:
         const spirv_cross::SPIRType& type = m_compiler.get_type(block.member_types[index]);
         info.name = m_compiler.get_member_name(blockTypeId, index);
         if (type.basetype != spirv_cross::SPIRType::Float) {
-            error = "error: '" + info.name + "': only float constants are supported (declare int and bool as float)\n";
+            error = "error: '" + info.name + "': only float, int and bool constants are supported\n";
             return false;
         }
         if (type.array.size() > 1) {
@@ -212,6 +212,18 @@ bool FinishGlsl(std::string& glsl, std::string& error)
     return true;
 }
 
+// What the compiler drops: declared base types and initialisers.
+void AddDeclaredGlobals(std::string_view source, sTranslation& translation)
+{
+    for (auto& global : ReadHlslGlobals(source))
+        for (auto& info : translation.constants)
+            if (info.name == global.name && info.type != eConstantClass::Sampler && info.defaults.empty()) {
+                info.baseType = global.baseType;
+                info.defaults = std::move(global.initialiser);
+                break;
+            }
+}
+
 struct sCacheKey
 {
     eShaderStage stage;
@@ -265,12 +277,14 @@ std::shared_ptr<const sTranslation> TranslateHlsl(std::string_view source, eShad
     tTranslationCache& cache = TranslationCache();
     if (auto found = cache.find(key); found != cache.end())
         return found->second;
+    // int and bool uniforms live in float registers, as on Direct3D 9.
     std::vector<uint32_t> spirv;
-    if (!CompileHlslToSpirv(source, stage, spirv, error))
+    if (!CompileHlslToSpirv(FloatUniformTypes(source), stage, spirv, error))
         return nullptr;
     auto translation = std::make_shared<sTranslation>();
     if (!TranslateSpirv(std::move(spirv), stage, *translation, error))
         return nullptr;
+    AddDeclaredGlobals(source, *translation);
     cache.emplace(std::move(key), translation);
     return translation;
 }

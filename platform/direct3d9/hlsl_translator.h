@@ -4,6 +4,7 @@
 // in memory by a hash of the source, so a program compiled again costs a
 // lookup.
 
+#include "hlsl_globals.h"
 #include "shader_blob.h"
 
 #include <cstdint>
@@ -36,6 +37,8 @@ struct sConstantInfo
     uint32_t matrixStride = 0; // bytes between the stored vectors of a matrix
     bool columnMajor = true;   // HLSL packing: each register holds a column
     uint32_t sampler = 0;      // samplers: index into the blob's sampler list
+    eHlslBaseType baseType = eHlslBaseType::Float; // declared int and bool are stored as float
+    std::vector<float> defaults; // the initialiser in HLSL order; empty when none
 };
 
 struct sTranslation

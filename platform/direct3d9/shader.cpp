@@ -7,7 +7,7 @@ namespace quorbel::d3d {
 
 template <class tInterface>
 tShader<tInterface>::tShader(cDevice* device, sShaderBlob blob)
-    : m_device(device), m_blob(std::move(blob)), m_constants(AcquireShaderConstants(m_blob))
+    : m_device(device), m_blob(std::move(blob)), m_samplers(AcquireShaderSamplers(m_blob))
 {
     m_device->AddRef();
 }

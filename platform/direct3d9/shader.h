@@ -1,5 +1,5 @@
 #pragma once
-// Vertex and pixel shaders: a translated program and its constant storage.
+// Vertex and pixel shaders: a translated program and the stages its samplers read.
 
 #include "d3d9.h"
 #include "d3d9_object.h"
@@ -24,12 +24,12 @@ public:
     HRESULT GetDevice(IDirect3DDevice9** device) override;
 
     const sShaderBlob& Blob() const { return m_blob; }
-    cShaderConstants& Constants() { return *m_constants; }
+    cShaderSamplers& Samplers() { return *m_samplers; }
 
 private:
     cDevice* m_device;
     sShaderBlob m_blob;
-    std::shared_ptr<cShaderConstants> m_constants;
+    std::shared_ptr<cShaderSamplers> m_samplers;
 };
 
 using cVertexShader = tShader<IDirect3DVertexShader9>;

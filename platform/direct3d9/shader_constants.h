@@ -1,12 +1,14 @@
 #pragma once
-// Constant storage of one compiled program. Constants are kept per program,
-// not per device as on Direct3D 9: a constant table writes into the storage of
-// the program it was compiled with, whether that program is bound or not.
-//
-// D3DXCompileShader creates the storage and keeps it with the constant table;
-// the device's CreateVertexShader / CreatePixelShader takes the same storage
-// with AcquireShaderConstants(blob). The device's Set*ShaderConstantF writes
-// into the storage of the bound shader.
+// Shader constants as Direct3D 9 keeps them:
+// - cConstantRegisters: a device's float constant registers (one file for
+//   vertex programs, one for pixel programs), shared by every program of that
+//   stage. Set*ShaderConstantF and the constant tables write them; a program
+//   reads register N as element N of its constant array, uploaded when the
+//   registers it reads changed since its last upload.
+// - cShaderSamplers: the texture stage each sampler of one compiled program
+//   reads. Setting a sampler constant to an integer changes it; this is kept
+//   per program (D3DXCompileShader creates it, CreateVertexShader /
+//   CreatePixelShader takes the same one with AcquireShaderSamplers(blob)).
 
 #include "shader_blob.h"
 
@@ -16,41 +18,53 @@
 
 namespace quorbel::d3d {
 
-class cShaderConstants
+class cConstantRegisters
 {
 public:
-    cShaderConstants(uint32_t registers, const std::vector<sShaderSampler>& samplers);
+    explicit cConstantRegisters(uint32_t count);
 
-    // Writes count vec4 registers from start; the part outside the array is
-    // ignored. Integer data (int/bool constants) is stored as float values.
-    void SetF(uint32_t start, const float* data, uint32_t count);
-    // Writes single components: register `reg`, component 0..3.
-    void SetComponents(uint32_t reg, uint32_t component, const float* data, uint32_t count);
+    // False (and nothing written) when the range does not fit.
+    bool Set(uint32_t start, const float* data, uint32_t count);
+    bool Get(uint32_t start, float* data, uint32_t count) const;
 
-    uint32_t RegisterCount() const { return static_cast<uint32_t>(m_registers.size() / 4); }
-    const float* Registers() const { return m_registers.data(); }
-
-    // Texture stage of sampler i (index into the blob's sampler list).
-    uint32_t SamplerCount() const { return static_cast<uint32_t>(m_samplerStages.size()); }
-    uint32_t SamplerStage(uint32_t sampler) const;
-    void SetSamplerStage(uint32_t sampler, uint32_t stage);
-
-    // Grows with every change; the linker uploads when it differs from the
-    // value it saw last.
+    uint32_t Count() const { return static_cast<uint32_t>(m_stamps.size()); }
+    const float* Data() const { return m_values.data(); }
+    // Grows with every change.
     uint64_t Generation() const { return m_generation; }
+    // The registers below `limit` written after generation `since`, as the
+    // range [first, end); empty (first == end) when none were.
+    void ChangedSince(uint64_t since, uint32_t limit, uint32_t& first, uint32_t& end) const;
 
 private:
-    std::vector<float> m_registers; // 4 floats per register
-    std::vector<uint32_t> m_samplerStages;
+    std::vector<float> m_values;   // 4 floats per register
+    std::vector<uint64_t> m_stamps; // generation of each register's last change
     uint64_t m_generation = 1;
 };
 
-// The storage registered for blob.programId, or a new one for a blob that has
+class cShaderSamplers
+{
+public:
+    explicit cShaderSamplers(const std::vector<sShaderSampler>& samplers);
+
+    // Texture stage of sampler i (index into the blob's sampler list).
+    uint32_t Count() const { return static_cast<uint32_t>(m_stages.size()); }
+    uint32_t Stage(uint32_t sampler) const;
+    void SetStage(uint32_t sampler, uint32_t stage);
+
+    // Grows with every change.
+    uint64_t Generation() const { return m_generation; }
+
+private:
+    std::vector<uint32_t> m_stages;
+    uint64_t m_generation = 1;
+};
+
+// The samplers registered for blob.programId, or new ones for a blob that has
 // none (registrations end with the last owner).
-std::shared_ptr<cShaderConstants> AcquireShaderConstants(const sShaderBlob& blob);
+std::shared_ptr<cShaderSamplers> AcquireShaderSamplers(const sShaderBlob& blob);
 
 // Gives a freshly compiled blob a new program id and creates and registers
-// its storage.
-std::shared_ptr<cShaderConstants> RegisterShaderConstants(sShaderBlob& blob);
+// its samplers.
+std::shared_ptr<cShaderSamplers> RegisterShaderSamplers(sShaderBlob& blob);
 
 } // namespace quorbel::d3d

@@ -136,7 +136,8 @@ TEST(D3DXCompileShader, ErrorsNameTheLine)
     const struct { const char* source; const char* profile; HRESULT result; const char* message; } cases[] = {
         {"float4 main() : COLOR { return 1; }", "xs_9_9", D3DERR_INVALIDCALL, "profile"},
         {"float4 nomain() : COLOR { return 1; }", "ps_2_0", E_FAIL, "main"},
-        {"int count;\nfloat4 main() : COLOR { return count; }", "ps_2_0", E_FAIL, "'count': only float constants"},
+        {"struct S { float a; };\nS s;\nfloat4 main() : COLOR { return s.a; }", "ps_2_0", E_FAIL,
+         "'s': only float, int and bool constants"},
         {"float4 main(float4 p : POSITION) : COLOR { return p; }", "vs_1_1", E_FAIL, "writes no POSITION"},
         {"float4 main(float4 p : FOG) : POSITION { return p; }", "vs_1_1", E_FAIL, "vertex input semantic 'FOG'"},
     };

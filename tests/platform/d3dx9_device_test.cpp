@@ -1,6 +1,6 @@
 // Translated programs on the Direct3D 9 substitute's device: a pixel program
 // after fixed-function vertices, pixel coverage with a vertex program, and
-// constants kept per program.
+// constant registers shared by every program.
 
 #include "d3d9_fixture.h"
 #include "d3dx9_test_support.h"
@@ -170,25 +170,36 @@ void main(float4 position : POSITION, out float4 oPosition : POSITION, out float
     EXPECT_EQ(covered, 64);
 }
 
-TEST_F(D3DXDeviceTest, ConstantsSetOnAnUnboundProgramAreKept)
+// Constant registers belong to the device: a value set before a program is
+// bound is kept, and every program reading the register sees it.
+TEST_F(D3DXDeviceTest, ConstantRegistersAreSharedByEveryProgram)
 {
-    const char* source = "float4 u_Color;\nfloat4 main() : COLOR { return u_Color; }\n";
+    const char* source = "float4 u_Color : register(c3);\nfloat4 main() : COLOR { return u_Color; }\n";
+    const char* other = "float4 u_Other : register(c3);\nfloat4 main() : COLOR { return u_Other.bgra; }\n";
     sCompiled first = Compile(source, "ps_2_0");
-    sCompiled second = Compile(source, "ps_2_0");
+    sCompiled second = Compile(other, "ps_2_0");
     IDirect3DPixelShader9* a = CreatePixel(first);
     IDirect3DPixelShader9* b = CreatePixel(second);
     ASSERT_TRUE(a && b);
     const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
-    m_device->SetPixelShader(b);
-    first.table->SetValue(m_device, "u_Color", red, sizeof(red)); // a is not bound
-    second.table->SetValue(m_device, "u_Color", green, sizeof(green));
+    ASSERT_EQ(m_device->SetPixelShaderConstantF(3, red, 1), D3D_OK); // no program bound yet
     Clear(D3DCOLOR_XRGB(0, 0, 0));
-    DrawQuad(D3DCOLOR_XRGB(255, 255, 255), 0.5f, -1, 1, 0, -1); // left half with b
     m_device->SetPixelShader(a);
-    DrawQuad(D3DCOLOR_XRGB(255, 255, 255), 0.5f, 0, 1, 1, -1); // right half with a
+    DrawQuad(D3DCOLOR_XRGB(255, 255, 255), 0.5f, -1, 1, 0, -1); // left half: red
+    m_device->SetPixelShader(b);
+    DrawQuad(D3DCOLOR_XRGB(255, 255, 255), 0.5f, 0, 1, 1, 0); // top right: the same register, swizzled
+    // A table writes the same device register, whichever program is bound.
+    ASSERT_EQ(first.table->SetValue(m_device, "u_Color", green, sizeof(green)), D3D_OK);
+    DrawQuad(D3DCOLOR_XRGB(255, 255, 255), 0.5f, 0, 0, 1, -1); // bottom right with b
     const std::vector<uint32_t> pixels = ReadBackBuffer();
-    EXPECT_TRUE(Near(At(pixels, 8, 32), D3DCOLOR_XRGB(0, 255, 0)));
-    EXPECT_TRUE(Near(At(pixels, 56, 32), D3DCOLOR_XRGB(255, 0, 0)));
+    EXPECT_TRUE(Near(At(pixels, 8, 32), D3DCOLOR_XRGB(255, 0, 0)));
+    EXPECT_TRUE(Near(At(pixels, 56, 8), D3DCOLOR_XRGB(0, 0, 255)));
+    EXPECT_TRUE(Near(At(pixels, 56, 56), D3DCOLOR_XRGB(0, 255, 0)));
+    float read[4] = {};
+    ASSERT_EQ(m_device->GetPixelShaderConstantF(3, read, 1), D3D_OK);
+    EXPECT_EQ(read[1], 1.0f);
+    EXPECT_EQ(m_device->SetPixelShaderConstantF(223, red, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->SetVertexShaderConstantF(255, red, 1), D3D_OK);
 }
 
 } // namespace

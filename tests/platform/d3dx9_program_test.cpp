@@ -59,11 +59,21 @@ protected:
         glUseProgram(0);
     }
 
-    static void SetIdentity(ID3DXConstantTable* table)
+    // A column_major float4x4 at register `start`: register j holds column j.
+    static void SetMatrix(quorbel::d3d::cConstantRegisters& registers, uint32_t start, const D3DXMATRIX& m)
+    {
+        float columns[16];
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i)
+                columns[j * 4 + i] = m(i, j);
+        registers.Set(start, columns, 4);
+    }
+
+    void SetIdentity()
     {
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
-        table->SetMatrix(nullptr, "d3d_WorldViewProjectionMatrix", &identity);
+        SetMatrix(m_vertexRegisters, 0, identity);
     }
 
     // Links, uploads the constants and binds; false (with a failure) when linking fails.
@@ -79,9 +89,10 @@ protected:
         EXPECT_NE(program, nullptr) << error;
         if (!program)
             return false;
-        auto vsConstants = vs ? quorbel::d3d::AcquireShaderConstants(vertex) : nullptr;
-        auto psConstants = ps ? quorbel::d3d::AcquireShaderConstants(pixel) : nullptr;
-        program->UploadConstants(vsConstants.get(), psConstants.get());
+        auto vsSamplers = vs ? quorbel::d3d::AcquireShaderSamplers(vertex) : nullptr;
+        auto psSamplers = ps ? quorbel::d3d::AcquireShaderSamplers(pixel) : nullptr;
+        program->UploadConstants(&m_vertexRegisters, &m_pixelRegisters);
+        program->UploadSamplers(vsSamplers.get(), psSamplers.get());
         m_program = program;
         m_fixedFunctionVertices = !vs;
         glUseProgram(program->Id());
@@ -120,6 +131,8 @@ protected:
     }
 
     cGLTestContext m_gl;
+    quorbel::d3d::cConstantRegisters m_vertexRegisters{256};
+    quorbel::d3d::cConstantRegisters m_pixelRegisters{224};
     cGLProgramCache m_cache;
     cGLProgram* m_program = nullptr;
     bool m_fixedFunctionVertices = false;
@@ -138,9 +151,9 @@ TEST_F(ProgramTest, UniformColourQuadPlacedByTheRowVectorMatrix)
     D3DXMatrixScaling(&scale, 0.5f, 0.5f, 1.0f);
     D3DXMatrixTranslation(&move, 0.5f, 0.0f, 0.0f);
     D3DXMatrixMultiply(&world, &scale, &move);
-    ASSERT_EQ(vs.table->SetMatrix(nullptr, "d3d_WorldViewProjectionMatrix", &world), D3D_OK);
+    SetMatrix(m_vertexRegisters, 0, world);
     const float colour[4] = {1.0f, 0.5f, 0.25f, 1.0f};
-    ASSERT_EQ(ps.table->SetValue(nullptr, "u_Color", colour, sizeof(colour)), D3D_OK);
+    m_pixelRegisters.Set(0, colour, 1);
     ASSERT_TRUE(Draw(&vs, &ps));
     ExpectPixel(m_gl.Pixel(24, 16), {255, 128, 64, 255});
     ExpectPixel(m_gl.Pixel(8, 16), {0, 0, 0, 255});  // left half untouched
@@ -151,9 +164,9 @@ TEST_F(ProgramTest, FogAfterThePixelProgramAndAlphaTest)
 {
     sCompiled vs = Compile(kTransformVertex, "vs_1_1");
     sCompiled ps = Compile(kColorPixel, "ps_2_0");
-    SetIdentity(vs.table.get());
+    SetIdentity();
     const float blue[4] = {0.0f, 0.0f, 1.0f, 0.4f};
-    ps.table->SetValue(nullptr, "u_Color", blue, sizeof(blue));
+    m_pixelRegisters.Set(0, blue, 1);
 
     sProgramVariant fog;
     fog.fogMode = 3; // linear from 0 to 4 at eye depth 1 (w = 1): factor 0.75
@@ -196,7 +209,7 @@ float4 main(float4 uv : TEXCOORD0, float4 t3 : TEXCOORD3) : COLOR
 )",
                            "ps_2_0");
     ASSERT_EQ(ps.result, D3D_OK) << ps.ErrorText();
-    SetIdentity(vs.table.get());
+    SetIdentity();
     ASSERT_TRUE(Draw(&vs, &ps));
     ExpectPixel(m_gl.Pixel(16, 16), {0, 255, 255, 128});
 }
@@ -214,7 +227,7 @@ float4 main(float2 uv : TEXCOORD0) : COLOR
 )",
                            "ps_2_0");
     ASSERT_EQ(ps.result, D3D_OK) << ps.ErrorText();
-    SetIdentity(vs.table.get());
+    SetIdentity();
     GLuint textures[2];
     glGenTextures(2, textures);
     const uint8_t texels[2][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
@@ -241,7 +254,7 @@ float4 main(float2 uv : TEXCOORD0) : COLOR
 TEST_F(ProgramTest, VertexProgramWithFixedFunctionPixels)
 {
     sCompiled vs = Compile(kTransformVertex, "vs_1_1");
-    SetIdentity(vs.table.get());
+    SetIdentity();
     ASSERT_TRUE(Draw(&vs, nullptr));
     ExpectPixel(m_gl.Pixel(16, 16), {0, 255, 0, 255}); // the vertex colour output
 }
@@ -257,7 +270,8 @@ float4 main(float4 color : COLOR0, float2 uv : TEXCOORD0, float3 missing : TEXCO
 )",
                            "ps_2_0");
     ASSERT_EQ(ps.result, D3D_OK) << ps.ErrorText();
-    ps.table->SetFloat(nullptr, "u_Scale", 0.5f);
+    const float scale[4] = {0.5f, 0.0f, 0.0f, 0.0f};
+    m_pixelRegisters.Set(0, scale, 1);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -275,9 +289,9 @@ TEST_F(ProgramTest, PosFixupFlipsAndClipPlanesCut)
     D3DXMatrixScaling(&scale, 1.0f, 0.5f, 1.0f);
     D3DXMatrixTranslation(&move, 0.0f, 0.5f, 0.0f);
     D3DXMatrixMultiply(&world, &scale, &move);
-    vs.table->SetMatrix(nullptr, "d3d_WorldViewProjectionMatrix", &world);
+    SetMatrix(m_vertexRegisters, 0, world);
     const float white[4] = {1, 1, 1, 1};
-    ps.table->SetValue(nullptr, "u_Color", white, sizeof(white));
+    m_pixelRegisters.Set(0, white, 1);
     ASSERT_TRUE(Use(&vs, &ps));
     const GLuint id = m_program->Id();
     glProgramUniform4f(id, m_program->Uniforms().posFixup, 0.0f, 0.0f, -1.0f, 0.0f);
