@@ -72,6 +72,8 @@ tBuffer<tInterface>::tBuffer(cDevice* device, uint32_t size, DWORD usage, D3DPOO
     : m_device(device), m_storage(size, (usage & D3DUSAGE_DYNAMIC) != 0), m_usage(usage), m_pool(pool)
 {
     m_device->AddRef();
+    if (m_pool == D3DPOOL_DEFAULT)
+        m_device->CountDefaultPoolResource(1);
 }
 
 template <class tInterface>
@@ -79,6 +81,8 @@ tBuffer<tInterface>::~tBuffer()
 {
     m_device->MakeCurrent();
     m_device->OnBufferDestroyed(this, m_storage.Name());
+    if (m_pool == D3DPOOL_DEFAULT)
+        m_device->CountDefaultPoolResource(-1);
     m_device->Release();
 }
 

@@ -4,6 +4,7 @@
 #include "d3d9_test_hooks.h"
 #include "direct3d9.h"
 #include "gl_translate.h"
+#include "multisample.h"
 #include "query.h"
 #include "texture.h"
 
@@ -24,6 +25,29 @@ constexpr UINT kMaxTextureSize = 8192;
 cSurface* SurfaceOf(IDirect3DSurface9* surface)
 {
     return dynamic_cast<cSurface*>(surface);
+}
+
+// The format a swap chain stores its back buffer in.
+const sFormatInfo& BackBufferFormat(const D3DPRESENT_PARAMETERS& parameters)
+{
+    return *FindFormat(parameters.BackBufferFormat == D3DFMT_A8R8G8B8 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+}
+
+// Present parameters Direct3D 9 takes: a depth format for an automatic depth
+// buffer, and a multisample type only with DISCARD and in a type both
+// buffers can have.
+bool ValidParameters(const D3DPRESENT_PARAMETERS& parameters)
+{
+    const sFormatInfo* depth =
+        parameters.EnableAutoDepthStencil ? FindFormat(parameters.AutoDepthStencilFormat) : nullptr;
+    if (parameters.EnableAutoDepthStencil && (!depth || depth->kind != eFormatKind::Depth))
+        return false;
+    if (parameters.MultiSampleType == D3DMULTISAMPLE_NONE)
+        return parameters.MultiSampleQuality == 0;
+    const D3DMULTISAMPLE_TYPE type = parameters.MultiSampleType;
+    const DWORD quality = parameters.MultiSampleQuality;
+    return parameters.SwapEffect == D3DSWAPEFFECT_DISCARD && SamplesFor(type, quality, BackBufferFormat(parameters)) &&
+           (!depth || SamplesFor(type, quality, *depth));
 }
 
 } // namespace
@@ -84,16 +108,27 @@ HRESULT cDevice::Initialise(const D3DPRESENT_PARAMETERS& parameters)
         glBindSampler(i, m_samplers[i]);
     glCreateBuffers(1, &m_upVertexBuffer);
     glCreateBuffers(1, &m_upIndexBuffer);
-    if (parameters.EnableAutoDepthStencil)
-    {
-        const sFormatInfo* depth = FindFormat(parameters.AutoDepthStencilFormat);
-        if (!depth || depth->kind != eFormatKind::Depth)
-            return D3DERR_INVALIDCALL;
-    }
+    if (!ValidParameters(parameters))
+        return D3DERR_INVALIDCALL;
     SetInitialGLState();
-    CreateImplicitTargets(parameters);
+    CreateImplicitTargets(ForcedParameters(parameters));
     ResetState();
     return D3D_OK;
+}
+
+D3DPRESENT_PARAMETERS cDevice::ForcedParameters(const D3DPRESENT_PARAMETERS& parameters)
+{
+    D3DPRESENT_PARAMETERS forced = parameters;
+    forced.MultiSampleType = ForcedMultiSampleType(parameters.MultiSampleType, BackBufferFormat(parameters));
+    if (forced.MultiSampleType != parameters.MultiSampleType)
+    {
+        forced.MultiSampleQuality = 0;
+        const sFormatInfo* depth =
+            parameters.EnableAutoDepthStencil ? FindFormat(parameters.AutoDepthStencilFormat) : nullptr;
+        if (depth && forced.MultiSampleType != D3DMULTISAMPLE_NONE && !SamplesFor(forced.MultiSampleType, 0, *depth))
+            return parameters;
+    }
+    return forced;
 }
 
 void cDevice::SetInitialGLState()
@@ -133,11 +168,16 @@ void cDevice::CreateImplicitTargets(const D3DPRESENT_PARAMETERS& parameters)
     const D3DPRESENT_PARAMETERS& actual = m_swapChain->Parameters();
     if (parameters.EnableAutoDepthStencil)
     {
-        auto storage = std::make_unique<cTextureStorage>(*FindFormat(parameters.AutoDepthStencilFormat),
-                                                         GL_TEXTURE_2D, actual.BackBufferWidth,
-                                                         actual.BackBufferHeight, 1, false);
+        // As many samples as the back buffer got.
+        const sFormatInfo& format = *FindFormat(parameters.AutoDepthStencilFormat);
+        const uint32_t samples = m_swapChain->BackBuffer()->Storage()->Samples();
+        auto storage = samples ? cTextureStorage::Multisampled(format, actual.BackBufferWidth,
+                                                               actual.BackBufferHeight, samples)
+                               : std::make_unique<cTextureStorage>(format, GL_TEXTURE_2D, actual.BackBufferWidth,
+                                                                   actual.BackBufferHeight, 1, false);
         m_autoDepth = cSurface::CreateStandalone(this, std::move(storage), D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
         m_autoDepth->MarkImplicit();
+        m_autoDepth->SetMultiSampleType(actual.MultiSampleType);
     }
     m_renderTarget = m_swapChain->BackBuffer();
     m_depthStencil = m_autoDepth;
@@ -259,6 +299,11 @@ HRESULT cDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* presentationPa
     SDL_Window* sdlWindow = WinInternalGetSDLWindow(window);
     if (!sdlWindow || !(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL))
         return D3DERR_INVALIDCALL;
+    // An additional swap chain has no depth buffer of its own.
+    D3DPRESENT_PARAMETERS checked = *presentationParameters;
+    checked.EnableAutoDepthStencil = FALSE;
+    if (!ValidParameters(checked))
+        return D3DERR_INVALIDCALL;
     MakeCurrent();
     auto* chain = new cSwapChain(this, sdlWindow, *presentationParameters, false);
     *presentationParameters = chain->Parameters();
@@ -275,20 +320,20 @@ HRESULT cDevice::GetSwapChain(UINT swapChain, IDirect3DSwapChain9** result)
 
 HRESULT cDevice::Reset(D3DPRESENT_PARAMETERS* presentationParameters)
 {
-    if (!presentationParameters)
+    // Direct3D 9 resets only once every resource of the default pool is gone.
+    if (!presentationParameters || !ValidParameters(*presentationParameters) || m_defaultPoolResources > 0)
         return D3DERR_INVALIDCALL;
-    if (presentationParameters->EnableAutoDepthStencil)
-    {
-        const sFormatInfo* depth = FindFormat(presentationParameters->AutoDepthStencilFormat);
-        if (!depth || depth->kind != eFormatKind::Depth)
-            return D3DERR_INVALIDCALL;
-    }
     MakeCurrent();
     if (m_activeQuery)
         EndOcclusionQuery(m_activeQuery);
+    const D3DMULTISAMPLE_TYPE asked = presentationParameters->MultiSampleType;
+    const DWORD askedQuality = presentationParameters->MultiSampleQuality;
     ReleaseImplicitTargets();
-    CreateImplicitTargets(*presentationParameters);
+    CreateImplicitTargets(ForcedParameters(*presentationParameters));
     *presentationParameters = m_swapChain->Parameters();
+    // A forced type is not the caller's.
+    presentationParameters->MultiSampleType = asked;
+    presentationParameters->MultiSampleQuality = askedQuality;
     ResetState();
     m_inScene = false;
     return D3D_OK;
@@ -336,7 +381,8 @@ HRESULT cDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
     if (!info || info->kind == eFormatKind::Depth || width == 0 || height == 0 || width > kMaxTextureSize ||
         height > kMaxTextureSize)
         return D3DERR_INVALIDCALL;
-    if ((usage & D3DUSAGE_RENDERTARGET) && (info->kind != eFormatKind::Color || pool != D3DPOOL_DEFAULT))
+    if ((usage & D3DUSAGE_RENDERTARGET) &&
+        (info->kind != eFormatKind::Color || !info->renderable || pool != D3DPOOL_DEFAULT))
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) && info->kind == eFormatKind::Color;
@@ -354,7 +400,8 @@ HRESULT cDevice::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3
     const sFormatInfo* info = FindFormat(format);
     if (!info || info->kind == eFormatKind::Depth || edgeLength == 0 || edgeLength > kMaxTextureSize)
         return D3DERR_INVALIDCALL;
-    if ((usage & D3DUSAGE_RENDERTARGET) && (info->kind != eFormatKind::Color || pool != D3DPOOL_DEFAULT))
+    if ((usage & D3DUSAGE_RENDERTARGET) &&
+        (info->kind != eFormatKind::Color || !info->renderable || pool != D3DPOOL_DEFAULT))
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     const bool autoGen = (usage & D3DUSAGE_AUTOGENMIPMAP) && info->kind == eFormatKind::Color;
@@ -391,31 +438,39 @@ HRESULT cDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D
 }
 
 HRESULT cDevice::CreateTargetSurface(UINT width, UINT height, D3DFORMAT format, eFormatKind kind, DWORD usage,
-                                     IDirect3DSurface9** surface)
+                                     D3DMULTISAMPLE_TYPE multiSample, DWORD quality, IDirect3DSurface9** surface)
 {
     if (!surface)
         return D3DERR_INVALIDCALL;
     *surface = nullptr;
     const sFormatInfo* info = FindFormat(format);
-    if (!info || info->kind != kind || width == 0 || height == 0 || width > kMaxTextureSize ||
+    if (!info || info->kind != kind || !info->renderable || width == 0 || height == 0 || width > kMaxTextureSize ||
         height > kMaxTextureSize)
         return D3DERR_INVALIDCALL;
+    const uint32_t samples = SamplesFor(multiSample, quality, *info);
+    if (multiSample != D3DMULTISAMPLE_NONE && samples == 0)
+        return D3DERR_INVALIDCALL;
     MakeCurrent();
-    auto storage = std::make_unique<cTextureStorage>(*info, GL_TEXTURE_2D, width, height, 1, false);
-    *surface = cSurface::CreateStandalone(this, std::move(storage), usage, D3DPOOL_DEFAULT);
+    auto storage = samples ? cTextureStorage::Multisampled(*info, width, height, samples)
+                           : std::make_unique<cTextureStorage>(*info, GL_TEXTURE_2D, width, height, 1, false);
+    cSurface* made = cSurface::CreateStandalone(this, std::move(storage), usage, D3DPOOL_DEFAULT);
+    made->SetMultiSampleType(samples ? multiSample : D3DMULTISAMPLE_NONE);
+    *surface = made;
     return D3D_OK;
 }
 
-HRESULT cDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                    IDirect3DSurface9** surface, HANDLE*)
+HRESULT cDevice::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    DWORD quality, BOOL, IDirect3DSurface9** surface, HANDLE*)
 {
-    return CreateTargetSurface(width, height, format, eFormatKind::Color, D3DUSAGE_RENDERTARGET, surface);
+    return CreateTargetSurface(width, height, format, eFormatKind::Color, D3DUSAGE_RENDERTARGET, multiSample, quality,
+                               surface);
 }
 
-HRESULT cDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
-                                           BOOL, IDirect3DSurface9** surface, HANDLE*)
+HRESULT cDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                           DWORD quality, BOOL, IDirect3DSurface9** surface, HANDLE*)
 {
-    return CreateTargetSurface(width, height, format, eFormatKind::Depth, D3DUSAGE_DEPTHSTENCIL, surface);
+    return CreateTargetSurface(width, height, format, eFormatKind::Depth, D3DUSAGE_DEPTHSTENCIL, multiSample, quality,
+                               surface);
 }
 
 HRESULT cDevice::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -470,9 +525,15 @@ HRESULT cDevice::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* sourc
                               : RECT{0, 0, static_cast<LONG>(source->Width()), static_cast<LONG>(source->Height())};
     const RECT d =
         destRect ? *destRect : RECT{0, 0, static_cast<LONG>(dest->Width()), static_cast<LONG>(dest->Height())};
+    // A multisampled destination takes copies of its size and format only.
+    if (dest->Storage()->Samples() && (s.right - s.left != d.right - d.left || s.bottom - s.top != d.bottom - d.top ||
+                                       source->Format().internalFormat != dest->Format().internalFormat))
+        return D3DERR_INVALIDCALL;
     GLuint drawFramebuffer = 0;
     glCreateFramebuffers(1, &drawFramebuffer);
-    if (source->Storage()->Target() == GL_TEXTURE_CUBE_MAP)
+    if (source->Storage()->Samples())
+        glNamedFramebufferTexture(m_readFramebuffer, GL_COLOR_ATTACHMENT0, source->Storage()->Resolved(), 0);
+    else if (source->Storage()->Target() == GL_TEXTURE_CUBE_MAP)
         glNamedFramebufferTextureLayer(m_readFramebuffer, GL_COLOR_ATTACHMENT0, source->Storage()->Name(),
                                        static_cast<GLint>(source->Level()), static_cast<GLint>(source->Face()));
     else
@@ -591,7 +652,11 @@ void cDevice::BindTargets()
     }
     glNamedFramebufferTexture(m_framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
     glNamedFramebufferTexture(m_framebuffer, GL_DEPTH_ATTACHMENT, 0, 0);
-    if (m_depthStencil)
+    // Direct3D needs the depth buffer's multisampling to match the target's;
+    // GL draws nothing with them apart, so a mismatched one is left out.
+    const bool depthMatches = m_depthStencil && (!m_renderTarget || m_depthStencil->Storage()->Samples() ==
+                                                                        m_renderTarget->Storage()->Samples());
+    if (depthMatches)
     {
         const GLenum attachment = m_depthStencil->Format().internalFormat == GL_DEPTH24_STENCIL8
                                       ? GL_DEPTH_STENCIL_ATTACHMENT
@@ -685,7 +750,7 @@ void cDevice::ReadBackBufferRGB(cSurface& backBuffer, std::vector<uint8_t>& rgb)
 {
     const uint32_t w = backBuffer.Width(), h = backBuffer.Height();
     rgb.resize(static_cast<size_t>(w) * h * 3);
-    glGetTextureImage(backBuffer.Storage()->Name(), 0, GL_RGB, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rgb.size()),
+    glGetTextureImage(backBuffer.Storage()->Resolved(), 0, GL_RGB, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rgb.size()),
                       rgb.data());
 }
 
@@ -708,7 +773,7 @@ HRESULT cDevice::PresentSwapChain(cSwapChain& swapChain, HWND windowOverride)
     SDL_Window* window = windowOverride ? WinInternalGetSDLWindow(windowOverride) : nullptr;
     if (!window && swapChain.WindowAlive())
         window = swapChain.Window();
-    glNamedFramebufferTexture(m_readFramebuffer, GL_COLOR_ATTACHMENT0, backBuffer->Storage()->Name(), 0);
+    glNamedFramebufferTexture(m_readFramebuffer, GL_COLOR_ATTACHMENT0, backBuffer->Storage()->Resolved(), 0);
     // A window that is gone gets nothing to show.
     if (window && m_context->MakeCurrentOn(window))
     {

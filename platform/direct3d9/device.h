@@ -160,6 +160,8 @@ public:
     void BeginOcclusionQuery(cQuery* query, GLuint name);
     void EndOcclusionQuery(cQuery* query);
     HRESULT PresentSwapChain(cSwapChain& swapChain, HWND windowOverride);
+    // Resources in D3DPOOL_DEFAULT come and go (Reset refuses while any lives).
+    void CountDefaultPoolResource(int change) { m_defaultPoolResources += change; }
 
 private:
     static constexpr DWORD kStreams = 4;
@@ -189,7 +191,9 @@ private:
 
     HRESULT Initialise(const D3DPRESENT_PARAMETERS& parameters);
     HRESULT CreateTargetSurface(UINT width, UINT height, D3DFORMAT format, eFormatKind kind, DWORD usage,
-                                IDirect3DSurface9** surface);
+                                D3DMULTISAMPLE_TYPE multiSample, DWORD quality, IDirect3DSurface9** surface);
+    // The parameters with the multisample type QUORBEL_MULTISAMPLE forces.
+    static D3DPRESENT_PARAMETERS ForcedParameters(const D3DPRESENT_PARAMETERS& parameters);
     void CreateImplicitTargets(const D3DPRESENT_PARAMETERS& parameters);
     void ReleaseImplicitTargets();
     void SetInitialGLState();
@@ -257,6 +261,7 @@ private:
     cConstantRegisters m_vertexConstants{kVertexConstants};
     cConstantRegisters m_pixelConstants{kPixelConstants};
     cQuery* m_activeQuery = nullptr;
+    int m_defaultPoolResources = 0;
     bool m_inScene = false;
     D3DGAMMARAMP m_gamma{};
 

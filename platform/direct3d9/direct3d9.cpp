@@ -3,6 +3,7 @@
 #include "d3d9_test_hooks.h"
 #include "device.h"
 #include "format_info.h"
+#include "multisample.h"
 
 #include <SDL.h>
 
@@ -107,21 +108,29 @@ HRESULT cDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFO
         return D3DERR_NOTAVAILABLE;
     if ((usage & D3DUSAGE_DEPTHSTENCIL) && info->kind != eFormatKind::Depth)
         return D3DERR_NOTAVAILABLE;
-    if ((usage & D3DUSAGE_RENDERTARGET) && info->kind != eFormatKind::Color)
+    if ((usage & D3DUSAGE_RENDERTARGET) && (info->kind != eFormatKind::Color || !info->renderable))
         return D3DERR_NOTAVAILABLE;
     if ((usage & D3DUSAGE_AUTOGENMIPMAP) && info->kind != eFormatKind::Color)
         return D3DOK_NOAUTOGEN;
     return D3D_OK;
 }
 
-HRESULT cDirect3D9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT, BOOL,
+HRESULT cDirect3D9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat, BOOL,
                                                D3DMULTISAMPLE_TYPE multiSampleType, DWORD* qualityLevels)
 {
     if (adapter != 0 || deviceType != D3DDEVTYPE_HAL)
         return D3DERR_INVALIDCALL;
     if (qualityLevels)
-        *qualityLevels = multiSampleType == D3DMULTISAMPLE_NONE ? 1 : 0;
-    return multiSampleType == D3DMULTISAMPLE_NONE ? D3D_OK : D3DERR_NOTAVAILABLE;
+        *qualityLevels = 0;
+    const sFormatInfo* info = FindFormat(surfaceFormat);
+    if (!info)
+        return D3DERR_NOTAVAILABLE;
+    const bool supported = multiSampleType == D3DMULTISAMPLE_NONE || SamplesFor(multiSampleType, 0, *info) != 0;
+    if (!supported)
+        return D3DERR_NOTAVAILABLE;
+    if (qualityLevels)
+        *qualityLevels = 1;
+    return D3D_OK;
 }
 
 HRESULT cDirect3D9::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT, D3DFORMAT,

@@ -26,6 +26,10 @@ struct sFormatInfo
     uint32_t bytesPerPixel; // uncompressed: per pixel; compressed: per 4x4 block
     bool alphaIsOne;        // X formats: alpha reads as 1
     bool redOnly;           // R32F: green and blue read as 1
+    bool renderable;        // can be a render target (colour) or depth buffer
+    GLenum srgbFormat;      // the sRGB format of a view of it, 0 when none
+    // A8L8: luminance in red, green and blue, alpha from the second channel
+    bool luminanceAlpha;
 };
 
 // Null for a format the substitute cannot store.

@@ -4,6 +4,18 @@
 
 namespace quorbel::d3d {
 
+namespace {
+
+void SetContextAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+} // namespace
+
 std::unique_ptr<cGLContext> cGLContext::Create(SDL_Window* window, std::string& error)
 {
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
@@ -11,10 +23,7 @@ std::unique_ptr<cGLContext> cGLContext::Create(SDL_Window* window, std::string& 
         error = "the window cannot take an OpenGL context";
         return nullptr;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SetContextAttributes();
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context)
     {
@@ -31,6 +40,28 @@ std::unique_ptr<cGLContext> cGLContext::Create(SDL_Window* window, std::string& 
     std::unique_ptr<cGLContext> result(new cGLContext(window, context));
     result->m_currentWindow = window;
     return result;
+}
+
+bool cGLContext::Probe(const std::function<void()>& query)
+{
+    if (SDL_GL_GetCurrentContext())
+    {
+        query();
+        return true;
+    }
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window)
+        return false;
+    SetContextAttributes();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    const bool made = context && epoxy_gl_version() >= 45;
+    if (made)
+        query();
+    SDL_GL_MakeCurrent(window, nullptr);
+    if (context)
+        SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    return made;
 }
 
 cGLContext::~cGLContext()

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ public:
     // caller knows it is open).
     bool MakeCurrentOn(SDL_Window* window);
     void Swap(SDL_Window* window);
+
+    // Runs `query` with an OpenGL context current: the current one, or one
+    // made for the call on a hidden window of its own. False when no context
+    // can be made.
+    static bool Probe(const std::function<void()>& query);
 
     // Whether a window is still open (SDL windows are known by their id).
     static bool IsAlive(SDL_Window* window, Uint32 id) { return id != 0 && SDL_GetWindowFromID(id) == window; }

@@ -29,6 +29,11 @@ cSurface* cSurface::CreateStandalone(cDevice* device, std::unique_ptr<cTextureSt
     surface->m_ownStorage = std::move(storage);
     surface->m_holdsDevice = true;
     device->AddRef();
+    if (pool == D3DPOOL_DEFAULT)
+    {
+        surface->m_defaultPool = true;
+        device->CountDefaultPoolResource(1);
+    }
     return surface;
 }
 
@@ -49,12 +54,19 @@ cSurface::~cSurface()
     m_device->MakeCurrent();
     m_device->OnSurfaceDestroyed(this);
     m_ownStorage.reset();
+    if (m_defaultPool)
+        m_device->CountDefaultPoolResource(-1);
     if (m_holdsDevice)
         m_device->Release();
 }
 
 void cSurface::MarkImplicit()
 {
+    if (m_defaultPool)
+    {
+        m_defaultPool = false;
+        m_device->CountDefaultPoolResource(-1);
+    }
     if (m_holdsDevice)
     {
         m_holdsDevice = false;
@@ -99,7 +111,7 @@ HRESULT cSurface::GetDesc(D3DSURFACE_DESC* desc)
     desc->Type = D3DRTYPE_SURFACE;
     desc->Usage = m_usage;
     desc->Pool = m_pool;
-    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    desc->MultiSampleType = m_multiSample;
     desc->MultiSampleQuality = 0;
     desc->Width = m_width;
     desc->Height = m_height;

@@ -51,8 +51,11 @@ public:
     // Drops the GL storage while the context still exists (implicit surfaces
     // that outlive their device).
     void DetachFromDevice();
-    // A surface owned by the device that does not keep the device alive.
+    // A surface owned by the device that does not keep the device alive (nor
+    // stands in the way of Reset).
     void MarkImplicit();
+    // The multisample type asked for a multisampled surface (GetDesc).
+    void SetMultiSampleType(D3DMULTISAMPLE_TYPE type) { m_multiSample = type; }
 
 private:
     cSurface(cDevice* device, const sFormatInfo& format, uint32_t width, uint32_t height, DWORD usage, D3DPOOL pool);
@@ -68,8 +71,10 @@ private:
     uint32_t m_height;
     DWORD m_usage;
     D3DPOOL m_pool;
+    D3DMULTISAMPLE_TYPE m_multiSample = D3DMULTISAMPLE_NONE;
     ULONG m_refCount = 1;
     bool m_holdsDevice = false;
+    bool m_defaultPool = false; // counted as a default-pool resource of the device
     bool m_systemLocked = false;
     std::vector<uint8_t> m_system;
 };

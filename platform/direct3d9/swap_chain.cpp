@@ -3,6 +3,7 @@
 #include "d3d9_object.h"
 #include "device.h"
 #include "gl_context.h"
+#include "multisample.h"
 
 namespace quorbel::d3d {
 
@@ -23,14 +24,29 @@ cSwapChain::cSwapChain(cDevice* device, SDL_Window* window, const D3DPRESENT_PAR
         m_parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
     if (m_parameters.BackBufferCount == 0)
         m_parameters.BackBufferCount = 1;
-    m_storage = std::make_unique<cTextureStorage>(*FindFormat(m_parameters.BackBufferFormat), GL_TEXTURE_2D,
-                                                  m_parameters.BackBufferWidth, m_parameters.BackBufferHeight, 1,
-                                                  false);
+    const sFormatInfo& format = *FindFormat(m_parameters.BackBufferFormat);
+    const uint32_t samples = SamplesFor(m_parameters.MultiSampleType, m_parameters.MultiSampleQuality, format);
+    if (samples)
+    {
+        m_storage = cTextureStorage::Multisampled(format, m_parameters.BackBufferWidth, m_parameters.BackBufferHeight,
+                                                  samples);
+    }
+    else
+    {
+        m_parameters.MultiSampleType = D3DMULTISAMPLE_NONE;
+        m_parameters.MultiSampleQuality = 0;
+        m_storage = std::make_unique<cTextureStorage>(format, GL_TEXTURE_2D, m_parameters.BackBufferWidth,
+                                                      m_parameters.BackBufferHeight, 1, false);
+    }
     m_backBuffer =
         std::make_unique<cSurface>(device, this, m_storage.get(), 0, 0, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    m_backBuffer->SetMultiSampleType(m_parameters.MultiSampleType);
     m_storage->MarkDefined(0, 0);
     if (!m_implicit)
+    {
         m_device->AddRef();
+        m_device->CountDefaultPoolResource(1);
+    }
 }
 
 cSwapChain::~cSwapChain()
@@ -41,7 +57,10 @@ cSwapChain::~cSwapChain()
     m_backBuffer.reset();
     m_storage.reset();
     if (!m_implicit)
+    {
+        m_device->CountDefaultPoolResource(-1);
         m_device->Release();
+    }
 }
 
 bool cSwapChain::WindowAlive() const

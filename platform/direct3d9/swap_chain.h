@@ -1,6 +1,7 @@
 #pragma once
-// A swap chain: a back buffer (a texture kept in Direct3D's orientation) that
-// Present copies, flipped, into a window.
+// A swap chain: a back buffer (a texture kept in Direct3D's orientation,
+// multisampled when the parameters ask for it) that Present copies,
+// resolved and flipped, into a window.
 
 #include "d3d9.h"
 #include "d3d9_object.h"

@@ -12,6 +12,8 @@ tTexture<tInterface>::tTexture(cDevice* device, std::unique_ptr<cTextureStorage>
 {
     m_surfaces.resize(static_cast<size_t>(m_storage->Faces()) * m_storage->Levels());
     m_device->AddRef();
+    if (m_pool == D3DPOOL_DEFAULT)
+        m_device->CountDefaultPoolResource(1);
 }
 
 template <class tInterface>
@@ -21,6 +23,8 @@ tTexture<tInterface>::~tTexture()
     m_device->OnTextureDestroyed(this);
     m_surfaces.clear();
     m_storage.reset();
+    if (m_pool == D3DPOOL_DEFAULT)
+        m_device->CountDefaultPoolResource(-1);
     m_device->Release();
 }
 
@@ -43,7 +47,7 @@ DWORD tTexture<tInterface>::SetLOD(DWORD lodNew)
     m_device->MakeCurrent();
     const DWORD old = m_lod;
     m_lod = lodNew < m_storage->Levels() ? lodNew : m_storage->Levels() - 1;
-    glTextureParameteri(m_storage->Name(), GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(m_lod));
+    m_storage->SetBaseLevel(m_lod);
     return old;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -493,6 +494,39 @@ TEST_F(D3D9DeviceTest, ResetResizesTheBackBufferAndRestoresDefaults)
     pp.BackBufferHeight = 24;
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D16;
+
+    // Any resource of the default pool stands in the way; managed ones do not.
+    IDirect3DTexture9* managed = MakeTexture(1, 1, {0xFFFFFFFF});
+    const std::function<IUnknown*()> defaultPool[] = {
+        [&]() -> IUnknown* {
+            IDirect3DTexture9* t = nullptr;
+            m_device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr);
+            return t;
+        },
+        [&]() -> IUnknown* {
+            IDirect3DSurface9* t = nullptr;
+            m_device->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &t, nullptr);
+            return t;
+        },
+        [&]() -> IUnknown* {
+            IDirect3DSurface9* t = nullptr;
+            m_device->CreateDepthStencilSurface(4, 4, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, &t, nullptr);
+            return t;
+        },
+        [&]() -> IUnknown* {
+            IDirect3DVertexBuffer9* t = nullptr;
+            m_device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &t, nullptr);
+            return t;
+        },
+    };
+    for (size_t i = 0; i < std::size(defaultPool); ++i)
+    {
+        IUnknown* resource = defaultPool[i]();
+        ASSERT_NE(resource, nullptr) << i;
+        EXPECT_EQ(m_device->Reset(&pp), D3DERR_INVALIDCALL) << i;
+        resource->Release();
+    }
+    managed->Release();
     ASSERT_EQ(m_device->Reset(&pp), D3D_OK);
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
@@ -555,6 +589,61 @@ TEST_F(D3D9DeviceTest, FormatsReadAsDirect3DDefinesThem)
     back->Release();
     single->Release();
     opaque->Release();
+
+    // 16-bit formats, read back as locked and sampled as Direct3D defines them.
+    struct sSixteen
+    {
+        D3DFORMAT format;
+        uint16_t texel;
+        uint32_t colour; // sampled, A8R8G8B8
+    } sixteen[] = {
+        {D3DFMT_A1R5G5B5, 0x7C00, 0x00FF0000}, // alpha 0: blended away below
+        {D3DFMT_A1R5G5B5, 0x83E0, 0xFF00FF00},
+        {D3DFMT_X1R5G5B5, 0x001F, 0xFF0000FF}, // no alpha: opaque
+        {D3DFMT_A4R4G4B4, 0x8F80, 0x88FF8800},
+        {D3DFMT_A8L8, 0x8040, 0x80404040},
+    };
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    for (const sSixteen& c : sixteen)
+    {
+        SCOPED_TRACE(c.format);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(m_device->CreateTexture(2, 1, 1, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        EXPECT_EQ(locked.Pitch, 4);
+        const uint16_t texels[2] = {c.texel, c.texel};
+        std::memcpy(locked.pBits, texels, sizeof texels);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(std::memcmp(locked.pBits, texels, sizeof texels), 0);
+        texture->UnlockRect(0);
+        m_device->SetTexture(0, texture);
+        Clear(0xFF000000);
+        DrawQuad(0xFFFFFFFF);
+        // Over black: the colour times its alpha.
+        const float alpha = static_cast<float>(c.colour >> 24) / 255.f;
+        uint32_t expected = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            expected |= static_cast<uint32_t>(((c.colour >> shift) & 0xFF) * alpha + 0.5f) << shift;
+        EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), expected, 3));
+        m_device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+
+    // Luminance and alpha formats are no render targets.
+    IDirect3DTexture9* none = nullptr;
+    EXPECT_EQ(m_device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8L8, D3DPOOL_DEFAULT, &none, nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET,
+                                       D3DRTYPE_TEXTURE, D3DFMT_L8),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(m_d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET,
+                                       D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4),
+              D3D_OK);
 }
 
 TEST_F(D3D9DeviceTest, DeviceOutlivesItsWindow)

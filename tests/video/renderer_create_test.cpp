@@ -108,10 +108,18 @@ TEST_F(RendererTest, MultisampleSelector)
     EXPECT_EQ(m_renderer->recording->lastParameters.SwapEffect, D3DSWAPEFFECT_DISCARD);
     EXPECT_EQ(m_log.Count("SetRenderState", {D3DRS_MULTISAMPLEANTIALIAS, 1}), 1);
 
-    // A refused count falls back to none with a log line.
+    // 3: four samples, which the substitute makes, drawn into for real.
     m_log.Clear();
     ASSERT_TRUE(Create(Desc(0x14, 3))) << createLog;
-    EXPECT_TRUE(Contains(createLog, "cDirect3D9Renderer::Create : multisample type 4 is not supported, using none\n"))
+    EXPECT_EQ(m_renderer->recording->lastParameters.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
+    EXPECT_EQ(RenderState(D3DRS_MULTISAMPLEANTIALIAS), 1u);
+    m_renderer->BeginFrame(sColor(u8(0), u8(0), u8(255), u8(255)));
+    m_renderer->EndFrame();
+
+    // A refused count (more samples than there are) falls back to none with a log line.
+    m_log.Clear();
+    ASSERT_TRUE(Create(Desc(0x14, 15))) << createLog;
+    EXPECT_TRUE(Contains(createLog, "cDirect3D9Renderer::Create : multisample type 16 is not supported, using none\n"))
         << createLog;
     EXPECT_TRUE(Contains(createLog, "succeeded\n"));
     EXPECT_EQ(m_renderer->recording->lastParameters.MultiSampleType, D3DMULTISAMPLE_NONE);
