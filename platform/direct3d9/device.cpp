@@ -85,6 +85,7 @@ cDevice::cDevice(cDirect3D9* d3d, HWND window, DWORD behaviorFlags, std::unique_
     : m_d3d(d3d), m_window(window), m_behaviorFlags(behaviorFlags), m_context(std::move(context))
 {
     m_d3d->AddRef();
+    std::fill(std::begin(m_fixedGeneration), std::end(m_fixedGeneration), 1);
     for (int i = 0; i < 256; ++i)
         m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = static_cast<WORD>(i * 257);
 }
@@ -141,25 +142,6 @@ void cDevice::SetInitialGLState()
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-    glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
-    // Fog by the signed eye-space depth, as Direct3D does: with its absolute
-    // value a large polygon reaching behind the viewer gets far too much fog.
-    if (epoxy_has_gl_extension("GL_NV_fog_distance"))
-        glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_PLANE);
-    glHint(GL_FOG_HINT, GL_NICEST);
-    // Camera-space texture coordinates: eye planes taken with an identity modelview.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    static const float kPlanes[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    for (DWORD unit = 0; unit < kTextureStages; ++unit)
-    {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glTexGenfv(GL_S, GL_EYE_PLANE, kPlanes[0]);
-        glTexGenfv(GL_T, GL_EYE_PLANE, kPlanes[1]);
-        glTexGenfv(GL_R, GL_EYE_PLANE, kPlanes[2]);
-    }
-    glActiveTexture(GL_TEXTURE0);
 }
 
 void cDevice::CreateImplicitTargets(const D3DPRESENT_PARAMETERS& parameters)
@@ -224,11 +206,13 @@ void cDevice::ResetState()
     m_vertexShader = nullptr;
     m_pixelShader = nullptr;
     ApplyAllRenderStates();
-    m_viewportDirty = m_transformsDirty = m_lightsDirty = m_materialDirty = m_stagesDirty = true;
+    m_viewportDirty = true;
     m_inputValid = false;
-    m_colorMaterial = -1;
-    ++m_stageGeneration;
+    m_inputs = sVertexInputs();
+    m_programDirty = true;
     ++m_programUniformGeneration;
+    for (uint64_t& generation : m_fixedGeneration)
+        ++generation;
 }
 
 cDevice::~cDevice()
@@ -588,6 +572,7 @@ HRESULT cDevice::SetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9* ren
         return D3DERR_INVALIDCALL;
     m_renderTarget = target;
     m_targetsDirty = true;
+    m_programDirty = true; // sRGB writes depend on the target's format
     SetFullViewport(target);
     return D3D_OK;
 }
@@ -893,6 +878,7 @@ void cDevice::OnSurfaceDestroyed(cSurface* surface)
 {
     if (m_renderTarget == surface)
     {
+        m_programDirty = true;
         cSurface* backBuffer = m_swapChain ? m_swapChain->BackBuffer() : nullptr;
         m_renderTarget = backBuffer != surface ? backBuffer : nullptr;
         if (m_renderTarget)
@@ -914,7 +900,7 @@ void cDevice::OnTextureDestroyed(IDirect3DBaseTexture9* texture)
         {
             m_textures[i] = nullptr;
             glBindTextureUnit(i, 0);
-            m_stagesDirty = true;
+            m_programDirty = true;
         }
     }
 }
@@ -939,7 +925,11 @@ void cDevice::OnBufferDestroyed(IDirect3DIndexBuffer9* buffer, GLuint name)
 void cDevice::OnDeclarationDestroyed(cVertexDeclaration* declaration)
 {
     if (m_declaration == declaration)
+    {
         m_declaration = nullptr;
+        m_inputs = sVertexInputs();
+        m_programDirty = true;
+    }
     m_inputValid = false;
 }
 
@@ -952,7 +942,7 @@ void cDevice::OnShaderDestroyed(IDirect3DVertexShader9* shader, uint64_t program
     glUseProgram(0);
     m_currentProgram = 0;
     m_program = nullptr;
-    m_programUniformsSent.clear();
+    m_programDirty = true;
     m_programs.Forget(programId);
 }
 
@@ -963,7 +953,7 @@ void cDevice::OnShaderDestroyed(IDirect3DPixelShader9* shader, uint64_t programI
     glUseProgram(0);
     m_currentProgram = 0;
     m_program = nullptr;
-    m_programUniformsSent.clear();
+    m_programDirty = true;
     m_programs.Forget(programId);
 }
 

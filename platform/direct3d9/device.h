@@ -182,7 +182,6 @@ private:
         UINT offsets[kStreams] = {};
         UINT strides[kStreams] = {};
         bool program = false;
-        uint64_t stageGeneration = 0;
         bool operator==(const sInputKey& o) const;
     };
 
@@ -205,7 +204,6 @@ private:
     void ApplySamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type);
     void ApplyBlend();
     void ApplyStencil();
-    void ApplyFog();
     void ApplyCull();
     void ApplyPointSize();
     void ApplyScissor();
@@ -225,16 +223,20 @@ private:
     void TimeDraw(std::chrono::steady_clock::time_point start, uint32_t vertices);
     void ApplyPointSprite(bool drawingPoints);
     bool PrepareProgram();
-    sProgramVariant CurrentVariant(bool pixelProgram) const;
-    void PrepareFixedFunctionVertex();
-    void PrepareFixedFunctionPixel();
-    void PrepareFixedFunctionTexCoords();
-    void PrepareColorMaterial(bool hasColor);
+    // Picks the program for the current shaders and states (generating the
+    // fixed-function code they need).
+    void SelectProgram();
+    const sFixedCode& FixedVertexCodeFor(const sFixedVertexKey& key);
+    const sFixedCode& FixedPixelCodeFor(const sFixedPixelKey& key);
+    void UploadProgramUniforms(cGLProgram& program);
+    // Marks a group of the fixed-function uniforms as changed.
+    void Changed(eFixedGroup group) { ++m_fixedGeneration[group]; }
+    void BindTexture(DWORD stage);
     bool BindVertexInput();
     // Whether the bound vertex buffers hold vertices 0 .. vertexEnd - 1 of
     // every element the declaration reads.
     bool StreamsHold(uint64_t vertexEnd) const;
-    void DisableUnusedArrays(uint32_t clientMask, uint32_t attribMask);
+    void EnableAttributes(uint32_t attribMask);
     void BindIndexBuffer(GLuint buffer);
 
     cDirect3D9* m_d3d;
@@ -275,9 +277,6 @@ private:
     GLuint m_boundIndexBuffer = 0;
     bool m_targetsDirty = true;
     bool m_viewportDirty = true;
-    bool m_transformsDirty = true;
-    bool m_lightsDirty = true;
-    bool m_materialDirty = true;
     bool m_pointSpriteApplied = false;
     uint32_t m_statDraws = 0;
     uint64_t m_statVertices = 0;
@@ -287,22 +286,18 @@ private:
     const void* m_statSlowestVS = nullptr;
     const void* m_statSlowestPS = nullptr;
     std::chrono::steady_clock::time_point m_statTime;
-    bool m_stagesDirty = true;
-    bool m_textureTransformsDirty = true;
-    uint64_t m_stageGeneration = 1;
-    sStageSetup m_stageSetup{};
-    int m_colorMaterial = -1; // -1 unknown, 0 off, 1 on
     sInputKey m_inputKey{};
     bool m_inputValid = false;
     bool m_inputHasPosition = false;
-    uint32_t m_enabledClientArrays = 0;
+    sVertexInputs m_inputs{}; // of the current declaration
     uint32_t m_enabledAttribs = 0;
-    bool m_lastHadColor = true;
-    bool m_lastHadNormal = true;
     GLuint m_currentProgram = 0;
-    cGLProgram* m_program = nullptr;
+    cGLProgram* m_program = nullptr; // for the current shaders and states
+    bool m_programDirty = true;       // states changed that pick the program
     uint64_t m_programUniformGeneration = 1;
-    std::unordered_map<cGLProgram*, uint64_t> m_programUniformsSent;
+    uint64_t m_fixedGeneration[kFixedGroups] = {}; // 1 and up (programs start at 0)
+    std::unordered_map<std::string, sFixedCode> m_fixedVertexCode; // by key
+    std::unordered_map<std::string, sFixedCode> m_fixedPixelCode;
     cGLProgramCache m_programs;
     bool m_programWarned = false;
     cFrameCapture m_capture;

@@ -2,8 +2,11 @@
 
 #include "device.h"
 
+#include "fixed_function_code.h"
 #include "gl_translate.h"
 #include "texture.h"
+
+#include <type_traits>
 
 #include <cstdio>
 #include <cstring>
@@ -11,33 +14,6 @@
 namespace quorbel::d3d {
 
 namespace {
-
-// Client array bits of the fixed-function path.
-constexpr uint32_t kVertexArray = 1u << 0;
-constexpr uint32_t kNormalArray = 1u << 1;
-constexpr uint32_t kColorArray = 1u << 2;
-constexpr uint32_t kSecondaryColorArray = 1u << 3;
-constexpr uint32_t kTexCoordArray0 = 1u << 4;
-
-void SetClientArray(uint32_t bit, bool on)
-{
-    GLenum array = 0;
-    switch (bit)
-    {
-    case kVertexArray: array = GL_VERTEX_ARRAY; break;
-    case kNormalArray: array = GL_NORMAL_ARRAY; break;
-    case kColorArray: array = GL_COLOR_ARRAY; break;
-    case kSecondaryColorArray: array = GL_SECONDARY_COLOR_ARRAY; break;
-    default:
-        glClientActiveTexture(GL_TEXTURE0 + (__builtin_ctz(bit) - 4));
-        array = GL_TEXTURE_COORD_ARRAY;
-        break;
-    }
-    if (on)
-        glEnableClientState(array);
-    else
-        glDisableClientState(array);
-}
 
 GLenum IndexType(D3DFORMAT format)
 {
@@ -49,11 +25,39 @@ uint32_t IndexSize(D3DFORMAT format)
     return format == D3DFMT_INDEX32 ? 4 : 2;
 }
 
+// The bytes of a key, as a map key.
+template <class tKey>
+std::string KeyBytes(const tKey& key)
+{
+    static_assert(std::is_trivially_copyable_v<tKey>);
+    return std::string(reinterpret_cast<const char*>(&key), sizeof key);
+}
+
+// 0 none, 1 2D, 2 cube (the fixed-function pixel key's kinds).
+uint8_t TextureKind(IDirect3DBaseTexture9* texture)
+{
+    cTextureBinding* binding = texture ? TextureBindingOf(texture) : nullptr;
+    if (!binding)
+        return 0;
+    return binding->Storage().Target() == GL_TEXTURE_CUBE_MAP ? 2 : 1;
+}
+
+// The stages whose texture coordinates a pixel program reads.
+uint8_t TexcoordInputs(const sShaderBlob& pixel)
+{
+    uint8_t stages = 0;
+    for (const auto& input : pixel.inputs)
+        if (input.semantic.size() == 9 && input.semantic.rfind("TEXCOORD", 0) == 0 && input.semantic[8] >= '0' &&
+            input.semantic[8] < '8')
+            stages |= static_cast<uint8_t>(1u << (input.semantic[8] - '0'));
+    return stages;
+}
+
 } // namespace
 
 bool cDevice::sInputKey::operator==(const sInputKey& o) const
 {
-    if (declaration != o.declaration || program != o.program || stageGeneration != o.stageGeneration)
+    if (declaration != o.declaration || program != o.program)
         return false;
     for (DWORD i = 0; i < kStreams; ++i)
         if (buffers[i] != o.buffers[i] || offsets[i] != o.offsets[i] || strides[i] != o.strides[i])
@@ -197,68 +201,101 @@ bool cDevice::PrepareDraw(GLenum mode)
         BindTargets();
     if (m_viewportDirty)
         ApplyViewport();
-    if (m_vertexShader || m_pixelShader)
-    {
-        if (!PrepareProgram())
-            return false;
-    }
-    else if (m_currentProgram)
-    {
-        glUseProgram(0);
-        m_currentProgram = 0;
-        m_program = nullptr;
-    }
-    if (!m_vertexShader)
-        PrepareFixedFunctionVertex();
-    if (!m_pixelShader)
-        PrepareFixedFunctionPixel();
-    else if (!m_vertexShader)
-        PrepareFixedFunctionTexCoords();
-    return BindVertexInput();
+    return PrepareProgram() && BindVertexInput();
 }
 
-sProgramVariant cDevice::CurrentVariant(bool pixelProgram) const
+const sFixedCode& cDevice::FixedVertexCodeFor(const sFixedVertexKey& key)
 {
-    const DWORD* rs = m_state.renderStates;
+    auto [found, added] = m_fixedVertexCode.try_emplace(KeyBytes(key));
+    if (added)
+        found->second = {NewFixedCodeId(), FixedVertexCode(key)};
+    return found->second;
+}
+
+const sFixedCode& cDevice::FixedPixelCodeFor(const sFixedPixelKey& key)
+{
+    auto [found, added] = m_fixedPixelCode.try_emplace(KeyBytes(key));
+    if (added)
+        found->second = {NewFixedCodeId(), FixedPixelCode(key)};
+    return found->second;
+}
+
+void cDevice::SelectProgram()
+{
+    const bool vertexProgram = m_vertexShader != nullptr;
+    const sFogSetup fog = FogSetupOf(m_state, vertexProgram, !vertexProgram && m_inputs.pretransformed);
+    const bool srgbWrite =
+        m_state.renderStates[D3DRS_SRGBWRITEENABLE] && m_renderTarget && m_renderTarget->Format().srgbFormat != 0;
+    const sFixedCode* fixedPixel = nullptr;
+    uint8_t texcoords = 0;
     sProgramVariant variant;
-    if (pixelProgram && rs[D3DRS_FOGENABLE])
-        variant.fogMode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
-    return variant;
+    if (m_pixelShader)
+    {
+        texcoords = TexcoordInputs(m_pixelShader->Blob());
+        variant.fogSource = fog.source;
+        variant.fogMode = fog.tableMode;
+        variant.srgbWrite = srgbWrite;
+    }
+    else
+    {
+        tStageTextures textures{};
+        for (DWORD s = 0; s < kTextureStages; ++s)
+            textures[s] = TextureKind(m_textures[s]);
+        const sFixedPixelKey key = MakePixelKey(m_state, textures, fog, srgbWrite);
+        fixedPixel = &FixedPixelCodeFor(key);
+        texcoords = PixelTexcoordStages(key);
+    }
+    const sFixedCode* fixedVertex =
+        vertexProgram ? nullptr : &FixedVertexCodeFor(MakeVertexKey(m_state, m_inputs, texcoords, fog));
+    std::string error;
+    m_program = m_programs.Get(m_vertexShader ? &m_vertexShader->Blob() : nullptr,
+                               m_pixelShader ? &m_pixelShader->Blob() : nullptr, variant, error, fixedVertex,
+                               fixedPixel);
+    if (!m_program && !m_programWarned)
+    {
+        std::fprintf(stderr, "Direct3D 9: cannot link shaders: %s\n", error.c_str());
+        m_programWarned = true;
+    }
 }
 
 bool cDevice::PrepareProgram()
 {
-    const DWORD* rs = m_state.renderStates;
-    const sProgramVariant variant = CurrentVariant(m_pixelShader != nullptr);
-    std::string error;
-    cGLProgram* program = m_programs.Get(m_vertexShader ? &m_vertexShader->Blob() : nullptr,
-                                         m_pixelShader ? &m_pixelShader->Blob() : nullptr, variant, error);
-    if (!program)
+    if (m_programDirty)
     {
-        if (!m_programWarned)
-            std::fprintf(stderr, "Direct3D 9: cannot link shaders: %s\n", error.c_str());
-        m_programWarned = true;
-        return false;
+        m_programDirty = false;
+        SelectProgram();
     }
-    if (program->Id() != m_currentProgram)
+    if (!m_program)
+        return false;
+    if (m_program->Id() != m_currentProgram)
     {
-        glUseProgram(program->Id());
-        m_currentProgram = program->Id();
-        if (program->WritesPointSize())
+        glUseProgram(m_program->Id());
+        m_currentProgram = m_program->Id();
+        if (m_program->WritesPointSize())
             glEnable(GL_PROGRAM_POINT_SIZE);
         else
             glDisable(GL_PROGRAM_POINT_SIZE);
     }
-    m_program = program;
-    uint64_t& sent = m_programUniformsSent[program];
-    if (sent != m_programUniformGeneration)
+    UploadProgramUniforms(*m_program);
+    m_program->UploadConstants(&m_vertexConstants, &m_pixelConstants);
+    m_program->UploadSamplers(m_vertexShader ? &m_vertexShader->Samplers() : nullptr,
+                              m_pixelShader ? &m_pixelShader->Samplers() : nullptr);
+    return true;
+}
+
+void cDevice::UploadProgramUniforms(cGLProgram& program)
+{
+    sProgramSent& sent = program.Sent();
+    const GLuint id = program.Id();
+    if (sent.uniforms != m_programUniformGeneration)
     {
-        sent = m_programUniformGeneration;
-        const sProgramUniforms& u = program->Uniforms();
+        sent.uniforms = m_programUniformGeneration;
+        const DWORD* rs = m_state.renderStates;
+        const sProgramUniforms& u = program.Uniforms();
         const D3DVIEWPORT9& vp = m_state.viewport;
         if (u.posFixup >= 0)
-            glUniform4f(u.posFixup, 1.f / static_cast<float>(vp.Width ? vp.Width : 1),
-                        1.f / static_cast<float>(vp.Height ? vp.Height : 1), -1.f, 0.f);
+            glProgramUniform4f(id, u.posFixup, 1.f / static_cast<float>(vp.Width ? vp.Width : 1),
+                               1.f / static_cast<float>(vp.Height ? vp.Height : 1), -1.f, 0.f);
         if (u.clipPlanes >= 0)
         {
             // Disabled planes get zero vectors, so they never clip.
@@ -266,138 +303,18 @@ bool cDevice::PrepareProgram()
             for (DWORD i = 0; i < kClipPlanes; ++i)
                 if (rs[D3DRS_CLIPPLANEENABLE] & (1u << i))
                     std::memcpy(planes[i], m_state.clipPlanes[i], sizeof planes[i]);
-            glUniform4fv(u.clipPlanes, kClipPlanes, &planes[0][0]);
+            glProgramUniform4fv(id, u.clipPlanes, kClipPlanes, &planes[0][0]);
         }
-        if (u.fogColor >= 0)
-        {
-            float color[4];
-            ColorToFloats(rs[D3DRS_FOGCOLOR], color);
-            glUniform4fv(u.fogColor, 1, color);
-        }
-        if (u.fogParams >= 0)
-            glUniform4f(u.fogParams, DwordToFloat(rs[D3DRS_FOGSTART]), DwordToFloat(rs[D3DRS_FOGEND]),
-                        DwordToFloat(rs[D3DRS_FOGDENSITY]), 0.f);
         if (u.alphaRef >= 0)
-            glUniform1f(u.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.f);
+            glProgramUniform1f(id, u.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.f);
     }
-    program->UploadConstants(&m_vertexConstants, &m_pixelConstants);
-    program->UploadSamplers(m_vertexShader ? &m_vertexShader->Samplers() : nullptr,
-                            m_pixelShader ? &m_pixelShader->Samplers() : nullptr);
-    return true;
-}
-
-void cDevice::PrepareFixedFunctionVertex()
-{
-    if (m_lightsDirty)
+    for (uint32_t group = 0; group < kFixedGroups; ++group)
     {
-        glMatrixMode(GL_MODELVIEW);
-        LoadMatrix(m_state.view);
-        ApplyLightsAndClipPlanes(m_state);
-        m_lightsDirty = false;
-        m_transformsDirty = true;
+        if (sent.fixed[group] == m_fixedGeneration[group])
+            continue;
+        sent.fixed[group] = m_fixedGeneration[group];
+        UploadFixedGroup(id, program.FixedUniforms(), static_cast<eFixedGroup>(group), m_state);
     }
-    if (m_transformsDirty)
-    {
-        // Clip space: y flipped (row 0 at the top) and moved by half a pixel,
-        // so pixel centres fall where Direct3D puts them.
-        const D3DVIEWPORT9& vp = m_state.viewport;
-        D3DMATRIX fixup = IdentityMatrix();
-        fixup._22 = -1.f;
-        fixup._41 = 1.f / static_cast<float>(vp.Width ? vp.Width : 1);
-        fixup._42 = 1.f / static_cast<float>(vp.Height ? vp.Height : 1);
-        glMatrixMode(GL_PROJECTION);
-        LoadMatrix(MultiplyMatrices(m_state.projection, fixup));
-        glMatrixMode(GL_MODELVIEW);
-        LoadMatrix(MultiplyMatrices(m_state.world, m_state.view));
-        m_transformsDirty = false;
-    }
-    if (m_materialDirty)
-    {
-        ApplyMaterial(m_state.material, m_state.renderStates[D3DRS_SPECULARENABLE] != 0);
-        m_materialDirty = false;
-    }
-}
-
-void cDevice::PrepareFixedFunctionPixel()
-{
-    if (m_stagesDirty)
-    {
-        GLenum targets[kTextureStages];
-        for (DWORD s = 0; s < kTextureStages; ++s)
-        {
-            cTextureBinding* binding = m_textures[s] ? TextureBindingOf(m_textures[s]) : nullptr;
-            targets[s] = binding ? binding->Storage().Target() : GL_NONE;
-        }
-        const sStageSetup previous = m_stageSetup;
-        ApplyTextureStages(m_state, targets, m_stageSetup);
-        m_stagesDirty = false;
-        m_textureTransformsDirty = true;
-        // The vertex arrays follow the texture coordinate sets the units read.
-        if (previous.activeUnits != m_stageSetup.activeUnits ||
-            std::memcmp(previous.texcoordSet, m_stageSetup.texcoordSet, sizeof previous.texcoordSet) != 0)
-            ++m_stageGeneration;
-    }
-    if (m_textureTransformsDirty && !m_vertexShader)
-    {
-        ApplyTextureTransforms(m_state, m_stageSetup.activeUnits);
-        m_textureTransformsDirty = false;
-    }
-}
-
-void cDevice::PrepareFixedFunctionTexCoords()
-{
-    // Fixed-function vertices feed a pixel program every texture coordinate
-    // output: output i is the set TEXCOORDINDEX of stage i names.
-    sStageSetup routing{};
-    routing.activeUnits = kTextureStages;
-    for (DWORD s = 0; s < kTextureStages; ++s)
-    {
-        const DWORD index = m_state.stageStates[s][D3DTSS_TEXCOORDINDEX];
-        routing.texcoordSet[s] = (index & 0xFFFF0000) == D3DTSS_TCI_PASSTHRU ? static_cast<int>(index & 0xFFFF) : -1;
-    }
-    if (routing.activeUnits != m_stageSetup.activeUnits ||
-        std::memcmp(routing.texcoordSet, m_stageSetup.texcoordSet, sizeof routing.texcoordSet) != 0)
-    {
-        m_stageSetup = routing;
-        ++m_stageGeneration;
-        // The combiners are set up again when fixed-function pixels return.
-        m_stagesDirty = true;
-        m_textureTransformsDirty = true;
-    }
-    if (m_textureTransformsDirty || m_stagesDirty)
-    {
-        ApplyTextureTransforms(m_state, kTextureStages);
-        m_textureTransformsDirty = false;
-    }
-}
-
-void cDevice::PrepareColorMaterial(bool hasColor)
-{
-    const DWORD* rs = m_state.renderStates;
-    GLenum mode = GL_NONE;
-    if (rs[D3DRS_LIGHTING] && rs[D3DRS_COLORVERTEX] && hasColor)
-    {
-        const bool diffuse = rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
-        const bool ambient = rs[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
-        if (diffuse && ambient)
-            mode = GL_AMBIENT_AND_DIFFUSE;
-        else if (diffuse)
-            mode = GL_DIFFUSE;
-        else if (ambient)
-            mode = GL_AMBIENT;
-        else if (rs[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1)
-            mode = GL_EMISSION;
-    }
-    if (m_colorMaterial == static_cast<int>(mode))
-        return;
-    glDisable(GL_COLOR_MATERIAL);
-    ApplyMaterial(m_state.material, rs[D3DRS_SPECULARENABLE] != 0);
-    if (mode != GL_NONE)
-    {
-        glColorMaterial(GL_FRONT_AND_BACK, mode);
-        glEnable(GL_COLOR_MATERIAL);
-    }
-    m_colorMaterial = static_cast<int>(mode);
 }
 
 // ---------------------------------------------------------------------------
@@ -410,12 +327,9 @@ bool cDevice::BindVertexInput()
     if (!declaration)
         return false;
     const bool program = m_vertexShader != nullptr;
-    if (!program)
-        PrepareColorMaterial(declaration->Find(D3DDECLUSAGE_COLOR, 0) != nullptr);
     sInputKey key;
     key.declaration = declaration->Id();
     key.program = program;
-    key.stageGeneration = program ? 0 : m_stageGeneration;
     for (DWORD i = 0; i < kStreams; ++i)
     {
         key.buffers[i] = m_streams[i].name;
@@ -425,95 +339,36 @@ bool cDevice::BindVertexInput()
     if (m_inputValid && key == m_inputKey)
         return m_inputHasPosition;
 
-    uint32_t clientMask = 0, attribMask = 0;
+    uint32_t attribMask = 0;
     for (const D3DVERTEXELEMENT9& e : declaration->Elements())
     {
         const sStream& stream = m_streams[e.Stream];
-        if (!stream.name)
-            continue;
         sAttribFormat format;
-        if (!AttribFormat(e.Type, format))
+        if (!stream.name || !AttribFormat(e.Type, format))
+            continue;
+        const int location =
+            program ? AttribLocationForUsage(e.Usage, e.UsageIndex) : FixedAttribLocation(e.Usage, e.UsageIndex);
+        if (location < 0)
             continue;
         glBindBuffer(GL_ARRAY_BUFFER, stream.name);
         const void* pointer = reinterpret_cast<const void*>(static_cast<uintptr_t>(stream.offset) + e.Offset);
-        const GLsizei stride = static_cast<GLsizei>(stream.stride);
-        if (program)
-        {
-            const int location = AttribLocationForUsage(e.Usage, e.UsageIndex);
-            if (location < 0)
-                continue;
-            glVertexAttribPointer(static_cast<GLuint>(location), format.size, format.type, format.normalized, stride,
-                                  pointer);
-            attribMask |= 1u << location;
-            continue;
-        }
-        if ((e.Usage == D3DDECLUSAGE_POSITION || e.Usage == D3DDECLUSAGE_POSITIONT) && e.UsageIndex == 0 &&
-            format.size >= 2 && format.size <= 4)
-        {
-            glVertexPointer(format.size, format.type, stride, pointer);
-            clientMask |= kVertexArray;
-        }
-        else if (e.Usage == D3DDECLUSAGE_NORMAL && e.UsageIndex == 0 && format.size >= 3)
-        {
-            glNormalPointer(format.type, stride, pointer);
-            clientMask |= kNormalArray;
-        }
-        else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0)
-        {
-            glColorPointer(format.size, format.type, stride, pointer);
-            clientMask |= kColorArray;
-        }
-        else if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 1 && (format.size == GL_BGRA || format.size == 3))
-        {
-            glSecondaryColorPointer(format.size, format.type, stride, pointer);
-            clientMask |= kSecondaryColorArray;
-        }
-        else if (e.Usage == D3DDECLUSAGE_TEXCOORD && format.size <= 4)
-        {
-            for (DWORD unit = 0; unit < m_stageSetup.activeUnits; ++unit)
-            {
-                if (m_stageSetup.texcoordSet[unit] != e.UsageIndex)
-                    continue;
-                glClientActiveTexture(GL_TEXTURE0 + unit);
-                glTexCoordPointer(format.size, format.type, stride, pointer);
-                clientMask |= kTexCoordArray0 << unit;
-            }
-        }
+        glVertexAttribPointer(static_cast<GLuint>(location), format.size, format.type, format.normalized,
+                              static_cast<GLsizei>(stream.stride), pointer);
+        attribMask |= 1u << location;
     }
-    DisableUnusedArrays(clientMask, attribMask);
-    if (!program)
-    {
-        // Direct3D's values for what the vertices lack.
-        if (!(clientMask & kColorArray))
-            glColor4f(1.f, 1.f, 1.f, 1.f);
-        if (!(clientMask & kNormalArray))
-            glNormal3f(0.f, 0.f, 0.f);
-        if (!(clientMask & kSecondaryColorArray))
-            glSecondaryColor3f(0.f, 0.f, 0.f);
-        for (DWORD unit = 0; unit < m_stageSetup.activeUnits; ++unit)
-            if (!(clientMask & (kTexCoordArray0 << unit)))
-                glMultiTexCoord4f(GL_TEXTURE0 + unit, 0.f, 0.f, 0.f, 1.f);
-    }
-    glClientActiveTexture(GL_TEXTURE0);
+    EnableAttributes(attribMask);
     m_inputKey = key;
     m_inputValid = true;
-    m_inputHasPosition = program ? (attribMask & 1u) != 0 : (clientMask & kVertexArray) != 0;
+    m_inputHasPosition = (attribMask & 1u) != 0;
     return m_inputHasPosition;
 }
 
-void cDevice::DisableUnusedArrays(uint32_t clientMask, uint32_t attribMask)
+void cDevice::EnableAttributes(uint32_t attribMask)
 {
-    const uint32_t clientChanged = m_enabledClientArrays ^ clientMask;
-    for (uint32_t bits = clientChanged; bits; bits &= bits - 1)
-    {
-        const uint32_t bit = bits & (~bits + 1);
-        SetClientArray(bit, (clientMask & bit) != 0);
-    }
-    m_enabledClientArrays = clientMask;
-    const uint32_t attribChanged = m_enabledAttribs ^ attribMask;
+    const uint32_t changed = m_enabledAttribs ^ attribMask;
     for (uint32_t location = 0; location < 16; ++location)
     {
-        if (!(attribChanged & (1u << location)))
+        if (!(changed & (1u << location)))
             continue;
         if (attribMask & (1u << location))
             glEnableVertexAttribArray(location);

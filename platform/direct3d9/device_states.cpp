@@ -36,21 +36,6 @@ bool IsStencilState(D3DRENDERSTATETYPE state)
            (state >= D3DRS_TWOSIDEDSTENCILMODE && state <= D3DRS_CCW_STENCILFUNC);
 }
 
-bool IsFogState(D3DRENDERSTATETYPE state)
-{
-    switch (state)
-    {
-    case D3DRS_FOGENABLE:
-    case D3DRS_FOGCOLOR:
-    case D3DRS_FOGTABLEMODE:
-    case D3DRS_FOGSTART:
-    case D3DRS_FOGEND:
-    case D3DRS_FOGDENSITY:
-    case D3DRS_FOGVERTEXMODE: return true;
-    default: return false;
-    }
-}
-
 bool IsPointState(D3DRENDERSTATETYPE state)
 {
     switch (state)
@@ -87,6 +72,8 @@ HRESULT cDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
     if (m_state.renderStates[state] == value)
         return D3D_OK;
     m_state.renderStates[state] = value;
+    // Most states pick the generated code; the key is only made again.
+    m_programDirty = true;
     MakeCurrent();
     ApplyRenderState(state);
     return D3D_OK;
@@ -114,10 +101,11 @@ void cDevice::ApplyRenderState(D3DRENDERSTATETYPE state)
         return ApplyBlend();
     if (IsStencilState(state))
         return ApplyStencil();
-    if (IsFogState(state))
-        return ApplyFog();
     if (IsPointState(state))
+    {
+        Changed(kGroupPoints);
         return ApplyPointSize();
+    }
     switch (state)
     {
     case D3DRS_ZENABLE: Enable(GL_DEPTH_TEST, value != D3DZB_FALSE); break;
@@ -135,32 +123,16 @@ void cDevice::ApplyRenderState(D3DRENDERSTATETYPE state)
         break;
     case D3DRS_CULLMODE: ApplyCull(); break;
     case D3DRS_ZFUNC: glDepthFunc(CompareFunc(value)); break;
-    case D3DRS_TEXTUREFACTOR: m_stagesDirty = true; break;
-    case D3DRS_LIGHTING:
-        Enable(GL_LIGHTING, value != 0);
-        m_colorMaterial = -1;
-        break;
-    case D3DRS_AMBIENT:
-    {
-        float ambient[4];
-        ColorToFloats(value, ambient);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        break;
-    }
-    case D3DRS_SPECULARENABLE:
-        m_materialDirty = m_lightsDirty = true;
-        m_colorMaterial = -1;
-        break;
-    case D3DRS_COLORVERTEX:
-    case D3DRS_DIFFUSEMATERIALSOURCE:
-    case D3DRS_AMBIENTMATERIALSOURCE:
-    case D3DRS_SPECULARMATERIALSOURCE:
-    case D3DRS_EMISSIVEMATERIALSOURCE: m_colorMaterial = -1; break;
-    case D3DRS_NORMALIZENORMALS: Enable(GL_NORMALIZE, value != 0); break;
+    case D3DRS_TEXTUREFACTOR: Changed(kGroupStages); break;
+    case D3DRS_AMBIENT: Changed(kGroupMaterial); break;
+    case D3DRS_FOGCOLOR:
+    case D3DRS_FOGSTART:
+    case D3DRS_FOGEND:
+    case D3DRS_FOGDENSITY: Changed(kGroupFog); break;
     case D3DRS_CLIPPLANEENABLE:
         for (DWORD i = 0; i < kClipPlanes; ++i)
             Enable(GL_CLIP_DISTANCE0 + i, (value >> i) & 1);
-        m_lightsDirty = true;
+        Changed(kGroupClipPlanes);
         ++m_programUniformGeneration;
         break;
     case D3DRS_POINTSPRITEENABLE: break; // applied per draw: it only affects point lists
@@ -243,23 +215,6 @@ void cDevice::ApplyStencil()
                             StencilOp(rs[D3DRS_STENCILPASS]));
     }
     glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-}
-
-void cDevice::ApplyFog()
-{
-    const DWORD* rs = m_state.renderStates;
-    const DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
-    const bool on = rs[D3DRS_FOGENABLE] && mode != D3DFOG_NONE;
-    // A pixel program gets its fog in the program.
-    Enable(GL_FOG, on && !m_pixelShader);
-    glFogi(GL_FOG_MODE, mode == D3DFOG_EXP ? GL_EXP : mode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
-    glFogf(GL_FOG_START, DwordToFloat(rs[D3DRS_FOGSTART]));
-    glFogf(GL_FOG_END, DwordToFloat(rs[D3DRS_FOGEND]));
-    glFogf(GL_FOG_DENSITY, DwordToFloat(rs[D3DRS_FOGDENSITY]));
-    float color[4];
-    ColorToFloats(rs[D3DRS_FOGCOLOR], color);
-    glFogfv(GL_FOG_COLOR, color);
-    ++m_programUniformGeneration;
 }
 
 void cDevice::ApplyCull()
@@ -345,11 +300,22 @@ HRESULT cDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
     const GLenum oldTarget = previous ? previous->Storage().Target() : GL_NONE;
     const GLenum newTarget = binding ? binding->Storage().Target() : GL_NONE;
     m_textures[stage] = texture;
-    glBindTextureUnit(stage, binding ? binding->Storage().Name() : 0);
+    BindTexture(stage);
     // The stage cascade depends only on which kind of texture a stage has.
     if (oldTarget != newTarget)
-        m_stagesDirty = true;
+        m_programDirty = true;
     return D3D_OK;
+}
+
+// The texture, or its sRGB-decoding view with SRGBTEXTURE.
+void cDevice::BindTexture(DWORD stage)
+{
+    cTextureBinding* binding = m_textures[stage] ? TextureBindingOf(m_textures[stage]) : nullptr;
+    GLuint name = 0;
+    if (binding)
+        name = m_state.samplerStates[stage][D3DSAMP_SRGBTEXTURE] ? binding->Storage().SrgbView()
+                                                                  : binding->Storage().Name();
+    glBindTextureUnit(stage, name);
 }
 
 HRESULT cDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture)
@@ -369,7 +335,9 @@ HRESULT cDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type
     if (m_state.stageStates[stage][type] == value)
         return D3D_OK;
     m_state.stageStates[stage][type] = value;
-    m_stagesDirty = true;
+    m_programDirty = true;
+    if (type == D3DTSS_CONSTANT)
+        Changed(kGroupStages);
     return D3D_OK;
 }
 
@@ -433,6 +401,7 @@ void cDevice::ApplySamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type)
         glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(level));
         break;
     }
+    case D3DSAMP_SRGBTEXTURE: BindTexture(sampler); break;
     case D3DSAMP_MIPMAPLODBIAS: glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, DwordToFloat(ss[type])); break;
     case D3DSAMP_MAXMIPLEVEL: glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[type])); break;
     default: break;
@@ -468,11 +437,20 @@ HRESULT cDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matr
     if (!slot)
         return D3D_OK;
     *slot = *matrix;
-    m_transformsDirty = true;
-    if (state == D3DTS_VIEW)
-        m_lightsDirty = true;
     if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
-        m_stagesDirty = true;
+    {
+        Changed(kGroupTextureMatrices);
+        return D3D_OK;
+    }
+    Changed(kGroupTransforms);
+    if (state == D3DTS_VIEW)
+    {
+        // Lights and clip planes are carried into eye space.
+        Changed(kGroupLights);
+        Changed(kGroupClipPlanes);
+    }
+    if (state == D3DTS_PROJECTION)
+        m_programDirty = true; // the table fog's depth follows the projection
     return D3D_OK;
 }
 
@@ -524,7 +502,8 @@ void cDevice::ApplyViewport()
                static_cast<GLsizei>(vp.Height));
     glDepthRange(vp.MinZ, vp.MaxZ);
     m_viewportDirty = false;
-    m_transformsDirty = true;
+    Changed(kGroupTransforms);
+    Changed(kGroupPoints);
     ++m_programUniformGeneration;
     ApplyPointSize();
 }
@@ -534,7 +513,7 @@ HRESULT cDevice::SetMaterial(const D3DMATERIAL9* material)
     if (!material)
         return D3DERR_INVALIDCALL;
     m_state.material = *material;
-    m_materialDirty = true;
+    Changed(kGroupMaterial);
     return D3D_OK;
 }
 
@@ -551,7 +530,8 @@ HRESULT cDevice::SetLight(DWORD index, const D3DLIGHT9* light)
     if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
     m_state.lights[index].light = *light;
-    m_lightsDirty = true;
+    Changed(kGroupLights);
+    m_programDirty = true;
     return D3D_OK;
 }
 
@@ -577,7 +557,8 @@ HRESULT cDevice::LightEnable(DWORD index, BOOL enable)
         it = m_state.lights.emplace(index, slot).first;
     }
     it->second.enabled = enable != FALSE;
-    m_lightsDirty = true;
+    Changed(kGroupLights);
+    m_programDirty = true;
     return D3D_OK;
 }
 
@@ -595,7 +576,7 @@ HRESULT cDevice::SetClipPlane(DWORD index, const float* plane)
     if (!plane || index >= kClipPlanes)
         return D3DERR_INVALIDCALL;
     std::memcpy(m_state.clipPlanes[index], plane, sizeof m_state.clipPlanes[index]);
-    m_lightsDirty = true;
+    Changed(kGroupClipPlanes);
     ++m_programUniformGeneration;
     return D3D_OK;
 }
@@ -635,6 +616,8 @@ HRESULT cDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
         return D3DERR_INVALIDCALL;
     m_declaration = ours;
     m_fvf = 0;
+    m_inputs = ours ? InputsOf(*ours) : sVertexInputs();
+    m_programDirty = true;
     return D3D_OK;
 }
 
@@ -655,7 +638,12 @@ HRESULT cDevice::SetFVF(DWORD fvf)
             return D3DERR_INVALIDCALL;
         it = m_fvfDeclarations.emplace(fvf, new cVertexDeclaration(this, std::move(elements), false)).first;
     }
-    m_declaration = it->second;
+    if (m_declaration != it->second)
+    {
+        m_declaration = it->second;
+        m_inputs = InputsOf(*m_declaration);
+        m_programDirty = true;
+    }
     m_fvf = fvf;
     return D3D_OK;
 }
@@ -745,7 +733,7 @@ HRESULT cDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9*
     MakeCurrent();
     std::string error;
     if (cGLProgram* program = m_programs.Get(&m_lastCreatedVertexShader->Blob(),
-                                             &static_cast<cPixelShader*>(*shader)->Blob(), CurrentVariant(true), error))
+                                             &static_cast<cPixelShader*>(*shader)->Blob(), sProgramVariant(), error))
     {
         program->WarmUp();
         glUseProgram(m_currentProgram);
@@ -759,6 +747,8 @@ HRESULT cDevice::SetVertexShader(IDirect3DVertexShader9* shader)
     auto* ours = dynamic_cast<cVertexShader*>(shader);
     if (shader && !ours)
         return D3DERR_INVALIDCALL;
+    if (m_vertexShader != ours)
+        m_programDirty = true;
     m_vertexShader = ours;
     return D3D_OK;
 }
@@ -776,8 +766,7 @@ HRESULT cDevice::SetPixelShader(IDirect3DPixelShader9* shader)
     if (m_pixelShader == ours)
         return D3D_OK;
     m_pixelShader = ours;
-    MakeCurrent();
-    ApplyFog();
+    m_programDirty = true;
     return D3D_OK;
 }
 

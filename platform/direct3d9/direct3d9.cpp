@@ -110,6 +110,10 @@ HRESULT cDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFO
         return D3DERR_NOTAVAILABLE;
     if ((usage & D3DUSAGE_RENDERTARGET) && (info->kind != eFormatKind::Color || !info->renderable))
         return D3DERR_NOTAVAILABLE;
+    if ((usage & (D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE)) && info->srgbFormat == 0)
+        return D3DERR_NOTAVAILABLE;
+    if ((usage & D3DUSAGE_QUERY_SRGBWRITE) && !info->renderable)
+        return D3DERR_NOTAVAILABLE;
     if ((usage & D3DUSAGE_AUTOGENMIPMAP) && info->kind != eFormatKind::Color)
         return D3DOK_NOAUTOGEN;
     return D3D_OK;
@@ -152,7 +156,8 @@ void cDirect3D9::FillCaps(D3DCAPS9& caps)
     caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
     caps.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
                       D3DPRASTERCAPS_ANISOTROPY | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG |
-                      D3DPRASTERCAPS_SCISSORTEST;
+                      D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_MULTISAMPLE_TOGGLE;
+    caps.PrimitiveMiscCaps = D3DPMISCCAPS_TSSARGTEMP | D3DPMISCCAPS_PERSTAGECONSTANT;
     caps.ZCmpCaps = caps.AlphaCmpCaps = 0xFF;
     caps.SrcBlendCaps = caps.DestBlendCaps = 0x3FFF;
     caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
@@ -170,7 +175,9 @@ void cDirect3D9::FillCaps(D3DCAPS9& caps)
     caps.MaxVertexW = 1e10f;
     caps.StencilCaps = 0xFF;
     caps.FVFCaps = 8;
-    caps.TextureOpCaps = 0x03FFFFFF;
+    // Every stage operation but premodulation and bump mapping.
+    caps.TextureOpCaps = (D3DTEXOPCAPS_LERP << 1) - 1;
+    caps.TextureOpCaps &= ~(D3DTEXOPCAPS_PREMODULATE | D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE);
     caps.MaxTextureBlendStages = 8;
     caps.MaxSimultaneousTextures = 8;
     caps.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |

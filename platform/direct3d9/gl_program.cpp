@@ -1,5 +1,7 @@
 #include "gl_program.h"
 
+#include "fixed_function_code.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -138,8 +140,10 @@ std::string VertexSource(const sShaderBlob& vertex, bool fixedFunctionPixel)
             if (vertex.WritesOutput(semantic))
                 text += "    gl_TexCoord[" + std::to_string(i) + "] = " + output(semantic, "") + ";\n";
         }
-        text += "    gl_FogFragCoord = gl_Position.w;\n";
     }
+    // The vertex fog factor; a program without a FOG output fogs fully.
+    const sShaderVarying* fog = FindOutput(vertex, "FOG0");
+    text += "    gl_FogFragCoord = " + (fog ? Convert("d3d_v_FOG0", fog->components, 1) : std::string("0.0")) + ";\n";
     text += "    gl_Position.y *= d3d_posfixup.z;\n    gl_Position.xy += d3d_posfixup.xy * gl_Position.w;\n}\n";
     return text;
 }
@@ -155,22 +159,6 @@ std::string AlphaTest(uint32_t function)
            "        if (!(" + std::string(kCompare[function]) + "))\n            discard;\n    }\n";
 }
 
-std::string Fog(uint32_t mode)
-{
-    if (mode < 1 || mode > 3)
-        return "";
-    std::string text = "    {\n        float d = d3d_fogparams.w > 0.5 ? gl_FragCoord.z : 1.0 / gl_FragCoord.w;\n";
-    if (mode == 1)
-        text += "        float f = exp(-d3d_fogparams.z * d);\n";
-    else if (mode == 2)
-        text += "        float f = exp(-(d3d_fogparams.z * d) * (d3d_fogparams.z * d));\n";
-    else
-        text += "        float range = d3d_fogparams.y - d3d_fogparams.x;\n"
-                "        float f = range != 0.0 ? (d3d_fogparams.y - d) / range : (d < d3d_fogparams.y ? 1.0 : 0.0);\n";
-    text += "        d3d_o_COLOR0.rgb = mix(d3d_fogcolor.rgb, d3d_o_COLOR0.rgb, clamp(f, 0.0, 1.0));\n    }\n";
-    return text;
-}
-
 std::string PixelSource(const sShaderBlob& pixel, const sShaderBlob* vertex, const sProgramVariant& variant)
 {
     std::string body = pixel.glsl;
@@ -178,8 +166,11 @@ std::string PixelSource(const sShaderBlob& pixel, const sShaderBlob* vertex, con
     std::string text = kVersion + body;
     text += "\nuniform vec4 d3d_fogcolor;\nuniform vec4 d3d_fogparams;\nuniform float d3d_alpharef;\n"
             "void main()\n{\n" + fill + "    d3d_main();\n";
-    if (pixel.WritesOutput("COLOR0"))
-        text += AlphaTest(variant.alphaFunc) + Fog(variant.fogMode);
+    if (pixel.WritesOutput("COLOR0")) {
+        text += AlphaTest(variant.alphaFunc) + FogCode(variant.fogSource, variant.fogMode, "d3d_o_COLOR0");
+        if (variant.srgbWrite)
+            text += SrgbWriteCode("d3d_o_COLOR0");
+    }
     return text + "}\n";
 }
 
@@ -213,11 +204,18 @@ std::vector<GLint> SamplerLocations(GLuint program, const sShaderBlob* blob)
 
 } // namespace
 
+uint64_t NewFixedCodeId()
+{
+    static uint64_t last = 0;
+    return (uint64_t(1) << 63) | ++last;
+}
+
 std::unique_ptr<cGLProgram> cGLProgram::Link(const sShaderBlob* vertex, const sShaderBlob* pixel,
-                                             const sProgramVariant& variant, std::string& error)
+                                             const sProgramVariant& variant, std::string& error,
+                                             const sFixedCode* fixedVertex, const sFixedCode* fixedPixel)
 {
     error.clear();
-    if (!vertex && !pixel) {
+    if (!vertex && !pixel && !fixedVertex && !fixedPixel) {
         error = "nothing to link";
         return nullptr;
     }
@@ -225,9 +223,12 @@ std::unique_ptr<cGLProgram> cGLProgram::Link(const sShaderBlob* vertex, const sS
         error = "program of the wrong stage";
         return nullptr;
     }
-    const GLuint vs = vertex ? CompileShader(GL_VERTEX_SHADER, VertexSource(*vertex, !pixel), error) : 0;
-    const GLuint ps = pixel ? CompileShader(GL_FRAGMENT_SHADER, PixelSource(*pixel, vertex, variant), error) : 0;
-    if ((vertex && !vs) || (pixel && !ps)) {
+    const bool fixedPixels = !pixel;
+    const std::string vertexText = vertex ? VertexSource(*vertex, fixedPixels) : fixedVertex ? fixedVertex->glsl : "";
+    const std::string pixelText = pixel ? PixelSource(*pixel, vertex, variant) : fixedPixel ? fixedPixel->glsl : "";
+    const GLuint vs = vertexText.empty() ? 0 : CompileShader(GL_VERTEX_SHADER, vertexText, error);
+    const GLuint ps = pixelText.empty() ? 0 : CompileShader(GL_FRAGMENT_SHADER, pixelText, error);
+    if ((!vertexText.empty() && !vs) || (!pixelText.empty() && !ps)) {
         glDeleteShader(vs);
         glDeleteShader(ps);
         return nullptr;
@@ -249,17 +250,19 @@ std::unique_ptr<cGLProgram> cGLProgram::Link(const sShaderBlob* vertex, const sS
         return nullptr;
     }
     const GLuint id = program->m_program;
-    program->m_writesPointSize = vertex && vertex->glsl.find("gl_PointSize") != std::string::npos;
+    program->m_writesPointSize =
+        vertexText.find("gl_PointSize") != std::string::npos;
     sProgramUniforms& u = program->m_uniforms;
     u.vertexConstants = glGetUniformLocation(id, kVertexConstantsName);
     u.pixelConstants = glGetUniformLocation(id, kPixelConstantsName);
     u.posFixup = glGetUniformLocation(id, "d3d_posfixup");
     u.clipPlanes = glGetUniformLocation(id, "d3d_clipplanes");
-    u.fogColor = glGetUniformLocation(id, "d3d_fogcolor");
-    u.fogParams = glGetUniformLocation(id, "d3d_fogparams");
     u.alphaRef = glGetUniformLocation(id, "d3d_alpharef");
     if (u.posFixup >= 0)
         glProgramUniform4f(id, u.posFixup, 0.0f, 0.0f, 1.0f, 0.0f);
+    FindFixedUniforms(id, program->m_fixedUniforms);
+    if (fixedPixel)
+        SetFixedSamplers(id);
     program->m_vertexRegisters = vertex ? vertex->constantRegisters : 0;
     program->m_pixelRegisters = pixel ? pixel->constantRegisters : 0;
     program->m_vertexSamplers = SamplerLocations(id, vertex);
@@ -355,12 +358,14 @@ bool cGLProgramCache::sKeyLess::operator()(const tKey& a, const tKey& b) const
 }
 
 cGLProgram* cGLProgramCache::Get(const sShaderBlob* vertex, const sShaderBlob* pixel, const sProgramVariant& variant,
-                                 std::string& error)
+                                 std::string& error, const sFixedCode* fixedVertex, const sFixedCode* fixedPixel)
 {
-    const tKey key{vertex ? vertex->programId : 0, pixel ? pixel->programId : 0, variant};
+    const uint64_t vertexId = vertex ? vertex->programId : fixedVertex ? fixedVertex->id : 0;
+    const uint64_t pixelId = pixel ? pixel->programId : fixedPixel ? fixedPixel->id : 0;
+    const tKey key{vertexId, pixelId, variant};
     auto found = m_programs.find(key);
     if (found == m_programs.end()) {
-        found = m_programs.emplace(key, cGLProgram::Link(vertex, pixel, variant, error)).first;
+        found = m_programs.emplace(key, cGLProgram::Link(vertex, pixel, variant, error, fixedVertex, fixedPixel)).first;
         if (!found->second)
             m_failures[key] = error;
     }

@@ -134,13 +134,17 @@ TEST_F(D3D9DrawTest, AlphaTestAndBlending)
     EXPECT_TRUE(Near(At(pixels, 50, 60), 0x807F00));
 }
 
-TEST_F(D3D9DrawTest, FogFromEyeDepth)
+TEST_F(D3D9DrawTest, TableFogFromEyeDepthOrDepthBuffer)
 {
-    // Orthographic view of z 0..10: the quad at z 2 is 2 units from the eye.
-    D3DMATRIX projection{};
-    projection._11 = projection._22 = projection._44 = 1.f;
-    projection._33 = 0.1f;
-    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+    // A quad at eye depth 2: a perspective projection (near 1, far 10) fogs
+    // by the eye depth, an orthographic one by the depth buffer's z (0.2).
+    D3DMATRIX perspective{};
+    perspective._11 = perspective._22 = perspective._34 = 1.f;
+    perspective._33 = 10.f / 9.f;
+    perspective._43 = -10.f / 9.f;
+    D3DMATRIX orthographic{};
+    orthographic._11 = orthographic._22 = orthographic._44 = 1.f;
+    orthographic._33 = 0.1f;
     m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     m_device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     m_device->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
@@ -150,18 +154,23 @@ TEST_F(D3D9DrawTest, FogFromEyeDepth)
     m_device->SetRenderState(D3DRS_FOGEND, *reinterpret_cast<const DWORD*>(&end));
     struct sCase
     {
+        const D3DMATRIX* projection;
         DWORD mode;
         float fog; // share of the object's own colour
-    } cases[] = {{D3DFOG_EXP2, 0.77880f}, {D3DFOG_EXP, 0.60653f}, {D3DFOG_LINEAR, 0.5f}};
+    } cases[] = {{&perspective, D3DFOG_EXP2, 0.77880f}, {&perspective, D3DFOG_EXP, 0.60653f},
+                 {&perspective, D3DFOG_LINEAR, 0.5f},    {&orthographic, D3DFOG_EXP2, 0.99750f},
+                 {&orthographic, D3DFOG_EXP, 0.95123f},  {&orthographic, D3DFOG_LINEAR, 0.95f}};
     for (const sCase& c : cases)
     {
+        m_device->SetTransform(D3DTS_PROJECTION, c.projection);
         m_device->SetRenderState(D3DRS_FOGTABLEMODE, c.mode);
         Clear(0xFF000000);
         DrawQuad(0xFFFF0000, 2.f);
         const std::vector<uint32_t> pixels = ReadBackBuffer();
         const uint32_t red = static_cast<uint32_t>(c.fog * 255.f + 0.5f);
         const uint32_t blue = static_cast<uint32_t>((1.f - c.fog) * 255.f + 0.5f);
-        EXPECT_TRUE(Near(At(pixels, 32, 32), (red << 16) | blue)) << "fog mode " << c.mode;
+        EXPECT_TRUE(Near(At(pixels, 32, 32), (red << 16) | blue))
+            << "fog mode " << c.mode << (c.projection == &perspective ? " perspective" : " orthographic");
     }
 }
 

@@ -165,7 +165,8 @@ TEST_F(D3D9ShaderTest, FogAppliesAfterThePixelProgram)
     SetLeftHalfTransform();
     const float tint[4] = {1.f, 1.f, 1.f, 1.f};
     m_device->SetPixelShaderConstantF(0, tint, 1);
-    // Orthographic: the eye depth is 1 everywhere; linear fog 0..2 gives half.
+    // With a vertex program table fog goes by the depth buffer's z (0.5
+    // here): linear fog 0..2 leaves three quarters.
     const float start = 0.f, end = 2.f;
     m_device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     m_device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
@@ -174,7 +175,7 @@ TEST_F(D3D9ShaderTest, FogAppliesAfterThePixelProgram)
     m_device->SetRenderState(D3DRS_FOGEND, *reinterpret_cast<const DWORD*>(&end));
     Clear(0xFF000000);
     DrawUnitQuad(0xFFFF0000);
-    EXPECT_TRUE(Near(At(ReadBackBuffer(), 16, 32), 0x800080, 3));
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), 16, 32), 0xBF0040, 3));
     texture->Release();
 }
 

@@ -169,18 +169,20 @@ TEST_F(ProgramTest, FogAfterThePixelProgramAndAlphaTest)
     m_pixelRegisters.Set(0, blue, 1);
 
     sProgramVariant fog;
+    fog.fogSource = quorbel::d3d::eFogSource::DepthW;
     fog.fogMode = 3; // linear from 0 to 4 at eye depth 1 (w = 1): factor 0.75
     ASSERT_TRUE(Use(&vs, &ps, fog));
-    glProgramUniform4f(m_program->Id(), m_program->Uniforms().fogColor, 1.0f, 0.0f, 0.0f, 1.0f);
-    glProgramUniform4f(m_program->Id(), m_program->Uniforms().fogParams, 0.0f, 4.0f, 0.0f, 0.0f);
+    glProgramUniform4f(m_program->Id(), m_program->FixedUniforms().fogColor, 1.0f, 0.0f, 0.0f, 1.0f);
+    glProgramUniform4f(m_program->Id(), m_program->FixedUniforms().fogParams, 0.0f, 4.0f, 0.0f, 0.0f);
     DrawQuad();
     ExpectPixel(m_gl.Pixel(16, 16), {64, 0, 191, 102});
 
     sProgramVariant exp2;
+    exp2.fogSource = quorbel::d3d::eFogSource::DepthW;
     exp2.fogMode = 2; // density 1 at depth 1: exp(-1)
     ASSERT_TRUE(Use(&vs, &ps, exp2));
-    glProgramUniform4f(m_program->Id(), m_program->Uniforms().fogColor, 1.0f, 0.0f, 0.0f, 1.0f);
-    glProgramUniform4f(m_program->Id(), m_program->Uniforms().fogParams, 0.0f, 0.0f, 1.0f, 0.0f);
+    glProgramUniform4f(m_program->Id(), m_program->FixedUniforms().fogColor, 1.0f, 0.0f, 0.0f, 1.0f);
+    glProgramUniform4f(m_program->Id(), m_program->FixedUniforms().fogParams, 0.0f, 0.0f, 1.0f, 0.0f);
     DrawQuad();
     ExpectPixel(m_gl.Pixel(16, 16), {161, 0, 94, 102});
 
@@ -316,6 +318,7 @@ TEST_F(ProgramTest, CacheLinksOncePerPairAndVariantAndForgets)
     ASSERT_NE(first, nullptr) << error;
     EXPECT_EQ(m_cache.Get(&vertex, &pixel, {}, error), first);
     sProgramVariant fog;
+    fog.fogSource = quorbel::d3d::eFogSource::DepthZ;
     fog.fogMode = 1;
     EXPECT_NE(m_cache.Get(&vertex, &pixel, fog, error), first);
     EXPECT_NE(m_cache.Get(&vertex, nullptr, {}, error), nullptr);
