@@ -298,6 +298,10 @@ private:
     uint64_t m_fixedGeneration[kFixedGroups] = {}; // 1 and up (programs start at 0)
     std::unordered_map<std::string, sFixedCode> m_fixedVertexCode; // by key
     std::unordered_map<std::string, sFixedCode> m_fixedPixelCode;
+    sFixedVertexKey m_lastFixedVertexKey{}; // the last looked up
+    sFixedPixelKey m_lastFixedPixelKey{};
+    const sFixedCode* m_lastFixedVertex = nullptr;
+    const sFixedCode* m_lastFixedPixel = nullptr;
     cGLProgramCache m_programs;
     bool m_programWarned = false;
     cFrameCapture m_capture;

@@ -25,11 +25,11 @@ uint32_t IndexSize(D3DFORMAT format)
     return format == D3DFMT_INDEX32 ? 4 : 2;
 }
 
-// The bytes of a key, as a map key.
+// The bytes of a key, as a map key (keys are bytes without padding).
 template <class tKey>
 std::string KeyBytes(const tKey& key)
 {
-    static_assert(std::is_trivially_copyable_v<tKey>);
+    static_assert(std::is_trivially_copyable_v<tKey> && std::has_unique_object_representations_v<tKey>);
     return std::string(reinterpret_cast<const char*>(&key), sizeof key);
 }
 
@@ -206,17 +206,25 @@ bool cDevice::PrepareDraw(GLenum mode)
 
 const sFixedCode& cDevice::FixedVertexCodeFor(const sFixedVertexKey& key)
 {
+    if (m_lastFixedVertex && std::memcmp(&key, &m_lastFixedVertexKey, sizeof key) == 0)
+        return *m_lastFixedVertex;
     auto [found, added] = m_fixedVertexCode.try_emplace(KeyBytes(key));
     if (added)
         found->second = {NewFixedCodeId(), FixedVertexCode(key)};
+    m_lastFixedVertexKey = key;
+    m_lastFixedVertex = &found->second;
     return found->second;
 }
 
 const sFixedCode& cDevice::FixedPixelCodeFor(const sFixedPixelKey& key)
 {
+    if (m_lastFixedPixel && std::memcmp(&key, &m_lastFixedPixelKey, sizeof key) == 0)
+        return *m_lastFixedPixel;
     auto [found, added] = m_fixedPixelCode.try_emplace(KeyBytes(key));
     if (added)
         found->second = {NewFixedCodeId(), FixedPixelCode(key)};
+    m_lastFixedPixelKey = key;
+    m_lastFixedPixel = &found->second;
     return found->second;
 }
 

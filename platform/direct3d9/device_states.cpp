@@ -51,6 +51,32 @@ bool IsPointState(D3DRENDERSTATETYPE state)
     }
 }
 
+// States that pick the program (the generated fixed-function code, or the
+// fog and sRGB variant of a pixel program).
+bool SelectsProgram(D3DRENDERSTATETYPE state)
+{
+    switch (state)
+    {
+    case D3DRS_LIGHTING:
+    case D3DRS_SPECULARENABLE:
+    case D3DRS_LOCALVIEWER:
+    case D3DRS_NORMALIZENORMALS:
+    case D3DRS_COLORVERTEX:
+    case D3DRS_DIFFUSEMATERIALSOURCE:
+    case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_SPECULARMATERIALSOURCE:
+    case D3DRS_EMISSIVEMATERIALSOURCE:
+    case D3DRS_FOGENABLE:
+    case D3DRS_FOGTABLEMODE:
+    case D3DRS_FOGVERTEXMODE:
+    case D3DRS_RANGEFOGENABLE:
+    case D3DRS_POINTSCALEENABLE:
+    case D3DRS_CLIPPLANEENABLE:
+    case D3DRS_SRGBWRITEENABLE: return true;
+    default: return false;
+    }
+}
+
 void Enable(GLenum cap, bool on)
 {
     if (on)
@@ -72,8 +98,8 @@ HRESULT cDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
     if (m_state.renderStates[state] == value)
         return D3D_OK;
     m_state.renderStates[state] = value;
-    // Most states pick the generated code; the key is only made again.
-    m_programDirty = true;
+    if (SelectsProgram(state))
+        m_programDirty = true;
     MakeCurrent();
     ApplyRenderState(state);
     return D3D_OK;
@@ -233,28 +259,14 @@ void cDevice::ApplyCull()
     }
 }
 
+// The size of points from a vertex program that writes none: POINTSIZE as
+// it is (point scaling is fixed-function vertex processing, done in its code).
 void cDevice::ApplyPointSize()
 {
     const DWORD* rs = m_state.renderStates;
-    float size = DwordToFloat(rs[D3DRS_POINTSIZE]);
-    if (rs[D3DRS_POINTSCALEENABLE])
-    {
-        // Direct3D scales by the viewport height: size = Vh * Si / sqrt(A + B d + C d^2).
-        const float attenuation[3] = {DwordToFloat(rs[D3DRS_POINTSCALE_A]), DwordToFloat(rs[D3DRS_POINTSCALE_B]),
-                                      DwordToFloat(rs[D3DRS_POINTSCALE_C])};
-        glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, attenuation);
-        size *= static_cast<float>(m_state.viewport.Height);
-    }
-    else
-    {
-        const float none[3] = {1.f, 0.f, 0.f};
-        glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, none);
-    }
-    const float minimum = std::max(DwordToFloat(rs[D3DRS_POINTSIZE_MIN]), 0.f);
+    const float minimum = std::max(DwordToFloat(rs[D3DRS_POINTSIZE_MIN]), 1e-3f);
     const float maximum = std::max(DwordToFloat(rs[D3DRS_POINTSIZE_MAX]), minimum);
-    glPointParameterf(GL_POINT_SIZE_MIN, minimum);
-    glPointParameterf(GL_POINT_SIZE_MAX, maximum);
-    glPointSize(std::clamp(size, std::max(minimum, 1e-3f), std::max(maximum, 1e-3f)));
+    glPointSize(std::clamp(DwordToFloat(rs[D3DRS_POINTSIZE]), minimum, maximum));
 }
 
 void cDevice::ApplyScissor()
@@ -335,9 +347,10 @@ HRESULT cDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type
     if (m_state.stageStates[stage][type] == value)
         return D3D_OK;
     m_state.stageStates[stage][type] = value;
-    m_programDirty = true;
     if (type == D3DTSS_CONSTANT)
         Changed(kGroupStages);
+    else
+        m_programDirty = true;
     return D3D_OK;
 }
 
@@ -436,6 +449,9 @@ HRESULT cDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matr
     D3DMATRIX* slot = TransformSlot(m_state, state);
     if (!slot)
         return D3D_OK;
+    // The table fog's depth follows the kind of projection.
+    if (state == D3DTS_PROJECTION && IsOrthographicProjection(*slot) != IsOrthographicProjection(*matrix))
+        m_programDirty = true;
     *slot = *matrix;
     if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
     {
@@ -449,8 +465,6 @@ HRESULT cDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matr
         Changed(kGroupLights);
         Changed(kGroupClipPlanes);
     }
-    if (state == D3DTS_PROJECTION)
-        m_programDirty = true; // the table fog's depth follows the projection
     return D3D_OK;
 }
 
@@ -505,7 +519,6 @@ void cDevice::ApplyViewport()
     Changed(kGroupTransforms);
     Changed(kGroupPoints);
     ++m_programUniformGeneration;
-    ApplyPointSize();
 }
 
 HRESULT cDevice::SetMaterial(const D3DMATERIAL9* material)
@@ -529,9 +542,11 @@ HRESULT cDevice::SetLight(DWORD index, const D3DLIGHT9* light)
 {
     if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
-    m_state.lights[index].light = *light;
+    sLightSlot& slot = m_state.lights[index];
+    if (slot.light.Type != light->Type)
+        m_programDirty = true;
+    slot.light = *light;
     Changed(kGroupLights);
-    m_programDirty = true;
     return D3D_OK;
 }
 
@@ -556,9 +571,10 @@ HRESULT cDevice::LightEnable(DWORD index, BOOL enable)
         slot.light.Direction = {0.f, 0.f, 1.f};
         it = m_state.lights.emplace(index, slot).first;
     }
+    if (it->second.enabled != (enable != FALSE))
+        m_programDirty = true;
     it->second.enabled = enable != FALSE;
     Changed(kGroupLights);
-    m_programDirty = true;
     return D3D_OK;
 }
 

@@ -82,11 +82,6 @@ uint8_t MaterialSource(const DWORD* rs, D3DRENDERSTATETYPE state, const sVertexI
     return D3DMCS_MATERIAL;
 }
 
-bool IsOrthographic(const D3DMATRIX& projection)
-{
-    return projection._14 == 0.f && projection._24 == 0.f && projection._34 == 0.f && projection._44 == 1.f;
-}
-
 void Upload4(GLuint program, GLint location, const float* values, GLsizei count = 1)
 {
     if (location >= 0)
@@ -259,6 +254,11 @@ void UploadStages(GLuint program, const sFixedUniforms& u, const sDeviceState& s
 
 } // namespace
 
+bool IsOrthographicProjection(const D3DMATRIX& projection)
+{
+    return projection._14 == 0.f && projection._24 == 0.f && projection._34 == 0.f && projection._44 == 1.f;
+}
+
 sVertexInputs InputsOf(const cVertexDeclaration& declaration)
 {
     sVertexInputs inputs;
@@ -311,7 +311,7 @@ sFogSetup FogSetupOf(const sDeviceState& state, bool vertexProgram, bool pretran
         // Eye depth (w) only where the projection is the device's own and
         // perspective; programs and transformed vertices use the depth z.
         fog.tableMode = static_cast<uint8_t>(table);
-        fog.source = vertexProgram || pretransformed || IsOrthographic(state.projection) ? eFogSource::DepthZ
+        fog.source = vertexProgram || pretransformed || IsOrthographicProjection(state.projection) ? eFogSource::DepthZ
                                                                                           : eFogSource::DepthW;
         return fog;
     }

@@ -5,7 +5,7 @@
 // vertex program and fixed-function pixels, meet through the compatibility
 // built-ins: gl_FrontColor (diffuse), gl_FrontSecondaryColor (specular),
 // gl_TexCoord[i] (the coordinates of stage i) and gl_FogFragCoord (the vertex
-// fog factor, 1 without fog).
+// fog factor).
 
 #include "device_state.h"
 
@@ -107,6 +107,9 @@ struct sFixedPixelKey
 
 // Texture kinds on the stages (0 none, 1 2D, 2 cube).
 using tStageTextures = uint8_t[kTextureStages];
+
+// An orthographic projection: table fog goes by the depth z, not the eye depth.
+bool IsOrthographicProjection(const D3DMATRIX& projection);
 
 // The fog a draw gets. vertexProgram: a vertex program is bound.
 sFogSetup FogSetupOf(const sDeviceState& state, bool vertexProgram, bool pretransformed);
