@@ -33,6 +33,22 @@ std::string KeyBytes(const tKey& key)
     return std::string(reinterpret_cast<const char*>(&key), sizeof key);
 }
 
+// The generated code for a key, made on first use; the last key looked up
+// is kept to skip the map while the states stay.
+template <class tKey>
+const sFixedCode& CodeFor(const tKey& key, tKey& lastKey, const sFixedCode*& last,
+                          std::unordered_map<std::string, sFixedCode>& codes, std::string (*generate)(const tKey&))
+{
+    if (last && std::memcmp(&key, &lastKey, sizeof key) == 0)
+        return *last;
+    auto [found, added] = codes.try_emplace(KeyBytes(key));
+    if (added)
+        found->second = {NewFixedCodeId(), generate(key)};
+    lastKey = key;
+    last = &found->second;
+    return found->second;
+}
+
 // 0 none, 1 2D, 2 cube (the fixed-function pixel key's kinds).
 uint8_t TextureKind(IDirect3DBaseTexture9* texture)
 {
@@ -206,26 +222,12 @@ bool cDevice::PrepareDraw(GLenum mode)
 
 const sFixedCode& cDevice::FixedVertexCodeFor(const sFixedVertexKey& key)
 {
-    if (m_lastFixedVertex && std::memcmp(&key, &m_lastFixedVertexKey, sizeof key) == 0)
-        return *m_lastFixedVertex;
-    auto [found, added] = m_fixedVertexCode.try_emplace(KeyBytes(key));
-    if (added)
-        found->second = {NewFixedCodeId(), FixedVertexCode(key)};
-    m_lastFixedVertexKey = key;
-    m_lastFixedVertex = &found->second;
-    return found->second;
+    return CodeFor(key, m_lastFixedVertexKey, m_lastFixedVertex, m_fixedVertexCode, FixedVertexCode);
 }
 
 const sFixedCode& cDevice::FixedPixelCodeFor(const sFixedPixelKey& key)
 {
-    if (m_lastFixedPixel && std::memcmp(&key, &m_lastFixedPixelKey, sizeof key) == 0)
-        return *m_lastFixedPixel;
-    auto [found, added] = m_fixedPixelCode.try_emplace(KeyBytes(key));
-    if (added)
-        found->second = {NewFixedCodeId(), FixedPixelCode(key)};
-    m_lastFixedPixelKey = key;
-    m_lastFixedPixel = &found->second;
-    return found->second;
+    return CodeFor(key, m_lastFixedPixelKey, m_lastFixedPixel, m_fixedPixelCode, FixedPixelCode);
 }
 
 void cDevice::SelectProgram()

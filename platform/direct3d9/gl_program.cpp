@@ -8,7 +8,7 @@
 namespace quorbel::d3d {
 namespace {
 
-constexpr const char* kVersion = "#version 330 compatibility\n";
+constexpr const char* kVersion = "#version 400 compatibility\n";
 constexpr int kClipPlanes = 6;
 constexpr uint32_t kMaxTexCoords = 8;
 

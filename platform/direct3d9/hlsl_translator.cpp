@@ -258,7 +258,7 @@ bool TranslateSpirv(std::vector<uint32_t> spirv, eShaderStage stage, sTranslatio
         if (!reflector.Run(error))
             return false;
         spirv_cross::CompilerGLSL::Options options;
-        options.version = 330;
+        options.version = 400;
         options.es = false;
         options.vulkan_semantics = false;
         options.enable_420pack_extension = false;

@@ -81,7 +81,7 @@ struct sShaderSampler
 struct sShaderBlob
 {
     eShaderStage stage = eShaderStage::Vertex;
-    // Unique per compilation: names the program's constant storage
+    // Unique per compilation: names the program's sampler stages
     // (shader_constants.h), shared by its constant table and device shader.
     uint64_t programId = 0;
     uint32_t constantRegisters = 0; // vec4 elements of the constant array

@@ -14,13 +14,6 @@ namespace {
 using d3dx9test::Compile;
 using d3dx9test::sCompiled;
 
-DWORD FloatBits(float value)
-{
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 uint32_t Grey(float value)
 {
     const uint32_t v = static_cast<uint32_t>(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f);

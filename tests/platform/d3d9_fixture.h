@@ -30,6 +30,14 @@ struct sTexturedVertex
 };
 
 inline constexpr DWORD kColorFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+
+// A float render state's value.
+inline DWORD FloatBits(float value)
+{
+    DWORD bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 inline constexpr DWORD kTexturedFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 class cD3D9Fixture : public ::testing::Test

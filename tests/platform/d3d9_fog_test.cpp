@@ -6,13 +6,6 @@
 
 namespace {
 
-DWORD FloatBits(float value)
-{
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 class D3D9FogTest : public cD3D9Fixture
 {
 protected:

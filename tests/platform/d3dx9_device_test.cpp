@@ -202,4 +202,45 @@ TEST_F(D3DXDeviceTest, ConstantRegistersAreSharedByEveryProgram)
     EXPECT_EQ(m_device->SetVertexShaderConstantF(255, red, 1), D3D_OK);
 }
 
+// int and bool constants drawn with: a condition and an index.
+TEST_F(D3DXDeviceTest, IntAndBoolConstantsSteerTheProgram)
+{
+    sCompiled ps = Compile(R"(
+bool u_Flag = true;
+int u_Index = 1;
+float4 u_Colors[3] = { {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1} };
+float4 main() : COLOR
+{
+    if (u_Flag)
+        return u_Colors[u_Index];
+    return float4(1, 1, 1, 1);
+}
+)",
+                           "ps_2_0");
+    IDirect3DPixelShader9* shader = CreatePixel(ps);
+    ASSERT_NE(shader, nullptr);
+    m_device->SetPixelShader(shader);
+    ASSERT_EQ(ps.table->SetDefaults(m_device), D3D_OK);
+    struct sCase
+    {
+        BOOL flag;
+        INT index;
+        D3DCOLOR expected;
+    } cases[] = {{TRUE, 1, D3DCOLOR_XRGB(0, 255, 0)}, {TRUE, 2, D3DCOLOR_XRGB(0, 0, 255)},
+                 {FALSE, 2, D3DCOLOR_XRGB(255, 255, 255)}};
+    bool defaults = true;
+    for (const sCase& c : cases)
+    {
+        if (!defaults)
+        {
+            ASSERT_EQ(ps.table->SetBool(m_device, "u_Flag", c.flag), D3D_OK);
+            ASSERT_EQ(ps.table->SetInt(m_device, "u_Index", c.index), D3D_OK);
+        }
+        defaults = false;
+        Clear(D3DCOLOR_XRGB(0, 0, 0));
+        DrawQuad(D3DCOLOR_XRGB(0, 0, 0));
+        EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), c.expected)) << c.flag << " " << c.index;
+    }
+}
+
 } // namespace
