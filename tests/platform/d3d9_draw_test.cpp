@@ -243,7 +243,7 @@ TEST_F(D3D9DrawTest, AddSignedStage)
     const std::vector<uint32_t> pixels = ReadBackBuffer();
     // 0x80 + t - 0x80 (half of 255 rounded) gives about the detail colour.
     EXPECT_TRUE(Near(At(pixels, 32, 32), 0xC0A040));
-    // Without a texture on stage 1 the stage acts as disabled.
+    // Without a texture stage 1 passes the current colour on.
     m_device->SetTexture(1, nullptr);
     Clear(0xFF000000);
     DrawQuad(0xFF808080);
