@@ -18,6 +18,15 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libopenal.so\n";
 }
 
+// The leak checker's record of dynamically allocated thread-local blocks
+// reads stale entries of this glibc (a block of a GL library gets a garbage
+// range), and its tracer then crashes at exit ("Tracer caught signal 11").
+// Without the record those blocks are plain heap blocks to it.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 extern "C" const char* __ubsan_default_options()
 {
     return "print_stacktrace=1:halt_on_error=1";
@@ -32,9 +41,9 @@ void SetTestEnvironment()
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
-    // No shader disk cache and no llvmpipe worker threads: threads still
-    // writing the cache or rasterizing at exit made the leak checker's own
-    // tracer crash now and then.
+    // No shader disk cache and no llvmpipe worker threads: nothing of Mesa
+    // still runs beside the leak checker at exit, and the many test programs
+    // running at once do not each start a thread per core.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     setenv("LP_NUM_THREADS", "0", 0);
     setenv("QUORBEL_TEST_DATA", QUORBEL_TEST_DATA_DIR, 0);
