@@ -133,8 +133,10 @@ void cCommonEngine::RandomizeSeed()
 
 int cCommonEngine::RandomInt(int min, int max)
 {
-    if (max <= min)
+    if (max == min)
         return min;
+    // A reversed range keeps the plain formula: the remainder takes the
+    // sign of the generator's value, so the result lies above min.
     const s64 range = static_cast<s64>(max) - min;
     return static_cast<int>(m_random.Next() % range + min);
 }

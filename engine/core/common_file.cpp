@@ -29,7 +29,7 @@ bool cCommonFile::ReadString(std::string& text)
     if (!IsOpen())
         return false;
     u8 bytes[4] = {};
-    if (Read(bytes, 4, 1) != 1)
+    if (Read(bytes, 1, 4) != 4)
         ThrowException("%s::ReadString : unexpected end of file in '%s'", m_className, GetName());
     const u32 length = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<u32>(bytes[3]) << 24);
     if (length > Remaining())
@@ -41,7 +41,7 @@ bool cCommonFile::ReadString(std::string& text)
     } catch (const std::bad_alloc&) {
         ThrowException("%s::ReadString : failed to allocate memory", m_className);
     }
-    if (length > 0 && Read(value.data(), length, 1) != 1)
+    if (length > 0 && Read(value.data(), 1, length) != length)
         ThrowException("%s::ReadString : unexpected end of file in '%s'", m_className, GetName());
     text = std::move(value);
     return true;

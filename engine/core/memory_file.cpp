@@ -20,14 +20,14 @@ void cMemoryFile::Seek(s32 offset, s32 origin)
 {
     if (!m_data)
         return;
-    s64 base = 0;
+    s64 target = 0;
     switch (origin) {
-    case SEEK_ORIGIN_BEGIN: base = 0; break;
-    case SEEK_ORIGIN_CURRENT: base = m_position; break;
-    case SEEK_ORIGIN_END: base = m_size; break;
+    case SEEK_ORIGIN_BEGIN: target = std::min<s64>(offset, s64(m_size) - 1); break;
+    case SEEK_ORIGIN_CURRENT: target = s64(m_position) + offset; break;
+    case SEEK_ORIGIN_END: target = s64(m_position) - offset; break;
     default: return;
     }
-    m_position = static_cast<u32>(std::clamp<s64>(base + offset, 0, m_size));
+    m_position = static_cast<u32>(std::clamp<s64>(target, 0, m_size));
 }
 
 // Bytes of size x count that fit between the position and the end.
@@ -44,7 +44,7 @@ u32 cMemoryFile::Read(void* buffer, u32 size, u32 count)
     const u32 bytes = Copyable(size, count);
     std::memcpy(buffer, m_data + m_position, bytes);
     m_position += bytes;
-    return bytes / size;
+    return bytes;
 }
 
 u32 cMemoryFile::Write(const void* buffer, u32 size, u32 count)

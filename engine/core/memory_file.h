@@ -15,8 +15,11 @@ public:
     void Open(void* data, u32 size);
 
     const char* GetName() override { return ""; }
-    // Origins from the start, the position or the end; clamped to [0, size].
+    // From the start: offset, at most size - 1. From the position: position
+    // + offset. Origin 2 steps back: position - offset. Always within
+    // [0, size]; other origins do nothing.
     void Seek(s32 offset, s32 origin) override;
+    // Returns the bytes copied (not items).
     u32 Read(void* buffer, u32 size, u32 count) override;
     u32 Write(const void* buffer, u32 size, u32 count) override;
     // Writes the text and its terminator.

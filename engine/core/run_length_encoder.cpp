@@ -30,7 +30,7 @@ void cRunLengthEncoder::Decompress(std::unique_ptr<u8[]>& destination, const u8*
     if (info.packedSize == 0 || info.unpackedSize == 0)
         ThrowException("cRunLengthEncoder::Compress : invalid compression info");
 
-    std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[info.unpackedSize]());
+    std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[info.unpackedSize]);
     if (!buffer)
         ThrowException("cRunLengthEncoder::Decompress : failed to allocate %d bytes for decompressed buffer",
                        static_cast<int>(info.unpackedSize));
@@ -55,6 +55,8 @@ void cRunLengthEncoder::Decompress(std::unique_ptr<u8[]>& destination, const u8*
         out += count;
         in += kRunBytes;
     }
+    if (out != unpacked)
+        ThrowException("cRunLengthEncoder::Decompress : corrupt data, %zu of %zu bytes unpacked", out, unpacked);
     destination = std::move(buffer);
 }
 

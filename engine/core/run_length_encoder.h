@@ -20,8 +20,8 @@ class cRunLengthEncoder
 {
 public:
     // Unpacks info.packedSize bytes of `source` into a new buffer of
-    // info.unpackedSize bytes (bytes the runs leave out stay 0). Throws
-    // cException on null source, zero sizes or runs that overflow either side.
+    // info.unpackedSize bytes. Throws cException on null source, zero sizes,
+    // runs that overflow either side, or data that unpacks to fewer bytes.
     static void Decompress(std::unique_ptr<u8[]>& destination, const u8* source, const sRLEInfo& info);
 };
 

@@ -70,6 +70,8 @@ void cZipFile::Open(const char* archive, const char* member)
     }
     m_memberOpen = true;
     m_name = member;
+    m_archiveName = archive;
+    m_crc = crc32(0, nullptr, 0);
 }
 
 void cZipFile::Reopen()
@@ -78,6 +80,18 @@ void cZipFile::Reopen()
     m_memberOpen = unzOpenCurrentFile(m_archive) == UNZ_OK;
     if (!m_memberOpen)
         ThrowException("cZipFile::Seek : failed to reopen '%s'", m_name.c_str());
+    m_crc = crc32(0, nullptr, 0);
+}
+
+void cZipFile::CheckRead(int result, const void* buffer)
+{
+    if (result < 0)
+        ThrowException("cZipFile::Read : '%s' in archive '%s' is damaged (error %d)", m_name.c_str(),
+                       m_archiveName.c_str(), result);
+    m_crc = crc32(m_crc, static_cast<const Bytef*>(buffer), static_cast<uInt>(result));
+    if (Remaining() == 0 && m_crc != m_info.crc)
+        ThrowException("cZipFile::Read : '%s' in archive '%s' is damaged (its checksum does not match)",
+                       m_name.c_str(), m_archiveName.c_str());
 }
 
 void cZipFile::Skip(u32 bytes)
@@ -124,8 +138,7 @@ u32 cZipFile::Read(void* buffer, u32 size, u32 count)
     if (wanted == 0)
         return 0;
     const int got = unzReadCurrentFile(m_archive, buffer, static_cast<unsigned>(wanted));
-    if (got <= 0)
-        return 0;
+    CheckRead(got, buffer);
     return static_cast<u32>(got) / size;
 }
 

@@ -28,6 +28,7 @@ public:
     const char* GetName() override { return m_name.c_str(); }
     // From the start or forward from the position; anything else throws.
     void Seek(s32 offset, s32 origin) override;
+    // Throws cException when the member's bytes are damaged.
     u32 Read(void* buffer, u32 size, u32 count) override;
     u32 Write(const void* buffer, u32 size, u32 count) override;
     bool WriteString(const std::string& text) override;
@@ -42,11 +43,17 @@ public:
 private:
     void Skip(u32 bytes);
     void Reopen();
+    // Throws when the ZIP reader failed, or when the last byte of the member
+    // was read and the bytes do not match the member's checksum.
+    void CheckRead(int result, const void* buffer);
 
     unzFile m_archive = nullptr;
     bool m_memberOpen = false;
     unz_file_info m_info{};
     std::string m_name;
+    std::string m_archiveName;
+    // Checksum of the bytes read since the member was opened.
+    uLong m_crc = 0;
 };
 
 } // namespace quorbel

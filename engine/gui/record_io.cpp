@@ -7,7 +7,7 @@ namespace quorbel::gui {
 
 void ReadRecordBytes(IFile* file, void* buffer, u32 size, const char* origin)
 {
-    if (file->Read(buffer, size, 1) != 1)
+    if (file->Read(buffer, 1, size) != size)
         ThrowException("%s : unexpected end of file '%s'", origin, file->GetName());
 }
 

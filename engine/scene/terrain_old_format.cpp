@@ -22,6 +22,9 @@ namespace {
 
 // Largest unpacked layer accepted (bytes beyond the blend map are dropped).
 constexpr u32 kMaxUnpackedLayer = 64u << 20;
+// The blend map is not stored texel by texel, so its side is believed only
+// up to this many texels per terrain cell.
+constexpr u32 kMaxBlendTexelsPerCell = 4;
 
 video::ITexture2D* MakeTexture(const std::vector<u8>& texels, u32 size, u32 bytesPerTexel)
 {
@@ -43,7 +46,11 @@ void ReadPackedLayer(cTerrainFileReader& in, std::vector<u8>& blend, u32 channel
     std::vector<u8> packed(info.packedSize);
     in.ReadBytes(packed.data(), info.packedSize, 1, "layer data");
     std::unique_ptr<u8[]> unpacked;
-    cRunLengthEncoder::Decompress(unpacked, packed.data(), info);
+    try {
+        cRunLengthEncoder::Decompress(unpacked, packed.data(), info);
+    } catch (const cException& e) {
+        ThrowException("'%s' : broken layer %u: %s", in.GetName(), channel + 1, e.GetMessage());
+    }
     const size_t count = std::min<size_t>(info.unpackedSize, blend.size() / 4);
     for (size_t j = 0; j < count; ++j)
         blend[j * 4 + channel] = unpacked[j];
@@ -60,7 +67,7 @@ void cTerrain::Load(const std::string& fileName, f32 scale, u32 chunkCells)
         ThrowException("cTerrain::Load : file '%s' not found", fileName.c_str());
     cTerrainFileReader in(file.get());
 
-    const u32 size = in.ReadSide("terrain size", 0, kMaxTerrainSize, true);
+    const u32 size = in.ReadSide("terrain size", 1, kMaxTerrainSize, true);
     // Read with row stride `size`, so one spare row and sample stay 0.
     std::vector<f32> samples(static_cast<size_t>(size + 1) * (size + 1), 0.0f);
     in.ReadBytes(samples.data(), static_cast<u64>(size) * size, 4, "heights");
@@ -74,6 +81,9 @@ void cTerrain::Load(const std::string& fileName, f32 scale, u32 chunkCells)
 
     SetLayerTexture(0, in.ReadString("base layer name").c_str());
     const u32 blendSize = in.ReadSide("blend map size", 0, kMaxTerrainMapSize, false);
+    if (blendSize > size * kMaxBlendTexelsPerCell)
+        ThrowException("'%s' : blend map size %u is too large for a terrain of size %u", in.GetName(), blendSize,
+                       size);
     std::vector<u8> blend(static_cast<size_t>(blendSize) * blendSize * 4, 0);
     for (u32 layer = 1; layer < kTerrainLayers; ++layer) {
         if (in.ReadByte("layer flag") == 0)

@@ -22,7 +22,7 @@ void cImageReader::Fail(const char* text)
 void cImageReader::Read(void* buffer, u64 bytes)
 {
     Require(bytes);
-    if (bytes != 0 && m_file->Read(buffer, static_cast<u32>(bytes), 1) != 1)
+    if (bytes != 0 && m_file->Read(buffer, 1, static_cast<u32>(bytes)) != bytes)
         Fail("unexpected end of file");
 }
 

@@ -17,6 +17,10 @@ namespace quorbel::video {
 namespace {
 
 constexpr u32 kChunkBytes = 4096;
+// The decoder's own working memory; a progressive image keeps all its
+// coefficients (2 bytes each), so this admits progressive images of up to
+// about 9000 by 9000 pixels with chroma subsampling.
+constexpr long kMaxDecoderMemory = 256L << 20;
 
 // Source manager over IFile; a read that ends after data supplies an
 // end-of-image marker so a truncated file finishes cleanly.
@@ -25,6 +29,7 @@ struct sFileSource
     jpeg_source_mgr base;
     IFile* file;
     bool readAny;
+    bool failed;
     JOCTET buffer[kChunkBytes];
 };
 
@@ -37,10 +42,24 @@ struct sErrorHandler
 
 void InitSource(j_decompress_ptr) {}
 
+// A file whose read throws (a damaged archive member) ends the decoding
+// with an error; no exception passes through the library.
+u32 ReadChunk(sFileSource* source)
+{
+    try {
+        return source->file->Read(source->buffer, 1, kChunkBytes);
+    } catch (const cException&) {
+        source->failed = true;
+        return 0;
+    }
+}
+
 boolean FillInputBuffer(j_decompress_ptr info)
 {
     auto* source = reinterpret_cast<sFileSource*>(info->src);
-    const u32 got = source->file->Read(source->buffer, 1, kChunkBytes);
+    const u32 got = ReadChunk(source);
+    if (source->failed)
+        ERREXIT(info, JERR_FILE_READ);
     if (got == 0) {
         if (!source->readAny)
             ERREXIT(info, JERR_INPUT_EMPTY);
@@ -91,6 +110,7 @@ void InstallSource(jpeg_decompress_struct& info, sFileSource& source, IFile* fil
     source.base.next_input_byte = nullptr;
     source.file = file;
     source.readAny = false;
+    source.failed = false;
     info.src = &source.base;
 }
 
@@ -129,6 +149,9 @@ void DecodeImage(sJpegContext* context)
 {
     jpeg_decompress_struct& info = context->info;
     jpeg_read_header(&info, TRUE);
+    // The claimed size is checked before the decoder allocates for it.
+    if (info.image_width > kMaxImageSide || info.image_height > kMaxImageSide)
+        ERREXIT1(&info, JERR_IMAGE_TOO_BIG, kMaxImageSide);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         ERREXIT(&info, JERR_CONVERSION_NOTIMPL);
     if (info.jpeg_color_space == JCS_GRAYSCALE)
@@ -168,6 +191,8 @@ bool Decode(IFile* file, sDecoded* result)
     volatile bool decoded = false;
     if (setjmp(context->errors.jump) == 0) {
         jpeg_create_decompress(&context->info);
+        // Whole-image buffers (progressive files) beyond this are refused.
+        context->info.mem->max_memory_to_use = kMaxDecoderMemory;
         InstallSource(context->info, context->source, file);
         DecodeImage(context);
         decoded = true;

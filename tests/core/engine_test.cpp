@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -268,7 +269,12 @@ TEST_F(EngineTest, RandomNumbersFromASeed)
     EXPECT_EQ(engine->RandomInt(0, 32768), 41); // the same sequence again
 
     EXPECT_EQ(engine->RandomInt(5, 5), 5);
-    EXPECT_EQ(engine->RandomInt(9, 3), 9);
+    // A reversed range: rand() % (max - min) + min, so 41 % -5 + 10.
+    engine->SetRandomSeed(1);
+    EXPECT_EQ(engine->RandomInt(10, 5), 11);
+    EXPECT_EQ(engine->RandomInt(10, 5), 18467 % -5 + 10);
+    // The widest range does not overflow.
+    EXPECT_EQ(engine->RandomInt(INT_MIN, INT_MAX), 6334 + INT_MIN);
     EXPECT_EQ(engine->RandomFloat(2.0f, 2.0f), 2.0f);
     for (int i = 0; i < 2000; ++i) {
         const float f = engine->RandomFloat(-1.0f, 1.0f);

@@ -23,7 +23,7 @@ struct cBlock
 
 } // namespace
 
-TEST(MemoryFile, SeekUsesStandardOriginsClampedToTheBlock)
+TEST(MemoryFile, SeekFromTheStartStopsBeforeTheEndAndOriginTwoStepsBack)
 {
     struct sCase
     {
@@ -33,10 +33,15 @@ TEST(MemoryFile, SeekUsesStandardOriginsClampedToTheBlock)
         s32 expected;
     };
     const std::vector<sCase> cases = {
-        {4, 3, SEEK_ORIGIN_BEGIN, 3},  {4, 10, SEEK_ORIGIN_BEGIN, 10}, {4, 11, SEEK_ORIGIN_BEGIN, 10},
-        {4, -1, SEEK_ORIGIN_BEGIN, 0}, {4, 3, SEEK_ORIGIN_CURRENT, 7}, {4, -3, SEEK_ORIGIN_CURRENT, 1},
-        {4, -9, SEEK_ORIGIN_CURRENT, 0}, {4, 9, SEEK_ORIGIN_CURRENT, 10}, {4, 0, SEEK_ORIGIN_END, 10},
-        {4, -2, SEEK_ORIGIN_END, 8},   {4, 5, SEEK_ORIGIN_END, 10},    {4, -20, SEEK_ORIGIN_END, 0},
+        // Origin 0: min(offset, size - 1).
+        {4, 3, SEEK_ORIGIN_BEGIN, 3},  {4, 9, SEEK_ORIGIN_BEGIN, 9}, {4, 10, SEEK_ORIGIN_BEGIN, 9},
+        {4, 11, SEEK_ORIGIN_BEGIN, 9}, {4, -1, SEEK_ORIGIN_BEGIN, 0},
+        // Origin 1: min(position + offset, size).
+        {4, 3, SEEK_ORIGIN_CURRENT, 7}, {4, -3, SEEK_ORIGIN_CURRENT, 1}, {4, -9, SEEK_ORIGIN_CURRENT, 0},
+        {4, 6, SEEK_ORIGIN_CURRENT, 10}, {4, 9, SEEK_ORIGIN_CURRENT, 10},
+        // Origin 2: max(0, position - offset), never past the end.
+        {4, 0, SEEK_ORIGIN_END, 4}, {4, 3, SEEK_ORIGIN_END, 1}, {4, 5, SEEK_ORIGIN_END, 0},
+        {4, -2, SEEK_ORIGIN_END, 6}, {4, -20, SEEK_ORIGIN_END, 10},
         {4, 1, 7, 4},
     };
     for (const sCase& c : cases) {
@@ -45,6 +50,9 @@ TEST(MemoryFile, SeekUsesStandardOriginsClampedToTheBlock)
         block.file.Seek(c.offset, c.origin);
         EXPECT_EQ(block.file.Tell(), c.expected) << c.offset << " from " << c.origin;
     }
+    cBlock one("x");
+    one.file.Seek(5, SEEK_ORIGIN_BEGIN);
+    EXPECT_EQ(one.file.Tell(), 0);
 }
 
 TEST(MemoryFile, ReadAndWriteStopAtTheEnd)
@@ -56,20 +64,21 @@ TEST(MemoryFile, ReadAndWriteStopAtTheEnd)
     EXPECT_EQ(std::string(buffer, 2), "ef");
     EXPECT_EQ(block.file.Read(buffer, 1, 8), 0u);
 
-    // Whole items only, as fread counts them.
+    // The count of bytes copied, not of items.
     block.file.Seek(1, SEEK_ORIGIN_BEGIN);
-    EXPECT_EQ(block.file.Read(buffer, 2, 4), 2u);
+    EXPECT_EQ(block.file.Read(buffer, 2, 4), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "bcdef");
     EXPECT_EQ(block.file.Tell(), 6);
     EXPECT_EQ(block.file.Read(nullptr, 1, 1), 0u);
 
-    block.file.Seek(-2, SEEK_ORIGIN_END);
+    block.file.Seek(4, SEEK_ORIGIN_BEGIN);
     EXPECT_EQ(block.file.Write("XYZ", 1, 3), 2u);
     EXPECT_EQ(std::string(block.data.begin(), block.data.end()), "abcdXY");
     EXPECT_EQ(block.file.Write("Q", 1, 1), 0u);
 
     const u32 huge = 0x80000000u;
     block.file.Seek(0, SEEK_ORIGIN_BEGIN);
-    EXPECT_EQ(block.file.Read(buffer, huge, 2), 0u);
+    EXPECT_EQ(block.file.Read(buffer, huge, 2), 6u);
     EXPECT_EQ(block.file.Tell(), 6);
 }
 

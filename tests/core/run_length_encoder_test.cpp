@@ -41,8 +41,6 @@ TEST(RunLength, UnpacksRunsAndLiterals)
     // A run whose count needs all four bytes.
     const std::string big = Unpack({0xFF, 0x01, 0x01, 0, 0, 'q'}, 257);
     EXPECT_EQ(big, std::string(257, 'q'));
-    // Short output leaves zeros.
-    EXPECT_EQ(Unpack({'a'}, 3), std::string("a\0\0", 3));
 }
 
 TEST(RunLength, RejectsBadInfoAndCorruptData)
@@ -62,4 +60,10 @@ TEST(RunLength, RejectsBadInfoAndCorruptData)
     };
     for (const auto& packed : bad)
         EXPECT_EQ(ErrorOf(packed, 2, static_cast<u32>(packed.size()), packed.data()), corrupt);
+
+    // Data that unpacks to fewer bytes than the header claims.
+    const std::vector<std::vector<u8>> shortOnes = {{'a'}, {0xFF, 1, 0, 0, 0, 'A'}};
+    for (const auto& packed : shortOnes)
+        EXPECT_EQ(ErrorOf(packed, 3, static_cast<u32>(packed.size()), packed.data()),
+                  "cRunLengthEncoder::Decompress : corrupt data, 1 of 3 bytes unpacked");
 }

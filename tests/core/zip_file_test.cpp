@@ -166,3 +166,31 @@ TEST_F(ZipFile, StringsAndClosedState)
     EXPECT_EQ(file.ReadShort(), -1);
     EXPECT_EQ(file.ReadAll(), nullptr);
 }
+
+TEST_F(ZipFile, DamagedMembersThrowOnceTheirEndIsRead)
+{
+    std::string bytes = testsupport::ReadFileBytes(m_archive);
+    const size_t at = bytes.find(testzip::StoredContent());
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] ^= 0x20;
+    const std::string path = m_dir.File("damaged.zip");
+    testsupport::WriteFileBytes(path, bytes);
+
+    cZipFile file;
+    file.Open(path.c_str(), testzip::kStoredName.c_str());
+    // Nothing can be known before the last byte.
+    char head[4];
+    EXPECT_EQ(file.Read(head, 1, 4), 4u);
+    EXPECT_EQ(ErrorOf([&] { ReadWhole(file); }),
+              "cZipFile::Read : '" + testzip::kStoredName + "' in archive '" + path +
+                  "' is damaged (its checksum does not match)");
+    // Skipping to the end from the start reads every byte too.
+    file.Seek(0, SEEK_ORIGIN_BEGIN);
+    EXPECT_NE(ErrorOf([&] { file.Seek(static_cast<s32>(file.GetSize()), SEEK_ORIGIN_BEGIN); }).find("is damaged"),
+              std::string::npos);
+
+    // The same stored bytes in a sound archive read through.
+    cZipFile good;
+    good.Open(m_archive.c_str(), testzip::kStoredName.c_str());
+    EXPECT_EQ(ReadWhole(good), testzip::StoredContent());
+}

@@ -495,3 +495,46 @@ TEST_F(TerrainFile, OlderFormatBuildsTheBlendMapFromPackedLayers)
     m_files.Write("short.terrain", old.bytes.substr(0, old.bytes.size() - 3));
     EXPECT_EQ(nullptr, m_resources.LoadTerrain("short.terrain", 1.0f, 32));
 }
+
+TEST_F(TerrainFile, OlderFormatRefusesSizesItsContentDoesNotJustify)
+{
+    auto terrainOf = [](int size, int blendSize) {
+        cBytes old;
+        old.Int(size);
+        for (int i = 0; i < size * size; ++i)
+            old.Float(0.0f);
+        old.Int(0).String("").Int(blendSize);
+        return old;
+    };
+    cBytes shortLayer = terrainOf(32, 2);
+    // A run of 3 bytes for a layer that claims 4.
+    shortLayer.Fill(1, 1).String("rock.tga").Float(1.0f).Float(1.0f).Int(0xFF).Int(4).Int(6);
+    shortLayer.bytes += std::string("\xFF\x03\x00\x00\x00\x09", 6);
+    shortLayer.Fill(3, 0);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"twenty zero bytes", std::string(20, '\0'), "invalid terrain size 0"},
+        {"a side that is no power of two", terrainOf(48, 0).bytes, "invalid terrain size 48"},
+        {"an 8192 blend map without terrain", terrainOf(1, 8192).bytes,
+         "blend map size 8192 is too large for a terrain of size 1"},
+        {"a blend map over four texels a cell", terrainOf(32, 129).bytes,
+         "blend map size 129 is too large for a terrain of size 32"},
+        {"a layer that unpacks short", shortLayer.bytes,
+         "broken layer 1: cRunLengthEncoder::Decompress : corrupt data, 3 of 4 bytes unpacked"},
+    };
+    for (const auto& c : cases) {
+        m_files.Write("bad.terrain", c.bytes);
+        ITerrain* terrain = nullptr;
+        const std::string log = CaptureOutput([&] { terrain = m_resources.LoadTerrain("bad.terrain", 1.0f, 32); });
+        EXPECT_EQ(nullptr, terrain) << c.what;
+        EXPECT_NE(std::string::npos, log.find("bad.terrain' : " + std::string(c.reason))) << c.what << ": " << log;
+    }
+    // Four texels a cell is still believed.
+    m_files.Write("good.terrain", terrainOf(32, 128).Fill(4, 0).bytes);
+    m_terrain.reset(m_resources.LoadTerrain("good.terrain", 1.0f, 32));
+    ASSERT_NE(nullptr, m_terrain);
+    EXPECT_EQ(128u, m_terrain->GetBlendMap()->GetWidth());
+}

@@ -74,19 +74,22 @@ TEST_F(SoundSourceTest, WaveFormatsMapToOpenALFormats)
     }
 }
 
-TEST_F(SoundSourceTest, WaveChunksAreWalkedAndDataClampedToTheFile)
+TEST_F(SoundSourceTest, WaveChunksAreWalkedAndDataCutToWholeFrames)
 {
     sWaveSpec spec;
     spec.channels = 2;
     spec.frames = 500;
     spec.extraChunk = "INFOsome text";
     std::string bytes = soundtest::MakeWave(spec);
-    bytes.resize(bytes.size() - 7); // the data chunk claims more than there is
-    m_fileSystem.Add("cut.wav", bytes);
+    // The data chunk's size, and the file with it, end inside the last frame.
+    const size_t sizeAt = bytes.find("data") + 4;
+    bytes.replace(sizeAt, 4, std::string("\xCE\x07\0\0", 4)); // 1998 bytes
+    bytes.resize(bytes.size() - 2);
+    m_fileSystem.Add("odd.wav", bytes);
 
-    cOpenALSoundSource* source = Load("cut.wav");
+    cOpenALSoundSource* source = Load("odd.wav");
     EXPECT_EQ(source->GetFormat(), AL_FORMAT_STEREO16);
-    EXPECT_EQ(QueuedBytes(source), (500 - 2) * 4); // whole frames only
+    EXPECT_EQ(QueuedBytes(source), (500 - 1) * 4); // whole frames only
 }
 
 TEST_F(SoundSourceTest, BadFilesThrowTheLoaderErrors)
@@ -125,6 +128,11 @@ TEST_F(SoundSourceTest, BadFilesThrowTheLoaderErrors)
          "cOpenALSoundSource::LoadWaveFile : 'bits.wav', unsupported format( tag 1, 1 channels, 24 bits, 22050 Hz )"},
         {"nodata.wav", noData, "cOpenALSoundSource::LoadWaveFile : 'nodata.wav', no data chunk"},
         {"nofmt.wav", noFormat, "cOpenALSoundSource::LoadWaveFile : 'nofmt.wav', no format chunk"},
+        {"cut.wav", good.substr(0, good.size() - 7),
+         "cOpenALSoundSource::LoadWaveFile : 'cut.wav', data chunk of " + std::to_string(good.size() - 44) +
+             " bytes holds only " + std::to_string(good.size() - 51)},
+        {"claims.wav", patched(40, std::string("\xA0\x86\x01\0", 4)).substr(0, 54),
+         "cOpenALSoundSource::LoadWaveFile : 'claims.wav', data chunk of 100000 bytes holds only 10"},
         {"junk.ogg", "OggS but not really", "failed to load 'junk.ogg'; ov_open_callbacks failed"},
         {"mono.ogg", good, "failed to load 'mono.ogg'; ov_open_callbacks failed"},
     };

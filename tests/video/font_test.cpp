@@ -167,6 +167,8 @@ TEST_F(FontTest, BrokenFilesAreRefusedWithAReason)
          with([](sFontFile& f) { f.packed = std::string("\x00\x09\x00\x00\x00\x80", 6); }), "broken image"},
         {"run header cut off", with([](sFontFile& f) { f.packed = std::string("\x00\x08\x00", 3); }),
          "broken image"},
+        {"image unpacks short", with([](sFontFile& f) { f.packed = std::string("\x00\x07\x00\x00\x00\x80", 6); }),
+         "'broken.fnt' has a broken image: cRunLengthEncoder::Decompress : corrupt data, 7 of 8 bytes unpacked"},
         {"packed size past the end", cut(26), "reaches past the end"},
         {"glyph records cut short", cut(Encode(sFontFile{}).size() - 1), "ends inside its glyph records"},
         {"header cut short", cut(10), "too short"},

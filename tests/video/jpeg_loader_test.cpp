@@ -41,6 +41,23 @@ cJPGTexture2DLoader& Loader()
     return cJPGTexture2DLoader::Instance();
 }
 
+// The file with the size in its frame header replaced (the data stays).
+Bytes WithClaimedSize(Bytes jpeg, u16 width, u16 height)
+{
+    for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+        const u8 marker = static_cast<u8>(jpeg[i + 1]);
+        if (static_cast<u8>(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xFF);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
 TEST(JPEGLoaderTest, DecodesColourRowsBottomUp)
 {
     const sLoaded loaded = LoadFromBytes(Loader(), MakeJPEG(kW, kH, 3, JCS_RGB, RedOverBlue()));
@@ -101,6 +118,7 @@ protected:
 TEST_F(JPEGFileErrorTest, BrokenFilesThrowNamingTheFile)
 {
     const Bytes good = MakeJPEG(kW, kH, 3, JCS_RGB, RedOverBlue());
+    const Bytes progressive = MakeJPEG(kW, kH, 3, JCS_RGB, RedOverBlue(), 95, true);
     std::vector<u8> cmyk(size_t(kW) * kH * 4, 100);
     const struct
     {
@@ -111,6 +129,11 @@ TEST_F(JPEGFileErrorTest, BrokenFilesThrowNamingTheFile)
         {"text.jpg", "this is not a JPEG file"},
         {"header_only.jpg", good.substr(0, 40)},
         {"cmyk.jpg", MakeJPEG(kW, kH, 4, JCS_CMYK, cmyk)},
+        // Refused from the header, before the decoder allocates for the size.
+        {"huge.jpg", WithClaimedSize(progressive, 30000, 30000)},
+        // Within the side limit, but all its coefficients would need about
+        // 430 MB: beyond the decoder's memory limit.
+        {"progressive_12000.jpg", WithClaimedSize(progressive, 12000, 12000)},
     };
     for (const auto& c : cases) {
         const std::string message = ErrorFor(c.name, c.bytes);
@@ -120,6 +143,7 @@ TEST_F(JPEGFileErrorTest, BrokenFilesThrowNamingTheFile)
         EXPECT_THAT(message, ::testing::HasSubstr(c.name));
     }
     EXPECT_EQ(ErrorFor("good.jpg", good), "");
+    EXPECT_EQ(ErrorFor("progressive.jpg", progressive), "");
 }
 
 } // namespace

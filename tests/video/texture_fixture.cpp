@@ -70,7 +70,7 @@ Bytes MakeDDS(const sDDSDesc& desc, const Bytes& data)
 }
 
 Bytes MakeJPEG(int width, int height, int components, J_COLOR_SPACE space, const std::vector<u8>& rowsTopFirst,
-               int quality)
+               int quality, bool progressive)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -85,6 +85,8 @@ Bytes MakeJPEG(int width, int height, int components, J_COLOR_SPACE space, const
     info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPLE*>(&rowsTopFirst[size_t(info.next_scanline) * width * components]);

@@ -41,7 +41,7 @@ Bytes MakeDDS(const sDDSDesc& desc, const Bytes& data);
 
 // A JPEG of rows top first (3 or 1 component, or 4 for CMYK).
 Bytes MakeJPEG(int width, int height, int components, J_COLOR_SPACE space, const std::vector<quorbel::u8>& rowsTopFirst,
-               int quality = 95);
+               int quality = 95, bool progressive = false);
 
 // The result of a 2D loader run.
 struct sLoaded

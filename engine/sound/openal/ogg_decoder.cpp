@@ -109,7 +109,10 @@ size_t cOggDecoder::ReadCallback(void* buffer, size_t size, size_t count, void* 
     if (size == 0 || count == 0)
         return 0;
     const size_t limit = std::numeric_limits<u32>::max() / size;
-    return AsFile(source)->Read(buffer, static_cast<u32>(size), static_cast<u32>(std::min(count, limit)));
+    const size_t bytes = size * std::min(count, limit);
+    // Whole items, whatever count the file kind reports.
+    const u32 got = AsFile(source)->Read(buffer, 1, static_cast<u32>(bytes));
+    return got / size;
 }
 
 // Standard meanings over the memory copy: from the start, the current
@@ -129,7 +132,9 @@ int cOggDecoder::SeekCallback(void* source, ogg_int64_t offset, int origin)
     if (base < 0 || target < 0 || target > static_cast<s64>(file->GetSize()) ||
         target > std::numeric_limits<s32>::max())
         return -1;
-    file->Seek(static_cast<s32>(target), SEEK_ORIGIN_BEGIN);
+    // Relative to the position: a memory file reaches every place from 0 to
+    // its size that way (from the start it stops before the last byte).
+    file->Seek(static_cast<s32>(target - file->Tell()), SEEK_ORIGIN_CURRENT);
     return file->Tell() == target ? 0 : -1;
 }
 

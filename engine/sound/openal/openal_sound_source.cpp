@@ -114,6 +114,10 @@ sWaveSamples ParseWave(const char* fileName, const std::vector<u8>& bytes)
         }
         else if (std::memcmp(header, "data", 4) == 0 && !haveData)
         {
+            if (available < chunkSize)
+                ThrowException("cOpenALSoundSource::LoadWaveFile : '%s', data chunk of %llu bytes holds only %llu",
+                               fileName, static_cast<unsigned long long>(chunkSize),
+                               static_cast<unsigned long long>(available));
             samples.data = bytes.data() + body;
             samples.size = static_cast<u32>(available);
             haveData = true;
