@@ -2,6 +2,7 @@
 # Installs what a fresh Debian machine lacks, then configures and builds.
 #   tools/setup.sh release   optimised build in build/release
 #   tools/setup.sh test      sanitizer build with tests in build/test
+#   tools/setup.sh packages  only the packages
 set -euo pipefail
 
 PACKAGES=(
@@ -32,9 +33,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 case "$kind" in
+  packages) exit 0 ;;
   release) dir="$root/build/release"; opts=(-DCMAKE_BUILD_TYPE=Release -DQUORBEL_TESTS=OFF) ;;
   test)    dir="$root/build/test";    opts=(-DCMAKE_BUILD_TYPE=Debug -DQUORBEL_SANITIZE=ON -DQUORBEL_TESTS=ON) ;;
-  *) echo "usage: tools/setup.sh [release|test]" >&2; exit 2 ;;
+  *) echo "usage: tools/setup.sh [release|test|packages]" >&2; exit 2 ;;
 esac
 
 cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null

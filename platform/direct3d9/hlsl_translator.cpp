@@ -1,6 +1,6 @@
 #include "hlsl_translator.h"
 
-#include "hlsl_front_end.h"
+#include "hlsl_isolation.h"
 
 #include <spirv_cross/spirv_glsl.hpp>
 
@@ -279,7 +279,7 @@ std::shared_ptr<const sTranslation> TranslateHlsl(std::string_view source, eShad
         return found->second;
     // int and bool uniforms live in float registers, as on Direct3D 9.
     std::vector<uint32_t> spirv;
-    if (!CompileHlslToSpirv(FloatUniformTypes(source), stage, spirv, error))
+    if (!CompileHlslToSpirvIsolated(FloatUniformTypes(source), stage, spirv, error))
         return nullptr;
     auto translation = std::make_shared<sTranslation>();
     if (!TranslateSpirv(std::move(spirv), stage, *translation, error))

@@ -206,6 +206,40 @@ TEST_F(ShaderTest, CompileErrorIsOneLogLineAndIsTriedAgain)
     shader->Release();
 }
 
+TEST_F(ShaderTest, ProgramsThatCrashTheCompilerLibraryAreCompileErrors)
+{
+    // Each stops the HLSL front end at a different null pointer.
+    const struct {
+        const char* what;
+        const char* section;
+        const char* program;
+    } cases[] = {
+        {"a global declared again with another type", "vertex", "float4 twice; float2 twice;\n"},
+        {"a qualified global without a name", "vertex", "in float;\n"},
+        {"a file that ends inside an array parameter", "fragment", "float f(float a["},
+        {"a decremented argument to an unknown function", "fragment", "float x = f(y--);\n"},
+        {"an entry point parameter without a name", "vertex",
+         "float4 main(float4 : POSITION) : POSITION { return 0; }\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = std::string("<") + c.section + ">\n" + c.program;
+        WriteShader("crash_d3d9.txt", file);
+        IShader* shader = reinterpret_cast<IShader*>(1);
+        const std::string log = Logged([&] { shader = m_renderer->CreateShaderFromFile("crash.txt", "", ""); });
+        EXPECT_EQ(shader, nullptr) << c.what;
+        EXPECT_EQ(log, std::string("cCommonRenderer::CreateShader( crash_d3d9.txt ) : cDirect3D9Shader::CompileShader( ") +
+                           c.section + " ) : error: the HLSL compiler crashed on this program (signal 11, "
+                                       "Segmentation fault)\n")
+            << c.what;
+    }
+    EXPECT_EQ(Cache().GetCount(), 0u);
+    // The renderer goes on compiling and drawing.
+    WriteShader("colour_d3d9.txt", kColourShader);
+    IShader* shader = m_renderer->CreateShaderFromFile("colour.txt", "", "");
+    ASSERT_NE(shader, nullptr);
+    shader->Release();
+}
+
 TEST_F(ShaderTest, MissingFileGivesNullWithoutCaching)
 {
     EXPECT_EQ(m_renderer->CreateShaderFromFile("none.txt", "", ""), nullptr);

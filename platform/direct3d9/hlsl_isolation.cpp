@@ -1,0 +1,247 @@
+#include "hlsl_isolation.h"
+
+#include "hlsl_front_end.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace quorbel::d3d {
+namespace {
+
+// A compile that runs longer is taken for a hang of the compiler.
+constexpr int kTimeLimitMs = 30000;
+// Largest reply accepted from the child.
+constexpr size_t kMaxReplyBytes = 64u << 20;
+// Failed programs remembered; the memo starts over when full.
+constexpr size_t kMaxRememberedFailures = 256;
+
+enum eReplyKind : uint32_t
+{
+    kReplySpirv = 1,
+    kReplyError = 2,
+};
+
+// Tiny programs compiled in this process before the first child is made, so
+// every child inherits the compiler's built-in tables instead of making them.
+constexpr const char* kWarmVertex = "float4 main(float4 p : POSITION) : POSITION { return p; }\n";
+constexpr const char* kWarmPixel = "float4 main() : COLOR { return float4(0, 0, 0, 1); }\n";
+
+void WarmUp(eShaderStage stage)
+{
+    static bool warmVertex = false, warmPixel = false;
+    bool& warm = stage == eShaderStage::Vertex ? warmVertex : warmPixel;
+    if (warm)
+        return;
+    warm = true;
+    std::vector<uint32_t> spirv;
+    std::string error;
+    CompileHlslToSpirv(stage == eShaderStage::Vertex ? kWarmVertex : kWarmPixel, stage, spirv, error);
+}
+
+bool WriteAll(int fd, const void* data, size_t bytes)
+{
+    const char* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        const ssize_t written = ::write(fd, p, bytes);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        p += written;
+        bytes -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool WriteReply(int fd, uint32_t kind, const void* payload, size_t bytes)
+{
+    const uint32_t header[2] = {kind, static_cast<uint32_t>(bytes)};
+    return WriteAll(fd, header, sizeof(header)) && WriteAll(fd, payload, bytes);
+}
+
+// The child: compile, write the reply, leave without running exit handlers
+// (nothing of the parent's, such as its leak check, may run here). A crash
+// ends it by the default action of the signal, quietly.
+[[noreturn]] void RunChild(int fd, std::string_view source, eShaderStage stage)
+{
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGPIPE}) {
+        struct sigaction action{};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    bool written = false;
+    try {
+        std::vector<uint32_t> spirv;
+        std::string error;
+        if (CompileHlslToSpirv(source, stage, spirv, error))
+            written = WriteReply(fd, kReplySpirv, spirv.data(), spirv.size() * sizeof(uint32_t));
+        else
+            written = WriteReply(fd, kReplyError, error.data(), error.size());
+    } catch (const std::exception& e) {
+        const std::string error = std::string("error: the HLSL compiler failed: ") + e.what() + "\n";
+        written = WriteReply(fd, kReplyError, error.data(), error.size());
+    }
+    ::_exit(written ? 0 : 1);
+}
+
+// Reads until the child closes its end; false when the time is up first.
+bool ReadReply(int fd, std::string& reply)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeLimitMs);
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd poll{fd, POLLIN, 0};
+        const int ready = ::poll(&poll, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || reply.size() + static_cast<size_t>(got) > kMaxReplyBytes)
+            return true;
+        reply.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+// The status of the ended child, -1 when it cannot be had (already reaped).
+int WaitFor(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return status;
+}
+
+// Turns a complete reply into the result; false with error otherwise.
+bool ParseReply(const std::string& reply, std::vector<uint32_t>& spirv, std::string& error)
+{
+    uint32_t header[2];
+    if (reply.size() < sizeof(header))
+        return false;
+    std::memcpy(header, reply.data(), sizeof(header));
+    const size_t bytes = reply.size() - sizeof(header);
+    if (header[1] != bytes)
+        return false;
+    const char* payload = reply.data() + sizeof(header);
+    if (header[0] == kReplyError) {
+        error.assign(payload, bytes);
+        if (error.empty())
+            error = "error: compile failed\n";
+        return true;
+    }
+    if (header[0] != kReplySpirv || bytes % sizeof(uint32_t) != 0)
+        return false;
+    spirv.resize(bytes / sizeof(uint32_t));
+    std::memcpy(spirv.data(), payload, bytes);
+    return true;
+}
+
+std::string DescribeEnd(int status, bool timedOut)
+{
+    if (timedOut)
+        return "error: the HLSL compiler did not finish within " + std::to_string(kTimeLimitMs / 1000) +
+               " seconds\n";
+    if (status != -1 && WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        const char* name = strsignal(signal);
+        return "error: the HLSL compiler crashed on this program (signal " + std::to_string(signal) + ", " +
+               (name ? name : "unknown") + ")\n";
+    }
+    if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return "error: the HLSL compiler stopped with exit status " + std::to_string(WEXITSTATUS(status)) + "\n";
+    return "error: the HLSL compiler gave an incomplete result\n";
+}
+
+bool CompileInChild(std::string_view source, eShaderStage stage, std::vector<uint32_t>& spirv, std::string& error)
+{
+    WarmUp(stage);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = std::string("error: cannot start the HLSL compiler: ") + std::strerror(errno) + "\n";
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        RunChild(fds[1], source, stage);
+    }
+    ::close(fds[1]);
+    if (child < 0) {
+        error = std::string("error: cannot start the HLSL compiler: ") + std::strerror(errno) + "\n";
+        ::close(fds[0]);
+        return false;
+    }
+    std::string reply;
+    const bool finished = ReadReply(fds[0], reply);
+    ::close(fds[0]);
+    if (!finished)
+        ::kill(child, SIGKILL);
+    const int status = WaitFor(child);
+    const bool exitedCleanly = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    spirv.clear();
+    error.clear();
+    if (finished && exitedCleanly && ParseReply(reply, spirv, error))
+        return error.empty();
+    spirv.clear();
+    error = DescribeEnd(status, !finished);
+    return false;
+}
+
+struct sFailureKey
+{
+    eShaderStage stage;
+    std::string source;
+    bool operator==(const sFailureKey&) const = default;
+};
+
+struct sFailureKeyHash
+{
+    size_t operator()(const sFailureKey& key) const
+    {
+        return std::hash<std::string>()(key.source) ^ static_cast<size_t>(key.stage);
+    }
+};
+
+} // namespace
+
+bool CompileHlslToSpirvIsolated(std::string_view source, eShaderStage stage, std::vector<uint32_t>& spirv,
+                                std::string& error)
+{
+    static std::unordered_map<sFailureKey, std::string, sFailureKeyHash> failures;
+    sFailureKey key{stage, std::string(source)};
+    if (auto found = failures.find(key); found != failures.end()) {
+        spirv.clear();
+        error = found->second;
+        return false;
+    }
+    if (CompileInChild(source, stage, spirv, error))
+        return true;
+    if (failures.size() >= kMaxRememberedFailures)
+        failures.clear();
+    failures.emplace(std::move(key), error);
+    return false;
+}
+
+} // namespace quorbel::d3d
