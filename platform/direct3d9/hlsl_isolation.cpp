@@ -13,9 +13,10 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
-#include <functional>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace quorbel::d3d {
 namespace {
@@ -209,28 +210,15 @@ bool CompileInChild(std::string_view source, eShaderStage stage, std::vector<uin
     return false;
 }
 
-struct sFailureKey
-{
-    eShaderStage stage;
-    std::string source;
-    bool operator==(const sFailureKey&) const = default;
-};
-
-struct sFailureKeyHash
-{
-    size_t operator()(const sFailureKey& key) const
-    {
-        return std::hash<std::string>()(key.source) ^ static_cast<size_t>(key.stage);
-    }
-};
-
 } // namespace
 
 bool CompileHlslToSpirvIsolated(std::string_view source, eShaderStage stage, std::vector<uint32_t>& spirv,
                                 std::string& error)
 {
-    static std::unordered_map<sFailureKey, std::string, sFailureKeyHash> failures;
-    sFailureKey key{stage, std::string(source)};
+    // Keyed by the stage's number and the text.
+    static std::unordered_map<std::string, std::string> failures;
+    std::string key = std::to_string(static_cast<uint32_t>(stage)) + ":";
+    key.append(source);
     if (auto found = failures.find(key); found != failures.end()) {
         spirv.clear();
         error = found->second;
