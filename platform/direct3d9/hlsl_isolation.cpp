@@ -200,7 +200,8 @@ bool CompileInChild(std::string_view source, eShaderStage stage, std::vector<uin
     if (!finished)
         ::kill(child, SIGKILL);
     const int status = WaitFor(child);
-    const bool exitedCleanly = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Without a status (the child was reaped elsewhere) a complete reply is taken.
+    const bool exitedCleanly = status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
     spirv.clear();
     error.clear();
     if (finished && exitedCleanly && ParseReply(reply, spirv, error))

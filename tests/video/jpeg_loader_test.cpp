@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/exception.h"
 #include "core/file.h"
+#include "core/memory_file.h"
 #include "core/win32_file_system.h"
 #include "support/temp_dir.h"
 #include "texture_fixture.h"
@@ -144,6 +146,36 @@ TEST_F(JPEGFileErrorTest, BrokenFilesThrowNamingTheFile)
     }
     EXPECT_EQ(ErrorFor("good.jpg", good), "");
     EXPECT_EQ(ErrorFor("progressive.jpg", progressive), "");
+}
+
+// A file whose reads throw once the first bytes are given, as a damaged
+// archive member does when its end is read.
+class cThrowingFile : public cMemoryFile
+{
+public:
+    u32 Read(void* buffer, u32 size, u32 count) override
+    {
+        if (Tell() > 0)
+            ThrowException("cZipFile::Read : 'a.jpg' in archive 'b.zip' is damaged (its checksum does not match)");
+        return cMemoryFile::Read(buffer, size, std::min<u32>(count, 100));
+    }
+};
+
+TEST(JPEGLoaderTest, AFileThatThrowsWhileReadIsADecoderError)
+{
+    Bytes bytes = MakeJPEG(kW, kH, 3, JCS_RGB, RedOverBlue());
+    cThrowingFile file;
+    file.Open(bytes.data(), static_cast<u32>(bytes.size()));
+    u8* pixels = nullptr;
+    u32 w, h, bpp, mips, compression;
+    try {
+        Loader().LoadTexture(&file, &pixels, &w, &h, &bpp, &mips, &compression);
+        ADD_FAILURE() << "loaded";
+    } catch (const cException& e) {
+        EXPECT_EQ(std::string(e.GetMessage()),
+                  "cJPGTexture2DLoader::LoadTexture : an error occured while loading texture from ''");
+    }
+    EXPECT_EQ(pixels, nullptr);
 }
 
 } // namespace
