@@ -9,6 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORBEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORBEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef QUORBEL_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -72,10 +83,11 @@ bool WriteReply(int fd, uint32_t kind, const void* payload, size_t bytes)
     return WriteAll(fd, header, sizeof(header)) && WriteAll(fd, payload, bytes);
 }
 
-// The child: compile, write the reply, leave without running exit handlers
-// (nothing of the parent's, such as its leak check, may run here). A crash
-// ends it by the default action of the signal, quietly.
-[[noreturn]] void RunChild(int fd, std::string_view source, eShaderStage stage)
+// Whatever goes wrong in the child ends it quietly: crash signals take their
+// default action (no core file), its error output is dropped, and under the
+// address checker a memory error found in the compiler library only ends the
+// child (the parent's death handling, such as a fuzzer's, stays out of it).
+void QuietChild()
 {
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGPIPE}) {
         struct sigaction action{};
@@ -85,6 +97,21 @@ bool WriteReply(int fd, uint32_t kind, const void* payload, size_t bytes)
     }
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, STDERR_FILENO);
+        ::close(null);
+    }
+#ifdef QUORBEL_ADDRESS_SANITIZER
+    __sanitizer_set_death_callback(nullptr);
+#endif
+}
+
+// The child: compile, write the reply, leave without running exit handlers
+// (nothing of the parent's, such as its leak check, may run here).
+[[noreturn]] void RunChild(int fd, std::string_view source, eShaderStage stage)
+{
+    QuietChild();
     bool written = false;
     try {
         std::vector<uint32_t> spirv;
