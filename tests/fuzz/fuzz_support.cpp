@@ -7,7 +7,8 @@
 
 #include "core/engine.h"
 #include "scene/fake_engine.h"
-#include "scene/recording_renderer.h"
+#include "support/fake_sound.h"
+#include "support/recording_renderer.h"
 
 namespace fuzz {
 
@@ -49,8 +50,8 @@ tFilePtr cFuzzFiles::Open(const std::string& name)
 }
 
 cFuzzScene::cFuzzScene()
-    : m_renderer(std::make_unique<scenetest::cRecordingRenderer>()),
-      m_sound(std::make_unique<scenetest::cRecordingSoundEngine>()),
+    : m_renderer(std::make_unique<quorbeltest::cRecordingRenderer>()),
+      m_sound(std::make_unique<quorbeltest::cFakeSoundEngine>()),
       m_engine(std::make_unique<scenetest::cFakeEngine>())
 {
     m_engine->soundEngine = m_sound.get();

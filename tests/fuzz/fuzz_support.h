@@ -12,10 +12,12 @@
 #include "core/file.h"
 #include "core/win32_file_system.h"
 
+namespace quorbeltest {
+class cFakeSoundEngine;
+class cRecordingRenderer;
+} // namespace quorbeltest
 namespace scenetest {
 class cFakeEngine;
-class cRecordingRenderer;
-class cRecordingSoundEngine;
 } // namespace scenetest
 
 namespace fuzz {
@@ -58,8 +60,8 @@ public:
     cFuzzScene& operator=(const cFuzzScene&) = delete;
 
 private:
-    std::unique_ptr<scenetest::cRecordingRenderer> m_renderer;
-    std::unique_ptr<scenetest::cRecordingSoundEngine> m_sound;
+    std::unique_ptr<quorbeltest::cRecordingRenderer> m_renderer;
+    std::unique_ptr<quorbeltest::cFakeSoundEngine> m_sound;
     std::unique_ptr<scenetest::cFakeEngine> m_engine;
 };
 
