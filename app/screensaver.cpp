@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "archive_extractor.h"
@@ -37,6 +38,22 @@ using tTexturePtr = std::unique_ptr<video::ITexture2D, sTextureReleaser>;
 bool IsUsable(scene::IScenePath* path)
 {
     return path && !path->GetSegments().empty() && path->GetSpeed() > 0.0f;
+}
+
+// QUORBEL_PATH=<index>: the camera flies only that path (0-based among the
+// usable paths, in the scene's order), over and over; -1 when unset.
+int FixedPathIndex(int usableCount)
+{
+    char value[32] = {};
+    const DWORD length = ::GetEnvironmentVariable("QUORBEL_PATH", value, sizeof(value));
+    if (length == 0)
+        return -1;
+    char* end = nullptr;
+    const long index = length < sizeof(value) ? std::strtol(value, &end, 10) : -1;
+    if (!end || end == value || *end != '\0' || index < 0 || index >= usableCount)
+        ThrowException("cScreensaver::SelectNextPath : QUORBEL_PATH='%s' names no camera path (there are %d)",
+                       length < sizeof(value) ? value : "...", usableCount);
+    return static_cast<int>(index);
 }
 
 void SetOverlayProjection(video::IRenderer* renderer)
@@ -163,6 +180,12 @@ void cScreensaver::SelectNextPath()
         m_shownPaths.clear();
         return;
     }
+    const int count = static_cast<int>(usable.size());
+    if (const int fixed = FixedPathIndex(count); fixed >= 0)
+    {
+        m_currentPath = usable[fixed];
+        return;
+    }
     if (m_shownPaths.size() >= usable.size())
         m_shownPaths.clear();
 
@@ -170,8 +193,8 @@ void cScreensaver::SelectNextPath()
     for (scene::IScenePath* path : usable)
         if (std::find(m_shownPaths.begin(), m_shownPaths.end(), path) == m_shownPaths.end())
             remaining.push_back(path);
-    const int count = static_cast<int>(remaining.size());
-    const int choice = std::clamp(m_engine->RandomInt(0, count), 0, count - 1);
+    const int left = static_cast<int>(remaining.size());
+    const int choice = std::clamp(m_engine->RandomInt(0, left), 0, left - 1);
     m_currentPath = remaining[choice];
     m_shownPaths.push_back(m_currentPath);
 }

@@ -35,7 +35,9 @@ public:
     // Copies the archive appended to the program into ".pk" in the documents
     // folder and registers it with the file system; throws cException.
     void ExtractData();
-    // A random path not yet shown in this cycle; none when no path is usable.
+    // A random path not yet shown in this cycle (always the same one with
+    // QUORBEL_PATH set; throws cException when it names none); none when no
+    // path is usable.
     void SelectNextPath();
     bool HasMouseMoved();
     void RenderFade(quorbel::f32 alpha);

@@ -46,6 +46,7 @@ const sErrorText kErrorTexts[] = {
     {ERROR_DIR_NOT_EMPTY, "The folder is not empty."},
     {ERROR_BAD_ARGUMENTS, "Bad arguments."},
     {ERROR_ALREADY_EXISTS, "It exists already."},
+    {ERROR_ENVVAR_NOT_FOUND, "The environment variable is not set."},
     {ERROR_FILENAME_EXCED_RANGE, "The name is too long."},
     {ERROR_DIRECTORY, "Not a folder."},
     {ERROR_MORE_DATA, "More data than the buffer holds."},

@@ -1,4 +1,5 @@
-// Counting presented frames for QUORBEL_FRAMES.
+// Counting presented frames for QUORBEL_FRAMES (and moving the clock for
+// QUORBEL_FRAME_TIME).
 
 #include "windows.h"
 
@@ -26,6 +27,7 @@ long WinInternalFrameLimit()
 void WinInternalFramePresented()
 {
     ++g_framesPresented;
+    WinInternalAdvanceFrameClock();
     const long limit = WinInternalFrameLimit();
     if (limit > 0 && g_framesPresented == limit)
         PostQuitMessage(0);

@@ -17,5 +17,13 @@ void WinInternalFramePresented();
 // QUORBEL_FRAMES as a positive count; 0 when unset or malformed.
 long WinInternalFrameLimit();
 
+// QUORBEL_FRAME_TIME in milliseconds (above 0, at most 60000); 0 when unset
+// or malformed.
+double WinInternalFixedFrameTime();
+// With QUORBEL_FRAME_TIME set, the clock does not follow real time: from its
+// first reading on it moves by exactly that much per presented frame (and by
+// Sleep); called once per presented frame.
+void WinInternalAdvanceFrameClock();
+
 // True when SDL runs its offscreen driver.
 bool WinInternalIsHeadless();

@@ -1,4 +1,4 @@
-// Operating-system version and memory status.
+// Operating-system version, memory status and the environment.
 
 #include "windows.h"
 
@@ -6,6 +6,7 @@
 #include <sys/utsname.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 BOOL GetVersionEx(LPOSVERSIONINFO versionInfo)
@@ -50,4 +51,19 @@ void GlobalMemoryStatus(LPMEMORYSTATUS buffer)
     if (buffer->dwTotalPhys > 0)
         buffer->dwMemoryLoad =
             static_cast<DWORD>(100 - buffer->dwAvailPhys * 100 / buffer->dwTotalPhys);
+}
+
+DWORD GetEnvironmentVariable(LPCSTR name, LPSTR buffer, DWORD size)
+{
+    const char* value = name ? std::getenv(name) : nullptr;
+    if (!value)
+    {
+        SetLastError(ERROR_ENVVAR_NOT_FOUND);
+        return 0;
+    }
+    const size_t length = std::strlen(value);
+    if (!buffer || length >= size)
+        return static_cast<DWORD>(length + 1);
+    std::memcpy(buffer, value, length + 1);
+    return static_cast<DWORD>(length);
 }

@@ -6,7 +6,10 @@
 
 #include <time.h>
 
+#include <cstdlib>
 #include <cstring>
+
+#include "win_internal.h"
 
 namespace {
 
@@ -35,6 +38,9 @@ std::int64_t MonotonicNanoseconds()
 
 std::int64_t NowNanoseconds()
 {
+    // With a fixed frame time the clock moves only with the frames.
+    if (!Clock().manual && WinInternalFixedFrameTime() > 0.0)
+        WinTestSetManualClock(true);
     return Clock().manual ? Clock().manualNanoseconds : MonotonicNanoseconds();
 }
 
@@ -97,6 +103,25 @@ void Sleep(DWORD milliseconds)
     while (::nanosleep(&wait, &wait) != 0)
     {
     }
+}
+
+double WinInternalFixedFrameTime()
+{
+    const char* value = std::getenv("QUORBEL_FRAME_TIME");
+    if (!value || !*value)
+        return 0.0;
+    char* end = nullptr;
+    const double milliseconds = std::strtod(value, &end);
+    return (*end == '\0' && milliseconds > 0.0 && milliseconds <= 60000.0) ? milliseconds : 0.0;
+}
+
+void WinInternalAdvanceFrameClock()
+{
+    const double step = WinInternalFixedFrameTime();
+    if (step <= 0.0)
+        return;
+    WinTestSetManualClock(true);
+    WinTestAdvanceClock(step);
 }
 
 void WinTestSetManualClock(bool manual)

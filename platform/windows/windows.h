@@ -217,6 +217,7 @@ typedef struct tagSIZE
 #define ERROR_DIR_NOT_EMPTY 145L
 #define ERROR_BAD_ARGUMENTS 160L
 #define ERROR_ALREADY_EXISTS 183L
+#define ERROR_ENVVAR_NOT_FOUND 203L
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_DIRECTORY 267L
 #define ERROR_MORE_DATA 234L
@@ -382,6 +383,15 @@ inline DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
 inline HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path)
 {
     return SHGetFolderPath(owner, folder, token, flags, path);
+}
+
+// The variable's value and its length; when it does not fit, the size it
+// needs (terminator included) and nothing copied; 0 with
+// ERROR_ENVVAR_NOT_FOUND when it is not set.
+DWORD GetEnvironmentVariable(LPCSTR name, LPSTR buffer, DWORD size);
+inline DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size)
+{
+    return GetEnvironmentVariable(name, buffer, size);
 }
 
 // ---------------------------------------------------------------------------

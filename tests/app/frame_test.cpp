@@ -60,6 +60,39 @@ TEST_F(FrameTest, EveryCycleShowsEachUsablePathOnce)
     }
 }
 
+TEST_F(FrameTest, QuorbelPathFliesOnePathOverAndOver)
+{
+    std::vector<IScenePath*> usable;
+    m_saver.scene.AddPath("standing", 0.0f, kLine);
+    for (int i = 0; i < 3; ++i)
+        usable.push_back(m_saver.scene.AddPath("path" + std::to_string(i), 0.5f, kLine));
+    setenv("QUORBEL_PATH", "2", 1);
+    m_saver.SelectNextPath();
+    m_saver.engine.frameTime = 0.5f;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        ASSERT_TRUE(m_saver.Render());
+        EXPECT_EQ(m_saver.GetCurrentPath(), usable[2]) << "frame " << frame;
+    }
+
+    for (const char* wrong : {"3", "-1", "x", "1x"})
+    {
+        setenv("QUORBEL_PATH", wrong, 1);
+        try
+        {
+            m_saver.SelectNextPath();
+            ADD_FAILURE() << "no exception for '" << wrong << "'";
+        }
+        catch (const quorbel::cException& e)
+        {
+            EXPECT_EQ(std::string(e.GetMessage()), "cScreensaver::SelectNextPath : QUORBEL_PATH='" +
+                                                       std::string(wrong) +
+                                                       "' names no camera path (there are 3)");
+        }
+    }
+    unsetenv("QUORBEL_PATH");
+}
+
 TEST_F(FrameTest, NoUsablePathEndsTheFrameWithAnError)
 {
     m_saver.scene.AddPath("standing", 0.0f, kLine);

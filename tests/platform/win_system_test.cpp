@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <win_internal.h>
 #include <win_test_hooks.h>
 
 #include "support/temp_dir.h"
@@ -54,6 +55,48 @@ TEST(WinTime, ManualClockDrivesCounterAndTimer)
     QueryPerformanceCounter(&start);
     QueryPerformanceCounter(&end);
     EXPECT_GE(end.QuadPart, start.QuadPart);
+}
+
+// QUORBEL_FRAME_TIME: each presented frame moves the clock by exactly that
+// much; malformed or out-of-range values leave it on real time.
+TEST(WinTime, FixedFrameTimeMovesTheClockPerFrame)
+{
+    const struct
+    {
+        const char* value;
+        double step;
+    } cases[] = {{"40", 40.0}, {"12.5", 12.5}, {"0", 0.0}, {"-5", 0.0}, {"40ms", 0.0}, {"60001", 0.0}, {"", 0.0}};
+    for (const auto& c : cases)
+    {
+        setenv("QUORBEL_FRAME_TIME", c.value, 1);
+        EXPECT_EQ(WinInternalFixedFrameTime(), c.step) << c.value;
+    }
+
+    setenv("QUORBEL_FRAME_TIME", "12.5", 1);
+    WinInternalFramePresented();
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    WinInternalFramePresented();
+    WinInternalFramePresented();
+    QueryPerformanceCounter(&end);
+    EXPECT_EQ(end.QuadPart - start.QuadPart, frequency.QuadPart * 25 / 1000);
+    unsetenv("QUORBEL_FRAME_TIME");
+    WinTestReset();
+}
+
+TEST(WinSystem, EnvironmentVariables)
+{
+    setenv("QUORBEL_TEST_VARIABLE", "abc", 1);
+    char buffer[8] = "xxxxxxx";
+    EXPECT_EQ(GetEnvironmentVariable("QUORBEL_TEST_VARIABLE", buffer, 3), 4u); // needs 4 with the terminator
+    EXPECT_STREQ(buffer, "xxxxxxx");
+    EXPECT_EQ(GetEnvironmentVariable("QUORBEL_TEST_VARIABLE", buffer, 4), 3u);
+    EXPECT_STREQ(buffer, "abc");
+    unsetenv("QUORBEL_TEST_VARIABLE");
+    SetLastError(0);
+    EXPECT_EQ(GetEnvironmentVariable("QUORBEL_TEST_VARIABLE", buffer, sizeof buffer), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
 }
 
 TEST(WinTime, LocalTimeCanBeFixed)
