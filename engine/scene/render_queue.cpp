@@ -92,7 +92,11 @@ void SortRenderQueue(tRenderQueue& queue)
         return item.subset ? item.subset->GetTexture() : nullptr;
     };
     std::sort(queue.begin(), queue.end(), [&](const sRenderItem& a, const sRenderItem& b) {
-        return std::less<video::ITexture*>()(textureOf(a), textureOf(b));
+        video::ITexture* ta = textureOf(a);
+        video::ITexture* tb = textureOf(b);
+        if (ta != tb)
+            return std::less<video::ITexture*>()(ta, tb);
+        return a.distance < b.distance;
     });
 }
 

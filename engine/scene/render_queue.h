@@ -31,7 +31,8 @@ using tRenderQueue = std::vector<sRenderItem>;
 void AddMeshToRenderQueue(tRenderQueue& queue, IStaticMesh* mesh, const f32 matrix[16], f32 weight, f32 distance);
 
 // Orders the items by the address of their subset's texture, null first, so
-// subsets of one texture follow each other. Not stable.
+// subsets of one texture follow each other; items of one texture nearest
+// first, so that the depth test spares the pixels they hide.
 void SortRenderQueue(tRenderQueue& queue);
 
 // Fixed-function draw in queue order, each item with its world transform;

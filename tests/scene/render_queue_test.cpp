@@ -120,6 +120,21 @@ TEST_F(RenderQueue, SortingGroupsSubsetsByTextureWithUntexturedFirst)
     EXPECT_EQ(2, changes);
 }
 
+TEST_F(RenderQueue, SortingDrawsTheItemsOfOneTextureNearestFirst)
+{
+    // Subsets a and d share b.tga; five placements at scattered distances.
+    tRenderQueue queue;
+    for (float distance : {30.0f, 5.0f, 50.0f, 0.5f, 12.0f})
+        AddMeshToRenderQueue(queue, &m_mesh, Counting(distance).m, 1.0f, distance);
+    SortRenderQueue(queue);
+    ASSERT_EQ(20u, queue.size());
+    for (std::size_t i = 1; i < queue.size(); ++i) {
+        if (queue[i].subset->GetTexture() != queue[i - 1].subset->GetTexture())
+            continue;
+        EXPECT_LE(queue[i - 1].distance, queue[i].distance) << "item " << i;
+    }
+}
+
 TEST_F(RenderQueue, FixedFunctionDrawSetsEachWorldTransformAndUnbindsAtTheEnd)
 {
     tRenderQueue queue;
