@@ -75,8 +75,22 @@ u8 FirstColorByte(u32 color)
     return bytes[0];
 }
 
+// The box of the mesh as its placement puts it in the world.
+sAABB PlacedBox(const sAABB& box, const sMatrix4& world)
+{
+    sAABB out{world.TransformPoint(box.min), world.TransformPoint(box.min)};
+    for (int corner = 1; corner < 8; ++corner) {
+        const sVector3 p = world.TransformPoint({(corner & 1) ? box.max.x : box.min.x,
+                                                 (corner & 2) ? box.max.y : box.min.y,
+                                                 (corner & 4) ? box.max.z : box.min.z});
+        out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z)};
+        out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z)};
+    }
+    return out;
+}
+
 void CollectInstances(const std::vector<sVegetationInstance*>& instances, IFrustum& frustum, const sVector3& viewer,
-                      f32 maxDistance, tRenderQueue& queue)
+                      f32 maxDistance, tRenderQueue& queue, const tInstanceFilter& shows)
 {
     for (sVegetationInstance* instance : instances) {
         if (!instance || !instance->mesh)
@@ -86,6 +100,8 @@ void CollectInstances(const std::vector<sVegetationInstance*>& instances, IFrust
         if (Distance(viewer, Centre(box) + translation) > maxDistance)
             continue;
         if (!frustum.IsBoxVisible(TranslateAABB(box, translation)))
+            continue;
+        if (shows && !shows(PlacedBox(box, instance->world)))
             continue;
         AddMeshToRenderQueue(queue, instance->mesh, instance->world.m, FirstColorByte(instance->color) / 255.0f,
                              Distance(viewer, translation));
@@ -190,7 +206,7 @@ void WalkChunkGrid(const sChunkGridNode* node, const sChunkWalk& walk)
 }
 
 void CollectVegetation(ITerrainVegetation* node, IFrustum& frustum, const sVector3& viewer, f32 maxDistance,
-                       tRenderQueue& queue)
+                       tRenderQueue& queue, const tInstanceFilter& shows)
 {
     if (!node)
         return;
@@ -199,7 +215,7 @@ void CollectVegetation(ITerrainVegetation* node, IFrustum& frustum, const sVecto
         return;
     for (int i = 0; i < kVegetationChildren; ++i) {
         if (ITerrainVegetation* child = node->GetChild(static_cast<u32>(i)))
-            CollectVegetation(child, frustum, viewer, maxDistance, queue);
+            CollectVegetation(child, frustum, viewer, maxDistance, queue, shows);
     }
     if (box) {
         const sVector3 extent = box->max - box->min;
@@ -207,7 +223,7 @@ void CollectVegetation(ITerrainVegetation* node, IFrustum& frustum, const sVecto
         if (Distance(viewer, Centre(*box)) > size + maxDistance)
             return;
     }
-    CollectInstances(node->GetInstances(), frustum, viewer, maxDistance, queue);
+    CollectInstances(node->GetInstances(), frustum, viewer, maxDistance, queue, shows);
 }
 
 void DrawWaterQuad(video::ITexture* texture, f32 level, f32 t, const sColor& color)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "core/math.h"
@@ -68,10 +69,15 @@ struct sChunkWalk
 // Draws the leaf chunks of the grid as triangle strips.
 void WalkChunkGrid(const sChunkGridNode* node, const sChunkWalk& walk);
 
-// Queues the vegetation instances within maxDistance that the frustum sees,
-// children first, with their fade (first colour byte) and distance.
+// Whether a pass can show anything of an instance, from the box that its
+// placement gives its mesh in the world.
+using tInstanceFilter = std::function<bool(const sAABB& worldBox)>;
+
+// Queues the vegetation instances within maxDistance that the frustum sees
+// (and that `shows`, when given, lets through), children first, with their
+// fade (first colour byte) and distance.
 void CollectVegetation(ITerrainVegetation* node, IFrustum& frustum, const sVector3& viewer, f32 maxDistance,
-                       tRenderQueue& queue);
+                       tRenderQueue& queue, const tInstanceFilter& shows = {});
 
 // The water surface: a quad 10240 wide at the level, its texture
 // coordinates from (t, t) to (t + 200, t + 200).

@@ -247,7 +247,8 @@ void cRenderingPipelineSM20::RenderVegetation(ISceneManager* scene)
 
     m_vegetationQueue.clear();
     const f32 distance = m_detail ? m_detail->secondDistance : 0.0f;
-    CollectVegetation(terrain->GetVegetation(), *camera->frustum, camera->position, distance, m_vegetationQueue);
+    CollectVegetation(terrain->GetVegetation(), *camera->frustum, camera->position, distance, m_vegetationQueue,
+                      PassFilter());
     SortRenderQueue(m_vegetationQueue);
     if (m_passFlags & kUnderwaterPass)
         DrawRenderQueueShaded(m_vegetationQueue, m_shaders[SCENE_SHADER_UNDERWATER_OBJECT]);
@@ -259,6 +260,16 @@ void cRenderingPipelineSM20::RenderVegetation(ISceneManager* scene)
     RenderImpostors(terrain);
     renderer->SetAlphaTest(video::CMP_OFF, 0.35f);
     renderer->SetCullMode(video::CULL_CW);
+}
+
+tInstanceFilter cRenderingPipelineSM20::PassFilter()
+{
+    // The clip plane leaves nothing of a plant that stays above it.
+    if (m_passFlags & kUnderwaterPass)
+        return [clip = m_underwaterClip](const sAABB& box) { return box.min.y <= clip; };
+    if (m_passFlags & kReflectionPass)
+        return [this](const sAABB& box) { return m_waterVisibility.MayShowMirrorImage(box); };
+    return {};
 }
 
 void cRenderingPipelineSM20::RenderImpostors(ITerrain* terrain)
@@ -349,6 +360,7 @@ void cRenderingPipelineSM20::RenderUnderwater(ISceneManager* scene, IWater* wate
     objectShader->SetUniform1f("u_WaterDensity", density);
     objectShader->SetUniform1i("u_DiffuseMap", 0);
     ClipBelow(level + kUnderwaterClipOffset);
+    m_underwaterClip = level + kUnderwaterClipOffset;
     RenderVegetation(scene);
 
     ClipOff();
@@ -394,6 +406,10 @@ void cRenderingPipelineSM20::RenderReflection(ISceneManager* scene, IWater* wate
     renderer->SetCullMode(video::CULL_CCW);
     RenderTerrain(scene, terrainShader, m_frame.camera, kWaterLodDistance);
     ClipBelow(level + kReflectionClipOffset);
+    sMatrix4 view, projection;
+    renderer->GetTransform(video::MATRIX_VIEW, view.m);
+    renderer->GetTransform(video::MATRIX_PROJECTION, projection.m);
+    m_waterVisibility.Update(scene->GetTerrain(), level, view * projection, viewer);
     RenderVegetation(scene);
 
     renderer->PopTransform(video::MATRIX_WORLD);

@@ -8,6 +8,7 @@
 #include "scene/render_queue.h"
 #include "scene/rendering_pipeline.h"
 #include "scene/scene_tables.h"
+#include "scene/water_visibility.h"
 #include "video/renderer.h"
 
 namespace quorbel::scene {
@@ -61,6 +62,10 @@ private:
     void BindSamplers();
     void SetSunlightUniforms(const sVector3& viewer);
     void RenderVegetation(ISceneManager* scene);
+    // What the current pass can show of an instance: everything in the main
+    // pass, what reaches below the clip height under water, and in the
+    // reflection what the water can show the mirror image of.
+    tInstanceFilter PassFilter();
     void RenderImpostors(ITerrain* terrain);
     void RenderRain(IRain* rain);
     // The water passes.
@@ -85,6 +90,9 @@ private:
     // The water's scrolling distortion; tried again every frame until it loads.
     video::ITexture2D* m_distortion = nullptr;
     f32 m_waterTime = 0.0f;
+    // The clip height of the underwater pass.
+    f32 m_underwaterClip = 0.0f;
+    cWaterVisibility m_waterVisibility;
 };
 
 } // namespace quorbel::scene

@@ -394,6 +394,20 @@ TEST(VegetationWalk, InstancesWithinTheDistanceAndInSightAreQueuedChildrenFirst)
     EXPECT_FLOAT_EQ(3.0f, queue[1].matrix[12]);
     EXPECT_EQ("edge.tga", queue[2].subset->GetTexture()->GetName());
     EXPECT_FLOAT_EQ(0.2f, queue[2].weight);
+
+    // A pass's filter sees each box as the placement puts it in the world
+    // and leaves out what it refuses.
+    std::vector<sAABB> seen;
+    queue.clear();
+    CollectVegetation(&root, *camera.frustum, camera.position, 25.0f, queue, [&](const sAABB& box) {
+        seen.push_back(box);
+        return box.min.y < 5.0f;
+    });
+    ASSERT_EQ(3u, seen.size());
+    EXPECT_FLOAT_EQ(10.0f, seen[0].min.y);
+    EXPECT_FLOAT_EQ(3.0f, seen[1].min.x);
+    ASSERT_EQ(2u, queue.size());
+    EXPECT_EQ("near.tga", queue[0].subset->GetTexture()->GetName());
 }
 
 TEST_F(PipelineTest, OneFixedFunctionFrameSetsItsStatesInOrder)
