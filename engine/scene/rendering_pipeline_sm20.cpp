@@ -1,5 +1,7 @@
 #include "scene/rendering_pipeline_sm20.h"
 
+#include <cmath>
+
 #include "core/engine.h"
 #include "core/log.h"
 #include "scene/billboard_set.h"
@@ -320,6 +322,10 @@ void cRenderingPipelineSM20::RenderWater(ISceneManager* scene, IWater* water)
         LogError("cRenderingPipelineSM20::RenderWater : no water shaders loaded\n");
         return;
     }
+    sMatrix4 view, projection;
+    g_pRenderer->GetTransform(video::MATRIX_VIEW, view.m);
+    g_pRenderer->GetTransform(video::MATRIX_PROJECTION, projection.m);
+    m_waterVisibility.Update(scene->GetTerrain(), water->GetLevel(), view * projection, m_frame.camera->position);
     RenderUnderwater(scene, water);
     RenderReflection(scene, water);
     m_waterTime += FrameTime() * water->GetSpeed() * 0.01f;
@@ -348,6 +354,7 @@ void cRenderingPipelineSM20::RenderUnderwater(ISceneManager* scene, IWater* wate
     const f32 density = water->GetDensity();
     IRenderer* renderer = g_pRenderer;
     renderer->SetRenderTarget(m_underwater);
+    ScissorToWaterReads(kUnderwaterSize);
 
     renderer->SetShader(terrainShader);
     terrainShader->SetUniform1f("u_WaterLevel", level);
@@ -365,6 +372,7 @@ void cRenderingPipelineSM20::RenderUnderwater(ISceneManager* scene, IWater* wate
 
     ClipOff();
     renderer->SetShader(nullptr);
+    renderer->SetScissor(false, 0, 0, 0, 0);
     renderer->SetRenderTarget(nullptr);
     m_passFlags &= static_cast<u16>(~kUnderwaterPass);
 }
@@ -380,6 +388,7 @@ void cRenderingPipelineSM20::RenderReflection(ISceneManager* scene, IWater* wate
     IRenderer* renderer = g_pRenderer;
     m_reflection->SetClearColor(sColor(1.0f, 0.0f, 0.0f, 1.0f));
     renderer->SetRenderTarget(m_reflection);
+    ScissorToWaterReads(kReflectionSize);
 
     const sVector3 viewer = m_frame.camera->position;
     if (auto* sky = dynamic_cast<ISky*>(Special(m_specials, SPECIAL_SKY))) {
@@ -406,17 +415,28 @@ void cRenderingPipelineSM20::RenderReflection(ISceneManager* scene, IWater* wate
     renderer->SetCullMode(video::CULL_CCW);
     RenderTerrain(scene, terrainShader, m_frame.camera, kWaterLodDistance);
     ClipBelow(level + kReflectionClipOffset);
-    sMatrix4 view, projection;
-    renderer->GetTransform(video::MATRIX_VIEW, view.m);
-    renderer->GetTransform(video::MATRIX_PROJECTION, projection.m);
-    m_waterVisibility.Update(scene->GetTerrain(), level, view * projection, viewer);
     RenderVegetation(scene);
 
     renderer->PopTransform(video::MATRIX_WORLD);
     renderer->SetCullMode(video::CULL_CW);
     ClipOff();
+    renderer->SetScissor(false, 0, 0, 0, 0);
     renderer->SetRenderTarget(nullptr);
     m_passFlags &= static_cast<u16>(~kReflectionPass);
+}
+
+void cRenderingPipelineSM20::ScissorToWaterReads(int targetSize)
+{
+    // The surface reads the targets only where it shows: the rest of them
+    // (cleared or not) is never seen.
+    f32 ndc[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    m_waterVisibility.GetReadBounds(ndc);
+    const f32 scale = 0.5f * static_cast<f32>(targetSize);
+    const int x0 = static_cast<int>(std::floor((ndc[0] + 1.0f) * scale));
+    const int y0 = static_cast<int>(std::floor((ndc[1] + 1.0f) * scale));
+    const int x1 = static_cast<int>(std::ceil((ndc[2] + 1.0f) * scale));
+    const int y1 = static_cast<int>(std::ceil((ndc[3] + 1.0f) * scale));
+    g_pRenderer->SetScissor(true, x0, y0, x1 - x0, y1 - y0);
 }
 
 void cRenderingPipelineSM20::RenderWaterSurface(IWater* water)

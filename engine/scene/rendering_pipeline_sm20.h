@@ -73,6 +73,8 @@ private:
     void RenderUnderwater(ISceneManager* scene, IWater* water);
     void RenderReflection(ISceneManager* scene, IWater* water);
     void RenderWaterSurface(IWater* water);
+    // Limits drawing into a water target to where the surface reads it.
+    void ScissorToWaterReads(int targetSize);
     void CreateDistortionTexture();
 
     video::IShader* m_shaders[SCENE_SHADER_COUNT] = {};

@@ -183,6 +183,29 @@ bool cWaterVisibility::AnyMarked(const f32 ndc[4]) const
     return false;
 }
 
+bool cWaterVisibility::GetReadBounds(f32 ndc[4]) const
+{
+    int x0 = kMaskSize, y0 = kMaskSize, x1 = -1, y1 = -1;
+    for (int y = 0; y < kMaskSize; ++y) {
+        for (int x = 0; x < kMaskSize; ++x) {
+            if (!m_mask[y * kMaskSize + x])
+                continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0)
+        return false;
+    const f32 cell = 2.0f / kMaskSize;
+    ndc[0] = -1.0f + x0 * cell;
+    ndc[1] = -1.0f + y0 * cell;
+    ndc[2] = -1.0f + (x1 + 1) * cell;
+    ndc[3] = -1.0f + (y1 + 1) * cell;
+    return true;
+}
+
 bool cWaterVisibility::MayShowMirrorImage(const sAABB& box) const
 {
     // Only what lies above the water is kept by the reflection's clip plane.

@@ -32,6 +32,9 @@ public:
     // Whether the mirror image, about the water level, of what lies inside
     // `box` above the water may be seen on the water.
     bool MayShowMirrorImage(const sAABB& box) const;
+    // The part of the screen (NDC: left, bottom, right, top) where the
+    // surface may read the targets; false when it reads them nowhere.
+    bool GetReadBounds(f32 ndc[4]) const;
 
 private:
     struct sRect

@@ -104,3 +104,25 @@ TEST_F(WaterVisibility, TheGroundIsMeasuredOncePerLevel)
     EXPECT_EQ(2, m_terrain->reads);
     EXPECT_TRUE(m_visibility.MayShowMirrorImage(Box({60.0f, 20.0f, 100.0f}, {62.0f, 24.0f, 102.0f})));
 }
+
+TEST_F(WaterVisibility, TheTargetsAreReadOnlyBelowTheHorizonAroundTheWater)
+{
+    f32 ndc[4];
+    Look(m_terrain);
+    ASSERT_TRUE(m_visibility.GetReadBounds(ndc));
+    // The pond lies ahead, in the middle of the screen, and the open water
+    // beyond the land reaches up to the horizon (about 0.44 up) but never
+    // above it; the dry ground before the pond, at the bottom, is not read.
+    EXPECT_LT(ndc[0], 0.0f);
+    EXPECT_GT(ndc[2], 0.0f);
+    EXPECT_GT(ndc[1], -0.5f);
+    EXPECT_GT(ndc[3], 0.3f);
+    EXPECT_LT(ndc[3], 0.6f);
+
+    // Looking straight up into the sky there is no water to read for.
+    sMatrix4 view, projection;
+    MatrixLookAt(m_eye, m_eye + sVector3(0.0f, 10.0f, 1.0f), {0.0f, 1.0f, 0.0f}, view);
+    MatrixPerspective(projection, 60.0f, 1.0f, 0.05f, 500.0f);
+    m_visibility.Update(m_terrain, 0.0f, view * projection, m_eye);
+    EXPECT_FALSE(m_visibility.GetReadBounds(ndc));
+}
