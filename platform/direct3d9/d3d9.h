@@ -1160,7 +1160,8 @@ struct IDirect3DQuery9 : public IUnknown
     virtual D3DQUERYTYPE GetType() = 0;
     virtual DWORD GetDataSize() = 0;
     virtual HRESULT Issue(DWORD issueFlags) = 0;
-    // S_FALSE while the result is not ready.
+    // S_FALSE while the result is not ready; with D3DGETDATA_FLUSH an
+    // occlusion query waits for its count instead.
     virtual HRESULT GetData(void* data, DWORD size, DWORD getDataFlags) = 0;
 };
 

@@ -220,6 +220,9 @@ cDevice::~cDevice()
     MakeCurrent();
     if (m_activeQuery)
         glEndQuery(GL_SAMPLES_PASSED);
+    EndShadedCount();
+    if (m_shadedQueries[0])
+        glDeleteQueries(2, m_shadedQueries);
     for (auto& [fvf, declaration] : m_fvfDeclarations)
         declaration->Release();
     m_fvfDeclarations.clear();
@@ -747,6 +750,7 @@ HRESULT cDevice::PresentSwapChain(cSwapChain& swapChain, HWND windowOverride)
     cSurface* backBuffer = swapChain.BackBuffer();
     if (!backBuffer)
         return D3DERR_INVALIDCALL;
+    EndShadedCount();
     if (m_capture.NextFrame())
     {
         std::vector<uint8_t> rgb;
@@ -825,11 +829,38 @@ void cDevice::ReportFrameStatistics()
         if (StatisticsLevel() > 1)
             std::fprintf(stderr, "; slowest draw %.1f ms (%u vertices, vs %p, ps %p)", m_statSlowestMs,
                          m_statSlowestVertices, m_statSlowestVS, m_statSlowestPS);
+        // The count of the frame before, which has finished by now.
+        const int previous = m_shadedCurrent < 0 ? -1 : 1 - m_shadedCurrent;
+        if (previous >= 0 && m_shadedEnded[previous])
+        {
+            GLuint64 shaded = 0;
+            glGetQueryObjectui64v(m_shadedQueries[previous], GL_QUERY_RESULT, &shaded);
+            std::fprintf(stderr, "; frame %llu shaded %llu pixels",
+                         static_cast<unsigned long long>(m_shadedFrame[previous]),
+                         static_cast<unsigned long long>(shaded));
+            m_shadedEnded[previous] = false;
+        }
         std::fprintf(stderr, "\n");
         m_statSlowestMs = 0;
+        if (epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query"))
+        {
+            if (!m_shadedQueries[0])
+                glGenQueries(2, m_shadedQueries);
+            m_shadedCurrent = previous < 0 ? 0 : previous;
+            m_shadedFrame[m_shadedCurrent] = m_statFrames + 1;
+            glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, m_shadedQueries[m_shadedCurrent]);
+        }
     }
     m_statDraws = 0;
     m_statVertices = 0;
+}
+
+void cDevice::EndShadedCount()
+{
+    if (m_shadedCurrent < 0 || m_shadedEnded[m_shadedCurrent])
+        return;
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    m_shadedEnded[m_shadedCurrent] = true;
 }
 
 // ---------------------------------------------------------------------------

@@ -218,6 +218,9 @@ private:
     bool PrepareDraw(GLenum mode);
     void CountDraw(uint32_t vertices) { ++m_statDraws; m_statVertices += vertices; }
     void ReportFrameStatistics();
+    // With statistics on, stops counting the frame's shaded pixels (before
+    // the copy to the window, which is not the frame's own drawing).
+    void EndShadedCount();
     static int StatisticsLevel();
     static bool IsSoftwareRenderer();
     void TimeDraw(std::chrono::steady_clock::time_point start, uint32_t vertices);
@@ -286,6 +289,13 @@ private:
     const void* m_statSlowestVS = nullptr;
     const void* m_statSlowestPS = nullptr;
     std::chrono::steady_clock::time_point m_statTime;
+    // Fragment-shader invocations of the frames, counted by the driver
+    // where it can: two queries, the one of the frame being drawn and the
+    // one of the frame before, read one present later so as not to wait.
+    GLuint m_shadedQueries[2] = {0, 0};
+    int m_shadedCurrent = -1;
+    bool m_shadedEnded[2] = {false, false};
+    uint64_t m_shadedFrame[2] = {0, 0};
     sInputKey m_inputKey{};
     bool m_inputValid = false;
     bool m_inputHasPosition = false;

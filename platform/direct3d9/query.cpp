@@ -82,14 +82,13 @@ HRESULT cQuery::GetData(void* data, DWORD size, DWORD getDataFlags)
     }
     else if (m_state == eState::Issued)
     {
-        GLuint available = 0;
-        glGetQueryObjectuiv(m_query, GL_QUERY_RESULT_AVAILABLE, &available);
+        // Asked to flush, the caller means to wait for the count: waiting
+        // here in one call spares it a loop of polls and flushes.
+        GLuint available = (getDataFlags & D3DGETDATA_FLUSH) ? GL_TRUE : GL_FALSE;
         if (!available)
-        {
-            if (getDataFlags & D3DGETDATA_FLUSH)
-                glFlush();
+            glGetQueryObjectuiv(m_query, GL_QUERY_RESULT_AVAILABLE, &available);
+        if (!available)
             return S_FALSE;
-        }
         GLuint samples = 0;
         glGetQueryObjectuiv(m_query, GL_QUERY_RESULT, &samples);
         result = samples;

@@ -337,11 +337,8 @@ TEST_F(D3D9DrawTest, OcclusionQueryCountsPixels)
     m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(sColorVertex));
     ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
     DWORD visible = 0;
-    HRESULT hr;
-    while ((hr = query->GetData(&visible, sizeof visible, D3DGETDATA_FLUSH)) == S_FALSE)
-    {
-    }
-    EXPECT_EQ(hr, D3D_OK);
+    // Asked to flush, the query waits for its count: one call answers.
+    EXPECT_EQ(query->GetData(&visible, sizeof visible, D3DGETDATA_FLUSH), D3D_OK);
     EXPECT_EQ(visible, 100u);
     query->Release();
 }
