@@ -10,8 +10,9 @@
 # Each run flies one path (QUORBEL_PATH) on a fixed clock step
 # (QUORBEL_FRAME_TIME) chosen so that the warm-up and measured frames cover
 # the whole path: every run draws the same frames whatever its speed. Frame
-# times are wall-clock times between presents (QUORBEL_STATS); shaded pixels
-# are Mesa's fragment-shader invocations per frame (its HUD dumped to files).
+# times are wall-clock times between presents and shaded pixels Mesa's
+# fragment-shader invocations per frame, both from QUORBEL_STATS for the
+# screensaver and from Mesa's HUD for glmark2.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 frames=${1:-40}
@@ -49,6 +50,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# glmark2's frame times and shaded pixels come from Mesa's HUD, dumped to
+# files; the screensaver reports its own (QUORBEL_STATS).
 hud=(GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_PERIOD=0 GALLIUM_HUD="frametime,ps-invocations")
 
 # A fresh X server of the given size on a free display; sets DISPLAY.
@@ -86,7 +89,7 @@ run_screensaver() { # pipeline, path, run folder
   (cd "$work/run" && env HOME="$work/run/home" XDG_DOCUMENTS_DIR="$work/run/home/Documents" \
     QUORBEL_REGISTRY="$work/run/registry" ALSOFT_DRIVERS=null QUORBEL_NO_PIXEL_SHADERS="$noPixelShaders" \
     QUORBEL_PATH="$2" QUORBEL_FRAME_TIME="$step" QUORBEL_FRAMES=$((frames + warmup + 20)) QUORBEL_STATS=1 \
-    "${hud[@]}" GALLIUM_HUD_DUMP_DIR="$dir" "$program" /S >"$dir/log.txt" 2>"$dir/stats.txt") ||
+    "$program" /S >"$dir/log.txt" 2>"$dir/stats.txt") ||
     { echo "the screensaver failed, see $dir/log.txt and $dir/stats.txt" >&2; exit 1; }
 }
 
@@ -122,23 +125,20 @@ def lines(path):
 
 def screensaver(run):
     """Frame times, draws and shaded pixels of the measured frames."""
-    rows = []
+    rows, shaded = [], {}
     for line in open(os.path.join(run, "stats.txt")):
         m = re.match(r"Direct3D 9: frame \d+: (\d+) draws, \d+ vertices, ([\d.]+) ms", line)
         if m:
             rows.append((int(m.group(1)), float(m.group(2))))
+        m = re.search(r"frame (\d+) shaded (\d+) pixels", line)
+        if m:
+            shaded[int(m.group(1))] = int(m.group(2))
     # The loading screen draws a few dozen quads; the scene hundreds.
     first = next(i for i, (draws, _) in enumerate(rows) if draws >= 100)
     start = first + warmup
     measured = rows[start:start + frames]
-    # The HUD's samples miss the first frames: line i belongs to the frame
-    # whose time it matches best.
-    hudTimes = lines(os.path.join(run, "frametime_(ms)"))
-    def mismatch(skip):
-        pairs = list(zip((ms for _, ms in rows[skip:]), hudTimes))
-        return sum(abs(a - b) for a, b in pairs) / max(len(pairs), 1)
-    skip = min(range(0, 6), key=mismatch)
-    pixels = lines(os.path.join(run, "ps_invocations"))[max(start - skip, 0):start - skip + frames]
+    # Row i is frame i + 1.
+    pixels = [shaded[i + 1] for i in range(start, start + frames) if i + 1 in shaded]
     return [ms for _, ms in measured], [d for d, _ in measured], pixels
 
 def glmark(run):
