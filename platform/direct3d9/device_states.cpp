@@ -458,7 +458,8 @@ HRESULT cDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matr
         Changed(kGroupTextureMatrices);
         return D3D_OK;
     }
-    Changed(kGroupTransforms);
+    // Only the matrices that changed are loaded again.
+    Changed(state == D3DTS_PROJECTION ? kGroupProjection : kGroupModelView);
     if (state == D3DTS_VIEW)
     {
         // Lights and clip planes are carried into eye space.
@@ -516,7 +517,7 @@ void cDevice::ApplyViewport()
                static_cast<GLsizei>(vp.Height));
     glDepthRange(vp.MinZ, vp.MaxZ);
     m_viewportDirty = false;
-    Changed(kGroupTransforms);
+    Changed(kGroupProjection);
     Changed(kGroupPoints);
     ++m_programUniformGeneration;
 }

@@ -115,10 +115,20 @@ void Color(const D3DCOLORVALUE& c, float* out)
     out[3] = c.a;
 }
 
-void UploadTransforms(GLuint program, const sFixedUniforms& u, const sDeviceState& state)
+void UploadModelView(GLuint program, const sFixedUniforms& u, const sDeviceState& state)
 {
     const D3DMATRIX worldView = MultiplyMatrices(state.world, state.view);
     UploadMatrix(program, u.worldView, worldView);
+    if (u.normalMatrix >= 0)
+    {
+        float normal[9];
+        NormalMatrix(worldView, normal);
+        glProgramUniformMatrix3fv(program, u.normalMatrix, 1, GL_FALSE, normal);
+    }
+}
+
+void UploadProjection(GLuint program, const sFixedUniforms& u, const sDeviceState& state)
+{
     // Clip space: y flipped (row 0 at the top) and moved by half a pixel, so
     // pixel centres fall where Direct3D puts them.
     const D3DVIEWPORT9& vp = state.viewport;
@@ -128,12 +138,6 @@ void UploadTransforms(GLuint program, const sFixedUniforms& u, const sDeviceStat
     fixup._41 = 1.f / width;
     fixup._42 = 1.f / height;
     UploadMatrix(program, u.projection, MultiplyMatrices(state.projection, fixup));
-    if (u.normalMatrix >= 0)
-    {
-        float normal[9];
-        NormalMatrix(worldView, normal);
-        glProgramUniformMatrix3fv(program, u.normalMatrix, 1, GL_FALSE, normal);
-    }
     const float viewport[4] = {static_cast<float>(vp.X), static_cast<float>(vp.Y), 2.f / width, 2.f / height};
     Upload4(program, u.viewport, viewport);
     const float depth = vp.MaxZ - vp.MinZ;
@@ -463,7 +467,8 @@ void UploadFixedGroup(GLuint program, const sFixedUniforms& u, eFixedGroup group
 {
     switch (group)
     {
-    case kGroupTransforms: UploadTransforms(program, u, state); break;
+    case kGroupModelView: UploadModelView(program, u, state); break;
+    case kGroupProjection: UploadProjection(program, u, state); break;
     case kGroupLights: UploadLights(program, u, state); break;
     case kGroupMaterial: UploadMaterial(program, u, state); break;
     case kGroupTextureMatrices:

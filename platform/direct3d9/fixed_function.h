@@ -126,7 +126,8 @@ uint8_t PixelTexcoordStages(const sFixedPixelKey& key);
 // when it changed since that program's last upload.
 enum eFixedGroup : uint32_t
 {
-    kGroupTransforms, // matrices, viewport
+    kGroupModelView, // world times view, normal matrix
+    kGroupProjection, // projection, viewport
     kGroupLights,
     kGroupMaterial,
     kGroupTextureMatrices,

@@ -153,6 +153,46 @@ TEST_F(D3D9FixedFunctionTest, SpecularHighlightInDirect3DEyeSpace)
     EXPECT_TRUE(Near(At(ReadBackBuffer(), 32, 32), 0x000000));
 }
 
+// Each matrix and the viewport reach the generated program when they alone
+// change between two draws.
+TEST_F(D3D9FixedFunctionTest, EachTransformAloneReachesTheNextDraw)
+{
+    D3DMATRIX identity{};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.f;
+    D3DMATRIX scaled = identity, moved = identity;
+    scaled._11 = scaled._22 = 3.f; // the quad of half-size 0.25 then reaches 0.75
+    moved._41 = 0.5f;
+    for (D3DTRANSFORMSTATETYPE type : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+        m_device->SetTransform(type, &identity);
+    const int inner = kSize / 2 + 2, outer = kSize / 2 + kSize / 4, shifted = kSize / 2 + kSize / 5;
+    const auto draw = [&](D3DCOLOR color) {
+        Clear(0xFF000000);
+        DrawQuad(color, 0.5f, -0.25f, 0.25f, 0.25f, -0.25f);
+        return ReadBackBuffer();
+    };
+    std::vector<uint32_t> pixels = draw(0xFFFF0000);
+    EXPECT_TRUE(Near(At(pixels, inner, kSize / 2), 0xFF0000));
+    EXPECT_TRUE(Near(At(pixels, outer, kSize / 2), 0x000000));
+
+    m_device->SetTransform(D3DTS_PROJECTION, &scaled);
+    pixels = draw(0xFF00FF00);
+    EXPECT_TRUE(Near(At(pixels, outer, kSize / 2), 0x00FF00)) << "projection";
+    m_device->SetTransform(D3DTS_PROJECTION, &identity);
+
+    m_device->SetTransform(D3DTS_WORLD, &moved);
+    pixels = draw(0xFF0000FF);
+    EXPECT_TRUE(Near(At(pixels, kSize / 2 - 2, kSize / 2), 0x000000)) << "world";
+    EXPECT_TRUE(Near(At(pixels, shifted, kSize / 2), 0x0000FF)) << "world";
+    m_device->SetTransform(D3DTS_WORLD, &identity);
+
+    // The left half of the target as viewport: the quad lands in its middle.
+    const D3DVIEWPORT9 left = {0, 0, kSize / 2, kSize, 0.f, 1.f};
+    m_device->SetViewport(&left);
+    pixels = draw(0xFFFFFF00);
+    EXPECT_TRUE(Near(At(pixels, kSize / 4, kSize / 2), 0xFFFF00)) << "viewport";
+    EXPECT_TRUE(Near(At(pixels, inner, kSize / 2), 0x000000)) << "viewport";
+}
+
 TEST_F(D3D9FixedFunctionTest, PointLightsReachOnlyTheirRange)
 {
     m_device->SetRenderState(D3DRS_LIGHTING, TRUE);
