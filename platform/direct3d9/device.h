@@ -216,7 +216,7 @@ private:
 
     // Drawing
     bool PrepareDraw(GLenum mode);
-    void CountDraw(uint32_t vertices) { ++m_statDraws; m_statVertices += vertices; }
+    void CountDraw(uint32_t vertices);
     void ReportFrameStatistics();
     // With statistics on, stops counting the frame's shaded pixels (before
     // the copy to the window, which is not the frame's own drawing).
@@ -281,6 +281,7 @@ private:
     bool m_targetsDirty = true;
     bool m_viewportDirty = true;
     bool m_pointSpriteApplied = false;
+    uint32_t m_drawsSinceFlush = 0;
     uint32_t m_statDraws = 0;
     uint64_t m_statVertices = 0;
     uint64_t m_statFrames = 0;

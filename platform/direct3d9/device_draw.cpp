@@ -85,6 +85,27 @@ bool cDevice::sInputKey::operator==(const sInputKey& o) const
 // Draw calls
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Mesa's software rasterizer starts shading a frame's draws only when they
+// are flushed (by a change of target, a wait for a query, the present): a
+// flush every so many draws lets it shade the first ones while the rest are
+// still being set up. (With 100 to 300 the frames came out 6 to 17 % faster
+// on eight cores than without; the number of draws between matters little.)
+constexpr uint32_t kDrawsPerFlush = 150;
+
+} // namespace
+
+void cDevice::CountDraw(uint32_t vertices)
+{
+    ++m_statDraws;
+    m_statVertices += vertices;
+    if (++m_drawsSinceFlush < kDrawsPerFlush)
+        return;
+    glFlush();
+    m_drawsSinceFlush = 0;
+}
+
 HRESULT cDevice::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount)
 {
     GLenum mode = 0;
