@@ -5,7 +5,9 @@
 #   tools/bench.sh [frames]    measured frames per path (default 40)
 # BENCH_SIZES="1024x768" limits the sizes, BENCH_PATHS="0 3" the paths,
 # BENCH_PIPELINES="sm20" the pipelines, BENCH_GLMARK_SECONDS the length of
-# each glmark2 run (default 4). Raw output goes to build/bench/.
+# each glmark2 run (default 4); BENCH_PROGRAM=<packed screensaver> measures
+# that build instead of building build/release. Raw output goes to
+# build/bench/.
 #
 # Each run flies one path (QUORBEL_PATH) on a fixed clock step
 # (QUORBEL_FRAME_TIME) chosen so that the warm-up and measured frames cover
@@ -34,9 +36,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-"$root/tools/setup.sh" release >/dev/null
-program="$root/build/release/package/screensaver"
-sceneFile="$root/build/release/data/scene/.scene"
+program=${BENCH_PROGRAM:-}
+if [ -z "$program" ]; then
+  "$root/tools/setup.sh" release >/dev/null
+  program="$root/build/release/package/screensaver"
+fi
+program=$(realpath "$program")
+sceneFile="$(dirname "$program")/../data/scene/.scene"
 mapfile -t speeds < <(awk '$1 == "cameraSpeed" { print $2 }' "$sceneFile")
 paths=${BENCH_PATHS:-$(seq 0 $((${#speeds[@]} - 1)))}
 
