@@ -24,18 +24,7 @@ pipelines=${BENCH_PIPELINES:-"sm20 ffp"}
 glmarkSeconds=${BENCH_GLMARK_SECONDS:-4}
 out="$root/build/bench"
 
-packages=(glmark2-x11 glmark2-data xvfb xauth python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$root/tools/setup.sh" packages glmark2-x11 glmark2-data xvfb xauth python3
 program=${BENCH_PROGRAM:-}
 if [ -z "$program" ]; then
   "$root/tools/setup.sh" release >/dev/null

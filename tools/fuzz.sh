@@ -16,17 +16,7 @@ jobs=${QUORBEL_FUZZ_JOBS:-3}
 build="$root/build/fuzz"
 
 # clang, its libFuzzer runtime and the symbolizer, besides the project's packages.
-"$root/tools/setup.sh" packages
-missing=()
-for p in clang libclang-rt-dev llvm; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$root/tools/setup.sh" packages clang libclang-rt-dev llvm
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBEL_FUZZ=ON -DQUORBEL_TESTS=OFF >/dev/null

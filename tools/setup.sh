@@ -2,7 +2,9 @@
 # Installs what a fresh Debian machine lacks, then configures and builds.
 #   tools/setup.sh release   optimised build in build/release
 #   tools/setup.sh test      sanitizer build with tests in build/test
-#   tools/setup.sh packages  only the packages
+#   tools/setup.sh packages [more...]  only the packages, and the further
+#                            Debian packages named (the fuzz and benchmark
+#                            scripts' own)
 set -euo pipefail
 
 PACKAGES=(
@@ -19,6 +21,10 @@ PACKAGES=(
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
+if [ "$kind" = packages ]; then
+  shift
+  PACKAGES+=("$@")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
