@@ -7,10 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "child_process.h"
+#include "packed_run.h"
 #include "support/temp_dir.h"
-
-extern "C" const char* __lsan_default_suppressions();
 
 namespace {
 
@@ -25,31 +23,16 @@ TEST(HostileShaderTest, CompilerCrashIsALoggedCompileErrorNotTheEndOfTheProgram)
     const fs::path root = dir.Path();
     const fs::path shader = root / "run" / "data" / "shaders" / "common" / "terrain_d3d9.txt";
     fs::create_directories(shader.parent_path());
-    fs::create_directories(root / "home");
     std::string text = testsupport::ReadFileBytes(fs::path(QUORBEL_DATA_DIR) / "shaders" / "common" / "terrain_d3d9.txt");
     const size_t vertex = text.find("<vertex>");
     ASSERT_NE(vertex, std::string::npos);
     text.insert(text.find('\n', vertex) + 1, kCrashingLine);
     testsupport::WriteFileBytes(shader, text);
-    testsupport::WriteFileBytes(root / "lsan.supp", __lsan_default_suppressions());
-
-    e2e::sChildSpec spec;
-    spec.program = QUORBEL_PACKED_SCREENSAVER;
-    spec.arguments = {"/S"};
     // The working folder is searched before the archive.
-    spec.workingFolder = (root / "run").string();
-    spec.outputFile = (root / "output.txt").string();
-    spec.environment = {
-        {"HOME", (root / "home").string()},
-        {"XDG_DOCUMENTS_DIR", (root / "home" / "Documents").string()},
-        {"QUORBEL_REGISTRY", (root / "registry").string()},
-        {"QUORBEL_FRAMES", "3"},
-        {"QUORBEL_SCREEN", "256x192"},
-        {"QUORBEL_NO_PIXEL_SHADERS", "0"},
-        {"SDL_VIDEODRIVER", "offscreen"},
-        {"ALSOFT_DRIVERS", "null"},
-        {"LSAN_OPTIONS", "suppressions=" + (root / "lsan.supp").string()},
-    };
+    e2e::sChildSpec spec = e2e::PackedScreensaverSpec(root, root / "run");
+    spec.environment["QUORBEL_FRAMES"] = "3";
+    spec.environment["QUORBEL_SCREEN"] = "256x192";
+    spec.environment["QUORBEL_NO_PIXEL_SHADERS"] = "0";
     const e2e::sChildResult result = e2e::RunChild(spec);
     const std::string output = testsupport::ReadFileBytes(root / "output.txt");
     ASSERT_TRUE(result.started) << result.error;

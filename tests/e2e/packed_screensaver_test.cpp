@@ -11,13 +11,9 @@
 #include <regex>
 #include <sstream>
 
-#include "child_process.h"
 #include "frame_image.h"
+#include "packed_run.h"
 #include "support/temp_dir.h"
-
-// The test program's own leak suppressions (system libraries only), handed to
-// the screensaver when it runs under the leak checker too.
-extern "C" const char* __lsan_default_suppressions();
 
 namespace {
 
@@ -161,27 +157,12 @@ TEST(ScreensaverLogTest, ErrorLinesAreTheFailuresOnly)
 // working folder root/run, saving every frame in root/frames.
 e2e::sChildResult RunPacked(const fs::path& root, bool pixelShaders, int frames)
 {
-    fs::create_directories(root / "home");
-    fs::create_directories(root / "run");
-    testsupport::WriteFileBytes(root / "lsan.supp", __lsan_default_suppressions());
-    e2e::sChildSpec spec;
-    spec.program = QUORBEL_PACKED_SCREENSAVER;
-    spec.arguments = {"/S"};
-    spec.workingFolder = (root / "run").string();
-    spec.outputFile = (root / "output.txt").string();
-    spec.environment = {
-        {"HOME", (root / "home").string()},
-        {"XDG_DOCUMENTS_DIR", (root / "home" / "Documents").string()},
-        {"QUORBEL_REGISTRY", (root / "registry").string()},
-        {"QUORBEL_CAPTURE", (root / "frames").string()},
-        {"QUORBEL_CAPTURE_EVERY", "1"},
-        {"QUORBEL_FRAMES", std::to_string(frames)},
-        {"QUORBEL_SCREEN", kScreen},
-        {"QUORBEL_NO_PIXEL_SHADERS", pixelShaders ? "0" : "1"},
-        {"SDL_VIDEODRIVER", "offscreen"},
-        {"ALSOFT_DRIVERS", "null"},
-        {"LSAN_OPTIONS", "suppressions=" + (root / "lsan.supp").string()},
-    };
+    e2e::sChildSpec spec = e2e::PackedScreensaverSpec(root, root / "run");
+    spec.environment["QUORBEL_CAPTURE"] = (root / "frames").string();
+    spec.environment["QUORBEL_CAPTURE_EVERY"] = "1";
+    spec.environment["QUORBEL_FRAMES"] = std::to_string(frames);
+    spec.environment["QUORBEL_SCREEN"] = kScreen;
+    spec.environment["QUORBEL_NO_PIXEL_SHADERS"] = pixelShaders ? "0" : "1";
     return e2e::RunChild(spec);
 }
 

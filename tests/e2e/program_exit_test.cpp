@@ -17,10 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "child_process.h"
+#include "packed_run.h"
 #include "support/temp_dir.h"
-
-extern "C" const char* __lsan_default_suppressions();
 
 namespace {
 
@@ -32,12 +30,6 @@ using namespace std::chrono_literals;
 class ProgramTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(Home());
-        testsupport::WriteFileBytes(Root() / "lsan.supp", __lsan_default_suppressions());
-    }
-
     fs::path Root() const { return m_dir.Path(); }
     fs::path Home() const { return Root() / "home"; }
     fs::path Documents() const { return Home() / "Documents"; }
@@ -45,38 +37,31 @@ protected:
 
     e2e::sChildSpec Spec(const std::string& argument) const
     {
-        e2e::sChildSpec spec;
-        spec.program = QUORBEL_PACKED_SCREENSAVER;
+        e2e::sChildSpec spec = e2e::PackedScreensaverSpec(Root(), Root());
         spec.arguments = {argument};
-        spec.workingFolder = Root().string();
-        spec.outputFile = Output().string();
-        spec.environment = {
-            {"HOME", Home().string()},
-            {"XDG_DOCUMENTS_DIR", Documents().string()},
-            {"QUORBEL_REGISTRY", (Root() / "registry").string()},
-            {"QUORBEL_SCREEN", "160x120"},
-            {"QUORBEL_NO_PIXEL_SHADERS", "1"},
-            {"SDL_VIDEODRIVER", "offscreen"},
-            {"ALSOFT_DRIVERS", "null"},
-            {"LSAN_OPTIONS", "suppressions=" + (Root() / "lsan.supp").string()},
-        };
+        spec.environment["QUORBEL_SCREEN"] = "160x120";
+        spec.environment["QUORBEL_NO_PIXEL_SHADERS"] = "1";
         spec.unset = {"QUORBEL_FRAMES", "QUORBEL_CAPTURE", "QUORBEL_HEADLESS"};
         return spec;
     }
 
     std::string OutputText() const { return testsupport::ReadFileBytes(Output()); }
 
-    // Waits until the running program has registered its extracted archive.
-    bool WaitUntilRunning(e2e::cChild& child, std::chrono::seconds limit = 240s) const
+    // Waits while the child runs (at most 240 s) until done() holds; whether it does.
+    template <class Done>
+    static bool WaitFor(e2e::cChild& child, Done done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline && !child.Ended())
-        {
-            if (OutputText().find("Searching for") != std::string::npos)
-                return true;
+        const auto deadline = std::chrono::steady_clock::now() + 240s;
+        while (!done() && !child.Ended() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(50ms);
-        }
-        return false;
+        return done();
+    }
+
+    // Waits until the program writing to output has registered its extracted archive.
+    static bool WaitUntilRunning(e2e::cChild& child, const fs::path& output)
+    {
+        return WaitFor(child,
+                       [&] { return testsupport::ReadFileBytes(output).find("Searching for") != std::string::npos; });
     }
 
     testsupport::TempDir m_dir;
@@ -130,11 +115,7 @@ TEST_F(ProgramTest, ASecondInstanceLeavesTheFirstAlone)
     firstSpec.outputFile = (Root() / "first.txt").string();
     e2e::cChild first(firstSpec);
     ASSERT_TRUE(first.Started()) << first.Error();
-    const auto running = [&] { return testsupport::ReadFileBytes(Root() / "first.txt").find("Searching for"); };
-    const auto deadline = std::chrono::steady_clock::now() + 240s;
-    while (running() == std::string::npos && !first.Ended() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_NE(running(), std::string::npos) << testsupport::ReadFileBytes(Root() / "first.txt");
+    ASSERT_TRUE(WaitUntilRunning(first, Root() / "first.txt")) << testsupport::ReadFileBytes(Root() / "first.txt");
     const std::string archive = testsupport::ReadFileBytes(Documents() / ".pk");
     ASSERT_FALSE(archive.empty());
 
@@ -184,10 +165,7 @@ TEST_F(ProgramTest, TerminationSignalsEndTheRunCleanly)
     for (sRun& run : runs)
     {
         SCOPED_TRACE(run.signal);
-        const auto deadline = std::chrono::steady_clock::now() + 240s;
-        while (testsupport::ReadFileBytes(run.output).find("Searching for") == std::string::npos &&
-               !run.child->Ended() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(50ms);
+        WaitUntilRunning(*run.child, run.output);
         EXPECT_TRUE(fs::exists(run.home / "Documents" / ".pk"));
         run.child->Signal(run.signal);
     }
@@ -325,10 +303,7 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
     // Running its frames: past the loading screen (a loading step can take
     // seconds under the sanitizers, and the lost connection shows at the next
     // call to the display).
-    const auto deadline = std::chrono::steady_clock::now() + 240s;
-    while (!fs::exists(Root() / "frames" / "frame_000020.png") && !child.Ended() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
+    WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000020.png"); });
     ASSERT_FALSE(child.Ended()) << OutputText();
     ASSERT_TRUE(fs::exists(Documents() / ".pk"));
 
