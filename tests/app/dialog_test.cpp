@@ -9,8 +9,11 @@
 #include "win_internal.h"
 #include "frame_capture.h"
 #include "resources.h"
+#include "support/key_press.h"
 
 namespace {
+
+using testsupport::PressKey;
 
 // Runs dialog 104 once; each step is one user action, taken on its own pass
 // of the dialog's loop. A run always ends: after the steps, the dialog is cancelled.
@@ -215,16 +218,6 @@ TEST_F(DialogTest, AModeTheDisplayCannotMakeShowsAndStoresTheDesktop)
     EXPECT_EQ(Stored().nWidth, 0u);
 }
 
-void Press(BYTE key, bool shift = false)
-{
-    if (shift)
-        WinTestInjectKey(nullptr, VK_SHIFT, true);
-    WinTestInjectKey(nullptr, key, true);
-    WinTestInjectKey(nullptr, key, false);
-    if (shift)
-        WinTestInjectKey(nullptr, VK_SHIFT, false);
-}
-
 TEST_F(DialogTest, TabVisitsTheControlsInOrderAndEveryTextFits)
 {
     std::vector<int> seen;
@@ -235,11 +228,11 @@ TEST_F(DialogTest, TabVisitsTheControlsInOrderAndEveryTextFits)
             EXPECT_EQ(WinTestDialogClippedControl(), 0);
             EXPECT_EQ(GetParent(GetFocus()), dialog);
             seen.push_back(GetDlgCtrlID(GetFocus()));
-            Press(VK_TAB);
+            PressKey(VK_TAB);
         });
     steps.push_back([&seen](HWND) {
         seen.push_back(GetDlgCtrlID(GetFocus()));
-        Press(VK_TAB, true);
+        PressKey(VK_TAB, true);
     });
     steps.push_back([&seen](HWND) { seen.push_back(GetDlgCtrlID(GetFocus())); });
     Run(steps);
@@ -254,10 +247,12 @@ TEST_F(DialogTest, EnterStoresAndEscapeCancels)
     cWin32Settings::SetDefaults(defaults);
     StoreValue("Settings", REG_BINARY, &defaults, sizeof(defaults));
     // The gamma trackbar by keys: Tab twice, then End.
-    EXPECT_EQ(Run({[](HWND) { Press(VK_TAB); Press(VK_TAB); Press(VK_END); }, [](HWND) { Press(VK_ESCAPE); }}),
+    EXPECT_EQ(Run({[](HWND) { PressKey(VK_TAB); PressKey(VK_TAB); PressKey(VK_END); },
+                   [](HWND) { PressKey(VK_ESCAPE); }}),
               IDCANCEL);
     EXPECT_EQ(Stored().fGamma, 0.0f);
-    EXPECT_EQ(Run({[](HWND) { Press(VK_TAB); Press(VK_TAB); Press(VK_END); }, [](HWND) { Press(VK_RETURN); }}),
+    EXPECT_EQ(Run({[](HWND) { PressKey(VK_TAB); PressKey(VK_TAB); PressKey(VK_END); },
+                   [](HWND) { PressKey(VK_RETURN); }}),
               IDOK);
     EXPECT_EQ(Stored().fGamma, 1.0f);
 }

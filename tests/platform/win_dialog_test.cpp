@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/key_press.h"
+
 namespace {
+
+using testsupport::PressKey;
 
 enum
 {
@@ -186,16 +190,6 @@ TEST_F(WinDialogTest, ControlsDriveTheDialogProcedure)
     (void)dialogSeen;
 }
 
-void Press(BYTE key, bool shift = false)
-{
-    if (shift)
-        WinTestInjectKey(nullptr, VK_SHIFT, true);
-    WinTestInjectKey(nullptr, key, true);
-    WinTestInjectKey(nullptr, key, false);
-    if (shift)
-        WinTestInjectKey(nullptr, VK_SHIFT, false);
-}
-
 int FocusId()
 {
     return GetDlgCtrlID(GetFocus());
@@ -205,16 +199,16 @@ TEST_F(WinDialogTest, TabMovesTheFocusAlongTheTabStops)
 {
     static std::vector<int> seen;
     seen.clear();
-    auto tab = [](HWND) { seen.push_back(FocusId()); Press(VK_TAB); };
-    auto back = [](HWND) { seen.push_back(FocusId()); Press(VK_TAB, true); };
+    auto tab = [](HWND) { seen.push_back(FocusId()); PressKey(VK_TAB); };
+    auto back = [](HWND) { seen.push_back(FocusId()); PressKey(VK_TAB, true); };
     m_run.script = {tab, tab, tab, tab, tab, tab, back, back,
                     // A disabled control is passed over.
                     [](HWND dialog) {
                         seen.push_back(FocusId());
                         EnableWindow(GetDlgItem(dialog, kVolume), FALSE);
-                        Press(VK_TAB, true);
+                        PressKey(VK_TAB, true);
                     },
-                    [](HWND) { seen.push_back(FocusId()); Press(VK_ESCAPE); }};
+                    [](HWND) { seen.push_back(FocusId()); PressKey(VK_ESCAPE); }};
     DialogBoxParam(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc, 42);
     EXPECT_EQ(seen, (std::vector<int>{kMode, kGamma, kSound, kVolume, kOk, kCancel, kMode, kCancel, kOk, kSound}));
     // Tab only moved the focus: no control changed.
@@ -224,14 +218,14 @@ TEST_F(WinDialogTest, TabMovesTheFocusAlongTheTabStops)
 TEST_F(WinDialogTest, KeysWorkTheFocusedControl)
 {
     m_run.script = {
-        [](HWND) { Press(VK_TAB); },     // the gamma trackbar, at 25
-        [](HWND) { Press(VK_RIGHT); },   // 26
-        [](HWND) { Press(VK_NEXT); },    // a page (a fifth of the range): 66
-        [](HWND) { Press(VK_HOME); },    // -100
-        [](HWND) { Press(VK_TAB); Press(VK_SPACE); }, // sound off
-        [](HWND) { Press(VK_TAB, true); Press(VK_TAB, true); Press(VK_DOWN); }, // the mode list: row 1
-        [](HWND) { Press(VK_END); },     // the last row
-        [](HWND) { Press(VK_RETURN); },  // OK, the default button
+        [](HWND) { PressKey(VK_TAB); },     // the gamma trackbar, at 25
+        [](HWND) { PressKey(VK_RIGHT); },   // 26
+        [](HWND) { PressKey(VK_NEXT); },    // a page (a fifth of the range): 66
+        [](HWND) { PressKey(VK_HOME); },    // -100
+        [](HWND) { PressKey(VK_TAB); PressKey(VK_SPACE); }, // sound off
+        [](HWND) { PressKey(VK_TAB, true); PressKey(VK_TAB, true); PressKey(VK_DOWN); }, // the mode list: row 1
+        [](HWND) { PressKey(VK_END); },     // the last row
+        [](HWND) { PressKey(VK_RETURN); },  // OK, the default button
     };
     EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc, 42), kOk);
     EXPECT_EQ(m_run.events, (std::vector<std::string>{"init 42", "gamma 0.26", "gamma 0.66", "gamma -1.00",
@@ -242,11 +236,11 @@ TEST_F(WinDialogTest, EnterPressesTheFocusedButtonAndEscapeCancels)
 {
     m_run.script = {[](HWND dialog) {
         SetFocus(GetDlgItem(dialog, kCancel));
-        Press(VK_RETURN);
+        PressKey(VK_RETURN);
     }};
     EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), kCancel);
     m_run.passes = 0;
-    m_run.script = {[](HWND) { Press(VK_ESCAPE); }};
+    m_run.script = {[](HWND) { PressKey(VK_ESCAPE); }};
     EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), kCancel);
 }
 
