@@ -749,12 +749,7 @@ HRESULT cDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9*
     // let the driver compile it, rather than at its first draw.
     MakeCurrent();
     std::string error;
-    if (cGLProgram* program = m_programs.Get(&m_lastCreatedVertexShader->Blob(),
-                                             &static_cast<cPixelShader*>(*shader)->Blob(), sProgramVariant(), error))
-    {
-        program->WarmUp();
-        glUseProgram(m_currentProgram);
-    }
+    m_programs.Prepare(&m_lastCreatedVertexShader->Blob(), &static_cast<cPixelShader*>(*shader)->Blob(), error);
     m_lastCreatedVertexShader = nullptr;
     return hr;
 }
