@@ -726,16 +726,6 @@ bool cInterpreter::ExecuteInstruction(const sInstruction& in, u32& pc)
     }
 }
 
-// The condition of a loop: the byte at R of the instruction at pc.
-const u8* cInterpreter::ConditionByte(u32 pc) const
-{
-    const sOp& op = m_ops[pc];
-    if (!op.resultDecoded)
-        return Result(m_code[pc], 1);
-    const std::uintptr_t frame = reinterpret_cast<std::uintptr_t>(m_data.data() + m_dataBase);
-    return reinterpret_cast<const u8*>((frame & op.r.frameMask) + op.r.offset);
-}
-
 // Dispatch by computed goto (a GNU extension of GCC and Clang): each handler
 // ends by fetching the next instruction itself. Per instruction, one
 // comparison with watch covers both the loop's condition (tested after the
@@ -854,8 +844,8 @@ resumed:
 
 watched:
     if (testPending) {
-        // The instruction at the loop's condition index has run.
-        if (*(op->resultDecoded ? QUORBEL_R : ConditionByte(pc - 1)) == 0) {
+        // op, the instruction at the loop's condition index, has run.
+        if (*(op->resultDecoded ? QUORBEL_R : Result(m_code[pc - 1], 1)) == 0) {
             PopControl();
             goto reload;
         }

@@ -151,7 +151,6 @@ private:
 
     // Dispatch.
     void Execute();
-    const u8* ConditionByte(u32 pc) const;
     bool ExecuteInstruction(const sInstruction& in, u32& pc);
     void ExecuteInteger(const sInstruction& in);
     void ExecuteFloat(const sInstruction& in);
