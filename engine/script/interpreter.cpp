@@ -153,7 +153,7 @@ private:
 };
 
 cInterpreter::cInterpreter(const std::vector<sInstruction>& code, u32 dataBytes, u32 controlBytes)
-    : m_code(code), m_data(dataBytes), m_control(controlBytes), m_functions(cHandleTable<cFuncDef>::Instance())
+    : m_code(code), m_data(dataBytes), m_control(controlBytes)
 {
     // One saved frame a function record: no allocation while running.
     m_savedFrames.reserve(controlBytes / kRecordSize + 1);
@@ -316,7 +316,7 @@ const cFuncDef* cInterpreter::ReadFunction(const sInstruction& in, bool fromB) c
 
 const cFuncDef* cInterpreter::FunctionAt(const u8* slot) const
 {
-    const cFuncDef* function = m_functions.Get(Load<u32>(slot));
+    const cFuncDef* function = cFuncDef::FromHandle(Load<u32>(slot));
     if (!function)
         Fail("cScript::Execute : invalid function");
     return function;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/types.h"
-#include "script/handle_table.h"
 #include "script/instruction.h"
 #include "script/native_method.h"
 
@@ -206,7 +205,6 @@ private:
     void* m_referenceCells[2] = {};
     std::vector<sBoundedCell> m_bounded;
 
-    const cHandleTable<cFuncDef>& m_functions;
     const cFuncDef* m_function = nullptr;   // the running function
     bool m_running = false;
 };
