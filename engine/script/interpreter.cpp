@@ -567,8 +567,6 @@ void cInterpreter::CallNative(const cFuncDef* function, void* object)
         ThrowException("cScript::Execute : missing arguments of '%s'", function->GetName().c_str());
     if (native->IsMethod() && !object)
         ThrowException("cScript::Execute : NULL object for method '%s'", function->GetName().c_str());
-    if (reinterpret_cast<std::uintptr_t>(object) % native->GetObjectAlignment() != 0)
-        FailFor("cScript::Execute : object of method '%s' at a misaligned address", function);
     const u32 position = m_dataBase + m_dataTop - argumentBytes + function->GetNativeOffset();
     if (position > m_data.size() || m_data.size() - position < argumentBytes)
         ThrowException("cScript::Execute : missing arguments of '%s'", function->GetName().c_str());

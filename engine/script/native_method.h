@@ -323,7 +323,7 @@ private:
     {
         [[maybe_unused]] constexpr auto offsets = native_detail::StackOffsets<A...>();
         const F function = m_function;
-        // The machine hands over only objects aligned for C.
+        // Every caller's object is checked here, before it is used as a C.
         if (reinterpret_cast<std::uintptr_t>(object) % alignof(C) != 0)
             native_detail::ThrowMisalignedObject();
         using tCopies = native_detail::cCopies<sizeof...(A)>;
