@@ -136,15 +136,6 @@ cTypeDef* GetBuiltinType(u32 id)
         cTypeDef stringType{"string", TYPE_STRING, kStringSize, TYPE_FLAG_BUILTIN};
         cTypeDef typeType{"type", TYPE_TYPE, kHandleSize, TYPE_FLAG_BUILTIN};
         cTypeDef functionType{"function", TYPE_FUNCTION, kHandleSize, TYPE_FLAG_BUILTIN};
-
-        sBuiltins()
-        {
-            intType.RaiseAlignment(4);
-            floatType.RaiseAlignment(4);
-            stringType.RaiseAlignment(alignof(std::string));
-            typeType.RaiseAlignment(kHandleSize);
-            functionType.RaiseAlignment(kHandleSize);
-        }
     };
     static sBuiltins builtins;
     switch (id) {

@@ -70,8 +70,9 @@ public:
     bool IsBuiltin() const { return (m_flags & TYPE_FLAG_BUILTIN) != 0; }
     bool IsClass() const { return (m_flags & TYPE_FLAG_CLASS) != 0; }
     bool IsEnum() const { return (m_flags & TYPE_FLAG_ENUM) != 0; }
-    // What the storage of a value of this type must be a multiple of: its
-    // own (raised by host methods and object fields) and its bases'.
+    // What the storage of an object of this class must be a multiple of:
+    // its own (raised by host methods and object fields) and its bases'.
+    // Values of other types are packed; theirs stays 1.
     u32 GetAlignment() const;
     void RaiseAlignment(u32 alignment);
     // The 32-bit handle that objects and "type" values hold.
