@@ -28,14 +28,33 @@ using namespace quorbel::script;
 constexpr int kLoopCount = 10000;
 constexpr int kFibArgument = 25;
 
-// The workloads in the two languages. The script language generates no
-// code for 'if', so fib's base case is a loop whose body returns.
+// Calls of fib for an argument: fib_calls(n) = 1 + fib_calls(n-1) + fib_calls(n-2).
+constexpr long FibCalls(int n)
+{
+    long a = 1, b = 1;
+    for (int i = 2; i <= n; ++i) {
+        const long c = 1 + a + b;
+        a = b;
+        b = c;
+    }
+    return b;
+}
+
+// The workloads in the two languages, and how each is called: its
+// function, how many arguments it takes (a host call varies the first),
+// the argument otherwise and the units of work one call does. The script
+// language generates no code for 'if', so fib's base case is a loop whose
+// body returns.
 struct sWorkload
 {
     const char* name;
     const char* unit;
     const char* script;
     const char* lua;
+    const char* function;
+    int count;
+    s32 argument;
+    double units;
 };
 
 const sWorkload kWorkloads[] = {
@@ -51,34 +70,27 @@ const sWorkload kWorkloads[] = {
      "  c = c * 3 d = d * 5 c = c + d d = c - a\n"
      "  c = c * 2 d = d + b c = c - d d = d * 7\n"
      "  c = c + d return c - a\n"
-     "end\n"},
+     "end\n",
+     "work", 2, 0, 1},
     {"int_loop", "iteration",
      "int sum(int n) { int s = 0; for (int i = 0; i < n; i += 1) { s += i; } return s; }\n",
-     "function sum(n) local s = 0 for i = 0, n - 1 do s = s + i end return s end\n"},
+     "function sum(n) local s = 0 for i = 0, n - 1 do s = s + i end return s end\n",
+     "sum", 1, kLoopCount, kLoopCount},
     {"float_loop", "iteration",
      "float decay(int n) { float x = 0.0; for (int i = 0; i < n; i += 1) { x = x * 0.999 + 0.5; } return x; }\n",
-     "function decay(n) local x = 0.0 for i = 0, n - 1 do x = x * 0.999 + 0.5 end return x end\n"},
+     "function decay(n) local x = 0.0 for i = 0, n - 1 do x = x * 0.999 + 0.5 end return x end\n",
+     "decay", 1, kLoopCount, kLoopCount},
     {"call_loop", "iteration",
      "int inc(int v) { return v + 1; }\n"
      "int calls(int n) { int s = 0; for (int i = 0; i < n; i += 1) { s += inc(i); } return s; }\n",
      "function inc(v) return v + 1 end\n"
-     "function calls(n) local s = 0 for i = 0, n - 1 do s = s + inc(i) end return s end\n"},
+     "function calls(n) local s = 0 for i = 0, n - 1 do s = s + inc(i) end return s end\n",
+     "calls", 1, kLoopCount, kLoopCount},
     {"fib", "call",
      "int fib(int n) { for (; n < 2; ) { return n; } return fib(n - 1) + fib(n - 2); }\n",
-     "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"},
+     "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n",
+     "fib", 1, kFibArgument, static_cast<double>(FibCalls(kFibArgument))},
 };
-
-// Calls of fib for an argument: fib_calls(n) = 1 + fib_calls(n-1) + fib_calls(n-2).
-long FibCalls(int n)
-{
-    long a = 1, b = 1;
-    for (int i = 2; i <= n; ++i) {
-        const long c = 1 + a + b;
-        a = b;
-        b = c;
-    }
-    return b;
-}
 
 void Check(bool condition, const char* what)
 {
@@ -175,29 +187,6 @@ cLua& Lua()
 
 // ---------------------------------------------------------------- benchmarks
 
-// How a workload is called: its function, its arguments (a host call
-// varies the first) and the units of work one call does.
-struct sCall
-{
-    const char* function;
-    int count;
-    s32 argument;
-    double units;
-};
-
-sCall CallOf(const std::string& workload)
-{
-    if (workload == "host_call")
-        return {"work", 2, 0, 1};
-    if (workload == "int_loop")
-        return {"sum", 1, kLoopCount, kLoopCount};
-    if (workload == "float_loop")
-        return {"decay", 1, kLoopCount, kLoopCount};
-    if (workload == "call_loop")
-        return {"calls", 1, kLoopCount, kLoopCount};
-    return {"fib", 1, kFibArgument, static_cast<double>(FibCalls(kFibArgument))};
-}
-
 // Nanoseconds per unit of work, from the units one iteration does.
 void CountUnits(benchmark::State& state, double units)
 {
@@ -207,30 +196,28 @@ void CountUnits(benchmark::State& state, double units)
 
 void RunOurs(benchmark::State& state, const sWorkload& workload)
 {
-    const sCall call = CallOf(workload.name);
     cOurs& ours = Ours();
-    const cFuncDef* function = ours.Find(call.function);
+    const cFuncDef* function = ours.Find(workload.function);
     s32 varying = 0;
     for (auto _ : state) {
-        const s32 first = call.count == 2 ? varying : call.argument;
+        const s32 first = workload.count == 2 ? varying : workload.argument;
         benchmark::DoNotOptimize(ours.CallInt(function, first, 3));
         varying = (varying + 1) & 1023;
     }
-    CountUnits(state, call.units);
+    CountUnits(state, workload.units);
 }
 
 void RunLua(benchmark::State& state, const sWorkload& workload)
 {
-    const sCall call = CallOf(workload.name);
     cLua& lua = Lua();
-    const int function = lua.Find(call.function);
+    const int function = lua.Find(workload.function);
     s32 varying = 0;
     for (auto _ : state) {
-        const s32 first = call.count == 2 ? varying : call.argument;
-        benchmark::DoNotOptimize(lua.Call(function, first, 3, call.count));
+        const s32 first = workload.count == 2 ? varying : workload.argument;
+        benchmark::DoNotOptimize(lua.Call(function, first, 3, workload.count));
         varying = (varying + 1) & 1023;
     }
-    CountUnits(state, call.units);
+    CountUnits(state, workload.units);
 }
 
 // The usual console output, then one table of medians and ratios.
