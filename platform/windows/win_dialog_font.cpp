@@ -42,7 +42,6 @@ sBuiltFont Build(int points)
         font = atlas.AddFontDefault();
     atlas.Build();
     built.font.atlas = &atlas;
-    built.font.font = font;
     const float average = font->CalcTextSizeA(font->FontSize, 1e6f, 0.0f, kLetters).x / 52.0f;
     built.font.unitX = std::round(average) / 4.0f;
     built.font.unitY = std::round(font->FontSize) / 8.0f;

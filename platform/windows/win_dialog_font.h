@@ -5,7 +5,6 @@
 // from a template's font as Windows does: a quarter of the average letter
 // width across, an eighth of the line height down.
 
-struct ImFont;
 struct ImFontAtlas;
 
 namespace winsub {
@@ -13,7 +12,6 @@ namespace winsub {
 struct sDialogFont
 {
     ImFontAtlas* atlas = nullptr;
-    ImFont* font = nullptr;
     float unitX = 1.5f;
     float unitY = 1.625f;
 };

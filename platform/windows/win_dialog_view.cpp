@@ -50,9 +50,7 @@ cDialogView::cDialogView(HWND dialog, int points) : m_dialog(dialog), m_window(W
         SDL_Log("dialog: no renderer: %s", SDL_GetError());
         return;
     }
-    const sDialogFont& font = DialogFont(points);
-    m_font = font.font;
-    m_context = ImGui::CreateContext(font.atlas);
+    m_context = ImGui::CreateContext(DialogFont(points).atlas);
     ImGui::SetCurrentContext(m_context);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;

@@ -9,7 +9,6 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 struct ImGuiContext;
-struct ImFont;
 union SDL_Event;
 
 namespace winsub {
@@ -46,7 +45,6 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_fontTexture = nullptr;
     ImGuiContext* m_context = nullptr;
-    ImFont* m_font = nullptr;
     bool m_changed = true;
     int m_clipped = 0;
 };
