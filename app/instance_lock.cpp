@@ -3,7 +3,6 @@
 bool cInstanceLock::Acquire(const std::string& path)
 {
     Release();
-    m_path = path;
     m_file = ::CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     return IsHeld();

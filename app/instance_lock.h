@@ -20,9 +20,7 @@ public:
     bool Acquire(const std::string& path);
     void Release();
     bool IsHeld() const { return m_file != INVALID_HANDLE_VALUE; }
-    const std::string& GetPath() const { return m_path; }
 
 private:
     HANDLE m_file = INVALID_HANDLE_VALUE;
-    std::string m_path;
 };
