@@ -24,6 +24,15 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether the path still names the open file: its last holder may have
+// deleted it after the open found it, and a lock would then hold a name
+// that is gone.
+bool StillNamed(int fd, const std::string& path)
+{
+    struct stat opened, named;
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(opened, named);
+}
+
 class cFileObject : public winsub::cKernelObject
 {
 public:
@@ -32,9 +41,7 @@ public:
     {
         // Deleted while still locked, so that no other process locks the
         // name in between; only when the name still means this file.
-        struct stat opened, named;
-        if (!m_deleteOnClose.empty() && ::fstat(m_fd, &opened) == 0 && ::stat(m_deleteOnClose.c_str(), &named) == 0 &&
-            SameFile(opened, named))
+        if (!m_deleteOnClose.empty() && StillNamed(m_fd, m_deleteOnClose))
             ::unlink(m_deleteOnClose.c_str());
         ::close(m_fd);
     }
@@ -60,14 +67,6 @@ bool LockForShareMode(int fd, DWORD shareMode)
         if (errno != EINTR)
             return errno != EWOULDBLOCK;
     return true;
-}
-
-// The file was deleted by its last holder after this open found it: the
-// lock then holds a name that is gone.
-bool StillNamed(int fd, const std::string& path)
-{
-    struct stat opened, named;
-    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(opened, named);
 }
 
 bool Exists(const std::string& path)
