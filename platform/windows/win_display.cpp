@@ -123,8 +123,10 @@ BOOL EnumDisplaySettings(LPCSTR, DWORD modeNum, LPDEVMODE mode)
     int width = 0, height = 0, bits = 0;
     const bool known = modeNum == ENUM_CURRENT_SETTINGS ? winsub::CurrentMode(width, height, bits)
                                                         : winsub::DesktopMode(width, height, bits);
+    // An unknown mode is never a success: CheckVideo names the reason when
+    // it finds one.
     if (!known)
-        return winsub::CheckVideo();
+        return winsub::CheckVideo() ? winsub::Fail(ERROR_DEVICE_NOT_CONNECTED) : FALSE;
     const WORD size = mode->dmSize;
     std::memset(mode, 0, sizeof(*mode));
     mode->dmSize = size ? size : sizeof(DEVMODE);
