@@ -85,7 +85,7 @@ cImage Solid(s32 width, s32 height, const sRGBA& top, const sRGBA& bottom, const
     return image;
 }
 
-// Only the outline of a rounded rectangle over the whole picture, `width`
+// Only the outline of a rounded rectangle over the whole picture, `lineWidth`
 // texels wide; the inside stays transparent.
 cImage Outline(s32 width, s32 height, f32 radius, f32 lineWidth, const sRGBA& colour)
 {
