@@ -47,6 +47,16 @@ protected:
 
     std::string OutputText() const { return testsupport::ReadFileBytes(Output()); }
 
+    // Runs spec, which is to end with status 1 and say text.
+    void ExpectRefusal(e2e::sChildSpec spec, const std::string& text) const
+    {
+        spec.timeLimit = 120s;
+        const e2e::sChildResult result = e2e::RunChild(spec);
+        ASSERT_TRUE(result.exited) << OutputText();
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(OutputText().find(text), std::string::npos) << OutputText();
+    }
+
     // Waits while the child runs (at most 240 s) until done() holds; whether it does.
     template <class Done>
     static bool WaitFor(e2e::cChild& child, Done done)
@@ -136,6 +146,66 @@ TEST_F(ProgramTest, ASecondInstanceLeavesTheFirstAlone)
     EXPECT_EQ(ended.exitCode, 0) << testsupport::ReadFileBytes(Root() / "first.txt");
     EXPECT_FALSE(fs::exists(Documents() / ".pk"));
     EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+}
+
+// A symbolic link at the archive's or the lock's name, to a file or to a name
+// that does not exist, is refused before anything is written through it.
+TEST_F(ProgramTest, ALinkAtTheArchiveOrTheLockIsRefused)
+{
+    const fs::path target = Root() / "precious";
+    for (const char* name : {".pk", ".pk.lock"})
+        for (const bool dangling : {false, true})
+        {
+            SCOPED_TRACE(std::string(name) + (dangling ? " to nothing" : " to a file"));
+            fs::remove(target);
+            if (!dangling)
+                testsupport::WriteFileBytes(target, "precious");
+            const fs::path link = Documents() / name;
+            fs::create_directories(Documents());
+            fs::create_symlink(target, link);
+            e2e::sChildSpec spec = Spec("/S");
+            spec.environment["QUORBEL_FRAMES"] = "1";
+            ExpectRefusal(spec, "'" + link.string() + "': The name is a symbolic link, which is not followed.");
+            EXPECT_TRUE(fs::is_symlink(link));
+            if (dangling)
+                EXPECT_FALSE(fs::exists(target));
+            else
+                EXPECT_EQ(testsupport::ReadFileBytes(target), "precious");
+            fs::remove(link);
+            EXPECT_TRUE(fs::is_empty(Documents()));
+        }
+}
+
+// Links put in place of the archive and the lock while it runs: the run ends
+// as ever, and neither the links nor the files they lead to are deleted or
+// written.
+TEST_F(ProgramTest, LinksPlantedDuringTheRunAreLeftWithWhatTheyPointTo)
+{
+    e2e::cChild child(Spec("/S"));
+    ASSERT_TRUE(child.Started()) << child.Error();
+    ASSERT_TRUE(WaitUntilRunning(child, Output())) << OutputText();
+    for (const char* name : {".pk", ".pk.lock"})
+    {
+        fs::rename(Documents() / name, Root() / (std::string("moved") + name));
+        fs::create_symlink(Root() / (std::string("moved") + name), Documents() / name);
+    }
+    const std::string archive = testsupport::ReadFileBytes(Root() / "moved.pk");
+    ASSERT_FALSE(archive.empty());
+
+    child.Signal(SIGTERM);
+    const e2e::sChildResult result = child.Wait(240s);
+    ASSERT_TRUE(result.exited) << OutputText();
+    EXPECT_EQ(result.exitCode, 0) << OutputText();
+    for (const char* name : {".pk", ".pk.lock"})
+    {
+        EXPECT_TRUE(fs::is_symlink(Documents() / name)) << name;
+        EXPECT_TRUE(fs::exists(Root() / (std::string("moved") + name))) << name;
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(Root() / "moved.pk"), archive);
+    EXPECT_NE(OutputText().find("cScreensaver::Shutdown : failed to delete '" + (Documents() / ".pk").string() +
+                                "': The name is a symbolic link, which is not followed."),
+              std::string::npos)
+        << OutputText();
 }
 
 // Each signal ends a run of its own, all at the same time.
