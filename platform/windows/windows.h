@@ -880,8 +880,10 @@ typedef struct _devicemodeA
 
 int GetSystemMetrics(int index);
 // The mode is recorded (and reported by GetSystemMetrics and
-// EnumDisplaySettings); the desktop's real resolution is never changed.
-// NULL restores the desktop mode.
+// EnumDisplaySettings); the desktop's real resolution is never changed, so a
+// mode larger than the screen (the display's real size, or the headless
+// QUORBEL_SCREEN) is DISP_CHANGE_BADMODE, with CDS_TEST too. NULL restores
+// the desktop mode.
 LONG ChangeDisplaySettings(LPDEVMODE mode, DWORD flags);
 BOOL EnumDisplaySettings(LPCSTR deviceName, DWORD modeNum, LPDEVMODE mode);
 inline LONG ChangeDisplaySettingsA(LPDEVMODE mode, DWORD flags) { return ChangeDisplaySettings(mode, flags); }

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "app/settings.h"
 #include "packed_run.h"
 #include "support/temp_dir.h"
 
@@ -46,6 +47,30 @@ protected:
     }
 
     std::string OutputText() const { return testsupport::ReadFileBytes(Output()); }
+
+    // Stores settings whose window is width x height in the registry the
+    // test's screensaver reads.
+    void StoreMode(quorbel::u32 width, quorbel::u32 height) const
+    {
+        sSettings settings{};
+        settings.bSameAsDesktop = 0;
+        settings.bShowClock = 1;
+        settings.fVolume = 1.0f;
+        settings.nWidth = width;
+        settings.nHeight = height;
+        settings.nBits = 32;
+        settings.nTextureQuality = 1;
+        ::setenv("QUORBEL_REGISTRY", (Root() / "registry").c_str(), 1);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Mirel-Quandet\\Island Flight", 0, nullptr,
+                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueEx(key, "Settings", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&settings),
+                                sizeof(settings)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        ::unsetenv("QUORBEL_REGISTRY");
+    }
 
     // Runs spec, which is to end with status 1 and say text.
     void ExpectRefusal(e2e::sChildSpec spec, const std::string& text) const
@@ -302,7 +327,7 @@ TEST_F(HomeMountTest, AFullDiskIsReportedWithTheReason)
 class cXServer
 {
 public:
-    cXServer()
+    explicit cXServer(const char* screen = "160x120x24")
     {
         int pipe[2];
         if (::pipe(pipe) != 0)
@@ -315,7 +340,7 @@ public:
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "160x120x24", "-nolisten", "tcp",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -391,6 +416,45 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
         << OutputText();
     EXPECT_FALSE(fs::exists(Documents() / ".pk"));
     EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+}
+
+// A stored size larger than the screen: the window takes the screen's size,
+// and the log says why.
+TEST_F(ProgramTest, AStoredModeLargerThanTheScreenFallsBackToTheDesktop)
+{
+    cXServer server("800x600x24");
+    if (server.Display().empty() || !fs::exists("/usr/bin/xwininfo"))
+        GTEST_SKIP() << "no Xvfb or xwininfo";
+    StoreMode(1280, 1024);
+    e2e::sChildSpec spec = Spec("/S");
+    spec.environment.erase("SDL_VIDEODRIVER");
+    spec.environment["DISPLAY"] = server.Display();
+    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
+    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
+    spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
+    e2e::cChild child(spec);
+    ASSERT_TRUE(child.Started()) << child.Error();
+    ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000002.png"); })) << OutputText();
+
+    e2e::sChildSpec query;
+    query.program = "/usr/bin/xwininfo";
+    query.arguments = {"-root", "-tree"};
+    query.environment = {{"DISPLAY", server.Display()}};
+    query.outputFile = (Root() / "windows.txt").string();
+    query.timeLimit = 60s;
+    ASSERT_TRUE(e2e::RunChild(query).exited);
+    const std::string windows = testsupport::ReadFileBytes(Root() / "windows.txt");
+    EXPECT_NE(windows.find(" 800x600+0+0"), std::string::npos) << windows;
+    EXPECT_EQ(windows.find("1280x"), std::string::npos) << windows;
+
+    child.Signal(SIGTERM);
+    const e2e::sChildResult result = child.Wait(240s);
+    ASSERT_TRUE(result.exited) << OutputText();
+    EXPECT_EQ(result.exitCode, 0) << OutputText();
+    EXPECT_NE(OutputText().find("cWin32Screensaver::CreateScreensaverWindow : the display cannot make 1280 x 1024; "
+                                "using the desktop size 800 x 600"),
+              std::string::npos)
+        << OutputText();
 }
 
 } // namespace
