@@ -130,18 +130,56 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndFails)
     }
 }
 
-TEST_F(ProgramTest, ABadScreenSizeIsAnError)
+// A variable set to a value it cannot use ends the program at once with one
+// line naming it, before anything is made.
+TEST_F(ProgramTest, AnUnusableVariableIsRefusedAtOnce)
 {
-    e2e::sChildSpec spec = Spec("/S");
-    spec.environment["QUORBEL_SCREEN"] = "1024x";
-    spec.timeLimit = 60s;
-    const e2e::sChildResult result = e2e::RunChild(spec);
-    ASSERT_TRUE(result.exited) << OutputText();
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(OutputText().find("Error: Failed to initialize screensaver: cannot create the screensaver window (0 x "
-                                "0): QUORBEL_SCREEN='1024x' is not a screen size such as 1024x768"),
-              std::string::npos)
-        << OutputText();
+    testsupport::WriteFileBytes(Root() / "file", "");
+    const std::string file = (Root() / "file").string();
+    const struct
+    {
+        const char* name;
+        std::string value;
+        const char* expected;
+    } cases[] = {
+        {"QUORBEL_FRAMES", "abc", "a number of frames from 1"},
+        {"QUORBEL_FRAMES", "-5", "a number of frames from 1"},
+        {"QUORBEL_FRAMES", "0", "a number of frames from 1"},
+        {"QUORBEL_FRAMES", "10abc", "a number of frames from 1"},
+        {"QUORBEL_FRAMES", " 10", "a number of frames from 1"},
+        {"QUORBEL_FRAME_TIME", "abc", "a number of milliseconds above 0 and at most 60000"},
+        {"QUORBEL_FRAME_TIME", "0", "a number of milliseconds above 0 and at most 60000"},
+        {"QUORBEL_FRAME_TIME", "-5", "a number of milliseconds above 0 and at most 60000"},
+        {"QUORBEL_FRAME_TIME", "40ms", "a number of milliseconds above 0 and at most 60000"},
+        {"QUORBEL_FRAME_TIME", "60001", "a number of milliseconds above 0 and at most 60000"},
+        {"QUORBEL_CAPTURE_EVERY", "abc", "a number of frames from 1"},
+        {"QUORBEL_CAPTURE_EVERY", "0", "a number of frames from 1"},
+        {"QUORBEL_CAPTURE_EVERY", "10abc", "a number of frames from 1"},
+        {"QUORBEL_SCREEN", "1024x", "a screen size such as 1024x768 (at most 16384 each way)"},
+        {"QUORBEL_SCREEN", "20000x10", "a screen size such as 1024x768 (at most 16384 each way)"},
+        {"QUORBEL_HEADLESS", "yes", "0 or 1"},
+        {"QUORBEL_NO_PIXEL_SHADERS", "2", "0 or 1"},
+        {"QUORBEL_STATS", "3", "0, 1 or 2"},
+        {"QUORBEL_STATS", "x", "0, 1 or 2"},
+        {"QUORBEL_MULTISAMPLE", "four", "a sample count from 0 to 16"},
+        {"QUORBEL_MULTISAMPLE", "17", "a sample count from 0 to 16"},
+        {"QUORBEL_PATH", "x", "a camera path number from 0"},
+        {"QUORBEL_PATH", "-1", "a camera path number from 0"},
+        {"QUORBEL_REGISTRY", file, "a folder"},
+        {"QUORBEL_CAPTURE", file, "a folder"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        e2e::sChildSpec spec = Spec("/S");
+        // A value taken by mistake would end the run after a frame, not never.
+        spec.environment["QUORBEL_FRAMES"] = "1";
+        spec.environment[c.name] = c.value;
+        const std::string line = "Error: " + std::string(c.name) + "='" + c.value + "' is not " + c.expected + ".\n";
+        ExpectRefusal(spec, line);
+        EXPECT_EQ(OutputText(), line);
+        EXPECT_FALSE(fs::exists(Documents()));
+    }
 }
 
 TEST_F(ProgramTest, ASecondInstanceLeavesTheFirstAlone)
