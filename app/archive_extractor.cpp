@@ -37,25 +37,6 @@ private:
     HANDLE m_handle;
 };
 
-// Deletes the file it guards unless told to keep it.
-class cPartialFile
-{
-public:
-    explicit cPartialFile(const std::string& path) : m_path(path) {}
-    ~cPartialFile()
-    {
-        if (!m_keep)
-            ::DeleteFile(m_path.c_str());
-    }
-    cPartialFile(const cPartialFile&) = delete;
-    cPartialFile& operator=(const cPartialFile&) = delete;
-    void Keep() { m_keep = true; }
-
-private:
-    std::string m_path;
-    bool m_keep = false;
-};
-
 bool ReadAt(HANDLE file, u32 offset, void* buffer, u32 size)
 {
     if (::SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
@@ -120,15 +101,32 @@ bool ExtractAppendedArchive(const std::string& programPath, const std::string& d
     if (offset > size - kArchiveTrailerSize)
         ThrowException("cScreensaver::ExtractData : invalid archive offset %u in '%s'", offset, programPath.c_str());
 
-    // Declared first so that the output is closed before a partial copy is deleted.
-    cPartialFile partial(destination);
+    // A symbolic link at the destination is refused and left as it is.
     cFileHandle output(::CreateFile(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!output.IsValid())
         ThrowException("cScreensaver::ExtractData : failed to create '%s': %s", destination.c_str(),
                        LastErrorText().c_str());
-    CopyRange(program.Get(), offset, size - sizeof(magic), output.Get(), programPath, destination);
-    output.Close();
-    partial.Keep();
+    try
+    {
+        CopyRange(program.Get(), offset, size - sizeof(magic), output.Get(), programPath, destination);
+    }
+    catch (...)
+    {
+        output.Close();
+        DeleteExtractedArchive(destination);
+        throw;
+    }
     return true;
+}
+
+bool DeleteExtractedArchive(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributes(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    {
+        ::SetLastError(ERROR_STOPPED_ON_SYMLINK);
+        return false;
+    }
+    return ::DeleteFile(path.c_str()) != FALSE;
 }

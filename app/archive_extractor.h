@@ -12,6 +12,12 @@ constexpr quorbel::u32 kArchiveTrailerSize = 16;
 // Copies the archive appended to the program file into destination: the bytes
 // from its offset up to the file's last four. Returns false, creating
 // nothing, when the file does not end in the magic. Throws cException when
-// the program cannot be opened, the offset lies outside the file, or a read
-// or write fails; a partly written destination is deleted.
+// the program cannot be opened, the offset lies outside the file, a symbolic
+// link is at destination (it is left as it is, and so is what it points to),
+// or a read or write fails; a partly written destination is deleted.
 bool ExtractAppendedArchive(const std::string& programPath, const std::string& destination);
+
+// Deletes the file ExtractAppendedArchive made. A symbolic link found at its
+// name is not the program's and is left, with what it points to: false with
+// ERROR_STOPPED_ON_SYMLINK; false with the last error when deleting fails.
+bool DeleteExtractedArchive(const std::string& path);

@@ -3,8 +3,9 @@
 bool cInstanceLock::Acquire(const std::string& path)
 {
     Release();
+    // A symbolic link at the path is refused, never followed.
     m_file = ::CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     return IsHeld();
 }
 

@@ -15,8 +15,9 @@ public:
     cInstanceLock(const cInstanceLock&) = delete;
     cInstanceLock& operator=(const cInstanceLock&) = delete;
 
-    // False when another process holds it (ERROR_SHARING_VIOLATION) or the
-    // file cannot be made; the last error tells which.
+    // False when another process holds it (ERROR_SHARING_VIOLATION), a
+    // symbolic link is at the path (ERROR_STOPPED_ON_SYMLINK) or the file
+    // cannot be made; the last error tells which.
     bool Acquire(const std::string& path);
     void Release();
     bool IsHeld() const { return m_file != INVALID_HANDLE_VALUE; }

@@ -154,7 +154,7 @@ void cScreensaver::Shutdown()
     m_shownPaths.clear();
     // The engine goes first: the archive's files are closed by then.
     cWin32Screensaver::Shutdown();
-    if (!m_archivePath.empty() && !::DeleteFile(m_archivePath.c_str()))
+    if (!m_archivePath.empty() && !DeleteExtractedArchive(m_archivePath))
         LogError("cScreensaver::Shutdown : failed to delete '%s': %s\n", m_archivePath.c_str(),
                  LastErrorText().c_str());
     m_archivePath.clear();
@@ -164,7 +164,7 @@ void cScreensaver::Shutdown()
 void cScreensaver::EndSession()
 {
     if (!m_archivePath.empty())
-        ::DeleteFile(m_archivePath.c_str());
+        DeleteExtractedArchive(m_archivePath);
     m_instanceLock.Release();
 }
 

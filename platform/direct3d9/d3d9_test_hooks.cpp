@@ -1,7 +1,6 @@
 #include "d3d9_test_hooks.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "platform/windows/win_environment.h"
 
 namespace quorbel::d3d {
 
@@ -12,8 +11,7 @@ namespace {
 sTestHooks DefaultHooks()
 {
     sTestHooks hooks;
-    const char* noPixelShaders = std::getenv("QUORBEL_NO_PIXEL_SHADERS");
-    if (noPixelShaders && *noPixelShaders && std::strcmp(noPixelShaders, "0") != 0)
+    if (winsub::EnvironmentNumber("QUORBEL_NO_PIXEL_SHADERS", 0.0) == 1.0)
         hooks.pixelShaders = false;
     return hooks;
 }

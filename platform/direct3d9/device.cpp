@@ -8,6 +8,7 @@
 #include "query.h"
 #include "texture.h"
 
+#include "platform/windows/win_environment.h"
 #include "platform/windows/win_internal.h"
 
 #include <algorithm>
@@ -794,10 +795,7 @@ bool cDevice::IsSoftwareRenderer()
 
 int cDevice::StatisticsLevel()
 {
-    static const int level = [] {
-        const char* value = std::getenv("QUORBEL_STATS");
-        return value ? std::atoi(value) : 0;
-    }();
+    static const int level = static_cast<int>(winsub::EnvironmentNumber("QUORBEL_STATS", 0.0));
     return level;
 }
 

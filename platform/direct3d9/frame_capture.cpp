@@ -1,5 +1,7 @@
 #include "frame_capture.h"
 
+#include "platform/windows/win_environment.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -18,12 +20,7 @@ cFrameCapture::cFrameCapture()
         if (m_folder.back() != '/')
             m_folder += '/';
     }
-    if (const char* every = std::getenv("QUORBEL_CAPTURE_EVERY"); every && *every)
-    {
-        const long n = std::strtol(every, nullptr, 10);
-        if (n > 0 && n < 1000000)
-            m_every = static_cast<uint32_t>(n);
-    }
+    m_every = static_cast<uint32_t>(winsub::EnvironmentNumber("QUORBEL_CAPTURE_EVERY", 1.0));
 }
 
 bool cFrameCapture::NextFrame()

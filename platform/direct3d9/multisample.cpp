@@ -2,6 +2,8 @@
 
 #include "gl_context.h"
 
+#include "platform/windows/win_environment.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -56,18 +58,16 @@ uint32_t SamplesFor(D3DMULTISAMPLE_TYPE type, DWORD quality, const sFormatInfo& 
 
 D3DMULTISAMPLE_TYPE ForcedMultiSampleType(D3DMULTISAMPLE_TYPE requested, const sFormatInfo& format)
 {
-    const char* value = std::getenv("QUORBEL_MULTISAMPLE");
-    if (!value || !*value)
+    const int samples = static_cast<int>(winsub::EnvironmentNumber("QUORBEL_MULTISAMPLE", -1.0));
+    if (samples < 0)
         return requested;
-    char* end = nullptr;
-    const long samples = std::strtol(value, &end, 10);
-    if (*end == '\0' && (samples == 0 || samples == 1))
+    if (samples < 2)
         return D3DMULTISAMPLE_NONE;
     const auto type = static_cast<D3DMULTISAMPLE_TYPE>(samples);
-    if (*end != '\0' || samples < 2 || samples > 16 || SamplesFor(type, 0, format) == 0)
+    if (SamplesFor(type, 0, format) == 0)
     {
-        std::fprintf(stderr, "Direct3D 9: QUORBEL_MULTISAMPLE=%s is not a sample count this device can make "
-                             "(at most %u), ignored\n", value, MaxSamples(format));
+        std::fprintf(stderr, "Direct3D 9: QUORBEL_MULTISAMPLE=%d is not a sample count this device can make "
+                             "(at most %u), ignored\n", samples, MaxSamples(format));
         return requested;
     }
     return type;

@@ -20,9 +20,9 @@ uint32_t SamplesFor(D3DMULTISAMPLE_TYPE type, DWORD quality, const sFormatInfo& 
 
 // QUORBEL_MULTISAMPLE=<samples>: the type a device's own back buffer is made
 // with whatever the caller asked, as a driver's forced antialiasing does
-// (0 and 1 force none). Returns `requested` when the variable is not set, or
-// (with a message on standard error) when it is not a count the back buffer
-// format can take.
+// (0 and 1 force none). Returns `requested` when the variable is not set or
+// not a count from 0 to 16, or (with a message on standard error) when it is
+// a count the back buffer format cannot take.
 D3DMULTISAMPLE_TYPE ForcedMultiSampleType(D3DMULTISAMPLE_TYPE requested, const sFormatInfo& format);
 
 } // namespace quorbel::d3d

@@ -101,7 +101,11 @@ LONG ChangeDisplaySettings(LPDEVMODE mode, DWORD flags)
         height = static_cast<int>(mode->dmPelsHeight);
     if (mode->dmFields & DM_BITSPERPEL)
         bits = static_cast<int>(mode->dmBitsPerPel);
-    const bool validSize = width > 0 && height > 0 && width <= 16384 && height <= 16384;
+    // The screen keeps its own mode, so it can show no mode larger than itself.
+    int screenWidth = 0, screenHeight = 0, screenBits = 0;
+    if (!winsub::DesktopMode(screenWidth, screenHeight, screenBits))
+        return DISP_CHANGE_FAILED;
+    const bool validSize = width > 0 && height > 0 && width <= screenWidth && height <= screenHeight;
     const bool validBits = bits == 8 || bits == 16 || bits == 24 || bits == 32;
     if (!validSize || !validBits)
         return DISP_CHANGE_BADMODE;

@@ -26,11 +26,12 @@ bool SameFile(const struct stat& a, const struct stat& b)
 
 // Whether the path still names the open file: its last holder may have
 // deleted it after the open found it, and a lock would then hold a name
-// that is gone.
-bool StillNamed(int fd, const std::string& path)
+// that is gone. A symbolic link at the path counts only when followed.
+bool StillNamed(int fd, const std::string& path, bool followLink)
 {
     struct stat opened, named;
-    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(opened, named);
+    const int found = followLink ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named);
+    return ::fstat(fd, &opened) == 0 && found == 0 && SameFile(opened, named);
 }
 
 class cFileObject : public winsub::cKernelObject
@@ -40,8 +41,9 @@ public:
     ~cFileObject() override
     {
         // Deleted while still locked, so that no other process locks the
-        // name in between; only when the name still means this file.
-        if (!m_deleteOnClose.empty() && StillNamed(m_fd, m_deleteOnClose))
+        // name in between; only when the name is still this file itself, not
+        // a link put there since.
+        if (!m_deleteOnClose.empty() && StillNamed(m_fd, m_deleteOnClose, false))
             ::unlink(m_deleteOnClose.c_str());
         ::close(m_fd);
     }
@@ -99,10 +101,12 @@ int OpenFlags(DWORD access, DWORD disposition)
     }
 }
 
-DWORD OpenError(int error, DWORD disposition, const std::string& path)
+DWORD OpenError(int error, int flags, DWORD disposition, const std::string& path)
 {
     if (error == EEXIST && disposition == CREATE_NEW)
         return ERROR_FILE_EXISTS;
+    if (error == ELOOP && (flags & O_NOFOLLOW))
+        return ERROR_STOPPED_ON_SYMLINK;
     if (error == ENOENT && !ParentExists(path))
         return ERROR_PATH_NOT_FOUND;
     return winsub::ErrorFromErrno(error);
@@ -127,12 +131,15 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECUR
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const int flags = OpenFlags(desiredAccess, creationDisposition);
+    int flags = OpenFlags(desiredAccess, creationDisposition);
     if (flags < 0)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    const bool followLink = !(flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT);
+    if (!followLink)
+        flags |= O_NOFOLLOW;
     const std::string path = winsub::NativePath(fileName);
     const bool existed =
         (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS) && Exists(path);
@@ -144,7 +151,7 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECUR
         const int fd = ::open(path.c_str(), flags & ~O_TRUNC, 0666);
         if (fd < 0)
         {
-            SetLastError(OpenError(errno, creationDisposition, path));
+            SetLastError(OpenError(errno, flags, creationDisposition, path));
             return INVALID_HANDLE_VALUE;
         }
         auto opened = std::make_unique<cFileObject>(fd);
@@ -159,7 +166,7 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECUR
             SetLastError(ERROR_SHARING_VIOLATION);
             return INVALID_HANDLE_VALUE;
         }
-        if (StillNamed(fd, path))
+        if (StillNamed(fd, path, followLink))
             object = std::move(opened);
         else if (!(flags & O_CREAT) || attempt >= 8)
         {
@@ -365,15 +372,19 @@ DWORD GetFileAttributes(LPCSTR fileName)
         return INVALID_FILE_ATTRIBUTES;
     }
     const std::string path = winsub::NativePath(fileName);
+    struct stat link;
+    const bool isLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     struct stat info;
     if (::stat(path.c_str(), &info) != 0)
     {
+        // A link whose target is missing is still there.
+        if (isLink)
+            return FILE_ATTRIBUTE_REPARSE_POINT;
         winsub::FailWithErrno();
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    struct stat link;
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    if (isLink)
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     if (::access(path.c_str(), W_OK) != 0)
         attributes |= FILE_ATTRIBUTE_READONLY;

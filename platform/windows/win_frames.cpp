@@ -3,10 +3,9 @@
 
 #include "windows.h"
 
+#include "win_environment.h"
 #include "win_internal.h"
 #include "win_test_hooks.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -16,12 +15,7 @@ long g_framesPresented = 0;
 
 long WinInternalFrameLimit()
 {
-    const char* value = std::getenv("QUORBEL_FRAMES");
-    if (!value || !*value)
-        return 0;
-    char* end = nullptr;
-    const long limit = std::strtol(value, &end, 10);
-    return (*end == '\0' && limit > 0) ? limit : 0;
+    return static_cast<long>(winsub::EnvironmentNumber("QUORBEL_FRAMES", 0.0));
 }
 
 void WinInternalFramePresented()

@@ -4,11 +4,24 @@
 #include "windows.h"
 
 #include "win_command_line.h"
+#include "win_environment.h"
 
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    // A variable set to a value it does not take ends the program before it
+    // starts anything, one line each.
+    const std::vector<std::string> problems = winsub::EnvironmentProblems();
+    if (!problems.empty())
+    {
+        std::string text;
+        for (const std::string& problem : problems)
+            text += (text.empty() ? "" : "\n") + problem;
+        MessageBox(nullptr, text.c_str(), nullptr, MB_ICONERROR);
+        return 1;
+    }
     std::string commandLine = winsub::BuildCommandLine(argc, argv);
     return WinMain(GetModuleHandle(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }

@@ -6,9 +6,7 @@
 
 #include <time.h>
 
-#include <cstdlib>
-#include <cstring>
-
+#include "win_environment.h"
 #include "win_internal.h"
 
 namespace {
@@ -107,12 +105,7 @@ void Sleep(DWORD milliseconds)
 
 double WinInternalFixedFrameTime()
 {
-    const char* value = std::getenv("QUORBEL_FRAME_TIME");
-    if (!value || !*value)
-        return 0.0;
-    char* end = nullptr;
-    const double milliseconds = std::strtod(value, &end);
-    return (*end == '\0' && milliseconds > 0.0 && milliseconds <= 60000.0) ? milliseconds : 0.0;
+    return winsub::EnvironmentNumber("QUORBEL_FRAME_TIME", 0.0);
 }
 
 void WinInternalAdvanceFrameClock()

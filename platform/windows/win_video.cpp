@@ -1,5 +1,6 @@
 #include "win_video.h"
 
+#include "win_environment.h"
 #include "win_errors.h"
 #include "win_internal.h"
 #include "win_windows.h"
@@ -16,7 +17,6 @@
 namespace winsub {
 namespace {
 
-constexpr int kMaxScreen = 16384;
 // The status of a program whose display went away under it.
 constexpr int kDisplayLostStatus = 1;
 const char kHeadlessHint[] = "Set QUORBEL_HEADLESS=1 to run without a display.";
@@ -164,24 +164,20 @@ bool DisplayAvailable()
 
 bool HeadlessScreen(int& width, int& height, std::string* problem)
 {
-    width = 1024;
-    height = 768;
-    const char* value = std::getenv("QUORBEL_SCREEN");
-    if (!value || !*value)
-        return true;
-    int w = 0, h = 0;
-    char tail = 0;
-    if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= kMaxScreen && h <= kMaxScreen)
+    const std::string refused = EnvironmentProblem("QUORBEL_SCREEN");
+    if (!refused.empty())
     {
-        width = w;
-        height = h;
-        return true;
+        width = height = 0;
+        if (problem)
+            *problem = refused;
+        return false;
     }
-    width = height = 0;
-    if (problem)
-        *problem = std::string("QUORBEL_SCREEN='") + value + "' is not a screen size such as 1024x768 (at most " +
-                   std::to_string(kMaxScreen) + " each way).";
-    return false;
+    if (!EnvironmentSize("QUORBEL_SCREEN", width, height))
+    {
+        width = 1024;
+        height = 768;
+    }
+    return true;
 }
 
 bool DesktopMode(int& width, int& height, int& bits)

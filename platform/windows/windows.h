@@ -220,6 +220,7 @@ typedef struct tagSIZE
 #define ERROR_ENVVAR_NOT_FOUND 203L
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_DIRECTORY 267L
+#define ERROR_STOPPED_ON_SYMLINK 681L
 #define ERROR_MORE_DATA 234L
 #define ERROR_NO_MORE_ITEMS 259L
 #define ERROR_INVALID_FLAGS 1004L
@@ -299,6 +300,7 @@ HLOCAL LocalFree(HLOCAL memory);
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000
 #define FILE_FLAG_DELETE_ON_CLOSE 0x04000000
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000
 #define FILE_FLAG_RANDOM_ACCESS 0x10000000
@@ -323,7 +325,12 @@ typedef struct _WIN32_FIND_DATAA
 
 // A share mode of 0 keeps every other CreateFile of the file out, in this and
 // other processes, until the handle is closed (ERROR_SHARING_VIOLATION); with
-// FILE_FLAG_DELETE_ON_CLOSE the file is deleted when its handle is closed.
+// FILE_FLAG_DELETE_ON_CLOSE the file is deleted when its handle is closed, as
+// long as the name is still that file itself (a symbolic link put there in
+// the meantime is left, and so is what it points to). With
+// FILE_FLAG_OPEN_REPARSE_POINT a symbolic link at the name is not followed:
+// a link cannot be opened as a file here, so the call fails with
+// ERROR_STOPPED_ON_SYMLINK and neither the link nor its target is touched.
 HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
@@ -873,8 +880,10 @@ typedef struct _devicemodeA
 
 int GetSystemMetrics(int index);
 // The mode is recorded (and reported by GetSystemMetrics and
-// EnumDisplaySettings); the desktop's real resolution is never changed.
-// NULL restores the desktop mode.
+// EnumDisplaySettings); the desktop's real resolution is never changed, so a
+// mode larger than the screen (the display's real size, or the headless
+// QUORBEL_SCREEN) is DISP_CHANGE_BADMODE, with CDS_TEST too. NULL restores
+// the desktop mode.
 LONG ChangeDisplaySettings(LPDEVMODE mode, DWORD flags);
 BOOL EnumDisplaySettings(LPCSTR deviceName, DWORD modeNum, LPDEVMODE mode);
 inline LONG ChangeDisplaySettingsA(LPDEVMODE mode, DWORD flags) { return ChangeDisplaySettings(mode, flags); }

@@ -59,6 +59,19 @@ protected:
         RegCloseKey(key);
     }
 
+    // Stores the default settings with a window of width x height in place of
+    // the desktop's size, and sound off.
+    static void StoreMode(u32 width, u32 height)
+    {
+        sSettings stored;
+        cWin32Settings::SetDefaults(stored);
+        stored.bSameAsDesktop = 0;
+        stored.nWidth = width;
+        stored.nHeight = height;
+        stored.bEnableSound = 0;
+        StoreValue("Settings", REG_BINARY, &stored, sizeof(stored));
+    }
+
     static std::string CurrentFolder()
     {
         char folder[MAX_PATH] = {};

@@ -104,4 +104,38 @@ TEST_F(ArchiveExtractorTest, MissingProgramOrUnwritableDestination)
     EXPECT_THROW(ExtractAppendedArchive(program, m_dir.File("no/such/folder/.pk")), quorbel::cException);
 }
 
+// A link at the archive's name, planted before the copy or after it, is
+// neither written nor deleted, and neither is what it points to.
+TEST_F(ArchiveExtractorTest, ALinkAtTheDestinationIsLeftWithWhatItPointsTo)
+{
+    const std::string program = MakeProgram("image" + Trailer(5));
+    const std::string target = m_dir.File("precious"), missing = m_dir.File("missing");
+    testsupport::WriteFileBytes(target, "precious");
+    for (const std::string& to : {target, missing})
+    {
+        SCOPED_TRACE(to);
+        std::filesystem::remove(Destination());
+        std::filesystem::create_symlink(to, Destination());
+        try
+        {
+            ExtractAppendedArchive(program, Destination());
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const quorbel::cException& e)
+        {
+            EXPECT_EQ(std::string(e.GetMessage()), "cScreensaver::ExtractData : failed to create '" + Destination() +
+                                                       "': The name is a symbolic link, which is not followed.");
+        }
+        EXPECT_FALSE(DeleteExtractedArchive(Destination()));
+        EXPECT_TRUE(std::filesystem::is_symlink(Destination()));
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(target), "precious");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    std::filesystem::remove(Destination());
+    ASSERT_TRUE(ExtractAppendedArchive(program, Destination()));
+    EXPECT_TRUE(DeleteExtractedArchive(Destination()));
+    EXPECT_FALSE(std::filesystem::exists(Destination()));
+}
+
 } // namespace

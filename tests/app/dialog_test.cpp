@@ -204,18 +204,24 @@ TEST_F(DialogTest, AModeOutsideTheTableShowsTheDesktopRow)
     EXPECT_EQ(Stored().nWidth, 1000u);
 }
 
+// The headless screen is 1024 x 768: a mode of the table larger than it is
+// one the display cannot make too.
 TEST_F(DialogTest, AModeTheDisplayCannotMakeShowsAndStoresTheDesktop)
 {
-    sSettings stored;
-    cWin32Settings::SetDefaults(stored);
-    stored.bSameAsDesktop = 0;
-    stored.nWidth = 100000;
-    stored.nHeight = 100000;
-    StoreValue("Settings", REG_BINARY, &stored, sizeof(stored));
-    Run({[](HWND dialog) { EXPECT_EQ(SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCURSEL, 0, 0), 0); },
-         Click(IDC_OK)});
-    EXPECT_EQ(Stored().bSameAsDesktop, 1);
-    EXPECT_EQ(Stored().nWidth, 0u);
+    for (const auto& [width, height] : {std::pair<u32, u32>{100000, 100000}, {1280, 1024}, {1152, 864}})
+    {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        StoreMode(width, height);
+        Run({[](HWND dialog) {
+                 char text[64] = {};
+                 const LRESULT row = SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCURSEL, 0, 0);
+                 SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETLBTEXT, row, reinterpret_cast<LPARAM>(text));
+                 EXPECT_STREQ(text, "Same as desktop");
+             },
+             Click(IDC_OK)});
+        EXPECT_EQ(Stored().bSameAsDesktop, 1);
+        EXPECT_EQ(Stored().nWidth, 0u);
+    }
 }
 
 TEST_F(DialogTest, TabVisitsTheControlsInOrderAndEveryTextFits)

@@ -115,30 +115,31 @@ TEST_F(InitTest, BaseInitAppliesTheSettingsForThisRunOnly)
     }
 }
 
+// The headless screen is 1024 x 768: larger sizes are ones the display
+// cannot make.
 TEST_F(InitTest, ASizeTheDisplayCannotMakeFallsBackToTheDesktop)
 {
-    sSettings stored;
-    cWin32Settings::SetDefaults(stored);
-    stored.bSameAsDesktop = 0;
-    stored.nWidth = 100000;
-    stored.nHeight = 100000;
-    stored.bEnableSound = 0;
-    StoreSettings(stored);
+    for (const auto& [width, height] : {std::pair<u32, u32>{100000, 100000}, {1280, 1024}, {1025, 768}, {1024, 769}})
+    {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        StoreMode(width, height);
 
-    cScreensaver saver(m_commandLine);
-    testing::internal::CaptureStdout();
-    const bool started = saver.cWin32Screensaver::Init(nullptr, nullptr);
-    const std::string log = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(started) << saver.GetFailure();
-    EXPECT_EQ(quorbel::g_pEngine->GetWidth(), GetSystemMetrics(SM_CXSCREEN));
-    EXPECT_EQ(quorbel::g_pEngine->GetHeight(), GetSystemMetrics(SM_CYSCREEN));
-    EXPECT_NE(log.find("cWin32Screensaver::CreateScreensaverWindow : the display cannot make 100000 x 100000; using "
-                       "the desktop size 1024 x 768"),
-              std::string::npos)
-        << log;
-    // The stored choice is the user's: the run does not change it.
-    EXPECT_EQ(g_Settings.nWidth, 100000u);
-    saver.Shutdown();
+        cScreensaver saver(m_commandLine);
+        testing::internal::CaptureStdout();
+        const bool started = saver.cWin32Screensaver::Init(nullptr, nullptr);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(started) << saver.GetFailure();
+        EXPECT_EQ(quorbel::g_pEngine->GetWidth(), 1024);
+        EXPECT_EQ(quorbel::g_pEngine->GetHeight(), 768);
+        EXPECT_NE(log.find("cWin32Screensaver::CreateScreensaverWindow : the display cannot make " +
+                           std::to_string(width) + " x " + std::to_string(height) +
+                           "; using the desktop size 1024 x 768"),
+                  std::string::npos)
+            << log;
+        // The stored choice is the user's: the run does not change it.
+        EXPECT_EQ(g_Settings.nWidth, width);
+        saver.Shutdown();
+    }
 }
 
 TEST_F(InitTest, StartLoadsTheSceneAndShutdownRestoresTheDisplay)

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "app/settings.h"
 #include "packed_run.h"
 #include "support/temp_dir.h"
 
@@ -46,6 +47,40 @@ protected:
     }
 
     std::string OutputText() const { return testsupport::ReadFileBytes(Output()); }
+
+    // Stores settings whose window is width x height in the registry the
+    // test's screensaver reads.
+    void StoreMode(quorbel::u32 width, quorbel::u32 height) const
+    {
+        sSettings settings{};
+        settings.bSameAsDesktop = 0;
+        settings.bShowClock = 1;
+        settings.fVolume = 1.0f;
+        settings.nWidth = width;
+        settings.nHeight = height;
+        settings.nBits = 32;
+        settings.nTextureQuality = 1;
+        ::setenv("QUORBEL_REGISTRY", (Root() / "registry").c_str(), 1);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Mirel-Quandet\\Island Flight", 0, nullptr,
+                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueEx(key, "Settings", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&settings),
+                                sizeof(settings)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        ::unsetenv("QUORBEL_REGISTRY");
+    }
+
+    // Runs spec, which is to end with status 1 and say text.
+    void ExpectRefusal(e2e::sChildSpec spec, const std::string& text) const
+    {
+        spec.timeLimit = 120s;
+        const e2e::sChildResult result = e2e::RunChild(spec);
+        ASSERT_TRUE(result.exited) << OutputText();
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(OutputText().find(text), std::string::npos) << OutputText();
+    }
 
     // Waits while the child runs (at most 240 s) until done() holds; whether it does.
     template <class Done>
@@ -95,18 +130,56 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndFails)
     }
 }
 
-TEST_F(ProgramTest, ABadScreenSizeIsAnError)
+// A variable set to a value it cannot use ends the program at once with one
+// line naming it, before anything is made.
+TEST_F(ProgramTest, AnUnusableVariableIsRefusedAtOnce)
 {
-    e2e::sChildSpec spec = Spec("/S");
-    spec.environment["QUORBEL_SCREEN"] = "1024x";
-    spec.timeLimit = 60s;
-    const e2e::sChildResult result = e2e::RunChild(spec);
-    ASSERT_TRUE(result.exited) << OutputText();
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(OutputText().find("Error: Failed to initialize screensaver: cannot create the screensaver window (0 x "
-                                "0): QUORBEL_SCREEN='1024x' is not a screen size such as 1024x768"),
-              std::string::npos)
-        << OutputText();
+    testsupport::WriteFileBytes(Root() / "file", "");
+    const std::string file = (Root() / "file").string();
+    const struct
+    {
+        const char* name;
+        std::string value;
+        const char* expected;
+    } cases[] = {
+        {"QUORBEL_FRAMES", "abc", "a number of frames from 1"},
+        {"QUORBEL_FRAMES", "-5", "a number of frames from 1"},
+        {"QUORBEL_FRAMES", "0", "a number of frames from 1"},
+        {"QUORBEL_FRAMES", "10abc", "a number of frames from 1"},
+        {"QUORBEL_FRAMES", " 10", "a number of frames from 1"},
+        {"QUORBEL_FRAME_TIME", "abc", "a number of milliseconds above 0 and at most 60000"},
+        {"QUORBEL_FRAME_TIME", "0", "a number of milliseconds above 0 and at most 60000"},
+        {"QUORBEL_FRAME_TIME", "-5", "a number of milliseconds above 0 and at most 60000"},
+        {"QUORBEL_FRAME_TIME", "40ms", "a number of milliseconds above 0 and at most 60000"},
+        {"QUORBEL_FRAME_TIME", "60001", "a number of milliseconds above 0 and at most 60000"},
+        {"QUORBEL_CAPTURE_EVERY", "abc", "a number of frames from 1"},
+        {"QUORBEL_CAPTURE_EVERY", "0", "a number of frames from 1"},
+        {"QUORBEL_CAPTURE_EVERY", "10abc", "a number of frames from 1"},
+        {"QUORBEL_SCREEN", "1024x", "a screen size such as 1024x768 (at most 16384 each way)"},
+        {"QUORBEL_SCREEN", "20000x10", "a screen size such as 1024x768 (at most 16384 each way)"},
+        {"QUORBEL_HEADLESS", "yes", "0 or 1"},
+        {"QUORBEL_NO_PIXEL_SHADERS", "2", "0 or 1"},
+        {"QUORBEL_STATS", "3", "0, 1 or 2"},
+        {"QUORBEL_STATS", "x", "0, 1 or 2"},
+        {"QUORBEL_MULTISAMPLE", "four", "a sample count from 0 to 16"},
+        {"QUORBEL_MULTISAMPLE", "17", "a sample count from 0 to 16"},
+        {"QUORBEL_PATH", "x", "a camera path number from 0"},
+        {"QUORBEL_PATH", "-1", "a camera path number from 0"},
+        {"QUORBEL_REGISTRY", file, "a folder"},
+        {"QUORBEL_CAPTURE", file, "a folder"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        e2e::sChildSpec spec = Spec("/S");
+        // A value taken by mistake would end the run after a frame, not never.
+        spec.environment["QUORBEL_FRAMES"] = "1";
+        spec.environment[c.name] = c.value;
+        const std::string line = "Error: " + std::string(c.name) + "='" + c.value + "' is not " + c.expected + ".\n";
+        ExpectRefusal(spec, line);
+        EXPECT_EQ(OutputText(), line);
+        EXPECT_FALSE(fs::exists(Documents()));
+    }
 }
 
 TEST_F(ProgramTest, ASecondInstanceLeavesTheFirstAlone)
@@ -136,6 +209,66 @@ TEST_F(ProgramTest, ASecondInstanceLeavesTheFirstAlone)
     EXPECT_EQ(ended.exitCode, 0) << testsupport::ReadFileBytes(Root() / "first.txt");
     EXPECT_FALSE(fs::exists(Documents() / ".pk"));
     EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+}
+
+// A symbolic link at the archive's or the lock's name, to a file or to a name
+// that does not exist, is refused before anything is written through it.
+TEST_F(ProgramTest, ALinkAtTheArchiveOrTheLockIsRefused)
+{
+    const fs::path target = Root() / "precious";
+    for (const char* name : {".pk", ".pk.lock"})
+        for (const bool dangling : {false, true})
+        {
+            SCOPED_TRACE(std::string(name) + (dangling ? " to nothing" : " to a file"));
+            fs::remove(target);
+            if (!dangling)
+                testsupport::WriteFileBytes(target, "precious");
+            const fs::path link = Documents() / name;
+            fs::create_directories(Documents());
+            fs::create_symlink(target, link);
+            e2e::sChildSpec spec = Spec("/S");
+            spec.environment["QUORBEL_FRAMES"] = "1";
+            ExpectRefusal(spec, "'" + link.string() + "': The name is a symbolic link, which is not followed.");
+            EXPECT_TRUE(fs::is_symlink(link));
+            if (dangling)
+                EXPECT_FALSE(fs::exists(target));
+            else
+                EXPECT_EQ(testsupport::ReadFileBytes(target), "precious");
+            fs::remove(link);
+            EXPECT_TRUE(fs::is_empty(Documents()));
+        }
+}
+
+// Links put in place of the archive and the lock while it runs: the run ends
+// as ever, and neither the links nor the files they lead to are deleted or
+// written.
+TEST_F(ProgramTest, LinksPlantedDuringTheRunAreLeftWithWhatTheyPointTo)
+{
+    e2e::cChild child(Spec("/S"));
+    ASSERT_TRUE(child.Started()) << child.Error();
+    ASSERT_TRUE(WaitUntilRunning(child, Output())) << OutputText();
+    for (const char* name : {".pk", ".pk.lock"})
+    {
+        fs::rename(Documents() / name, Root() / (std::string("moved") + name));
+        fs::create_symlink(Root() / (std::string("moved") + name), Documents() / name);
+    }
+    const std::string archive = testsupport::ReadFileBytes(Root() / "moved.pk");
+    ASSERT_FALSE(archive.empty());
+
+    child.Signal(SIGTERM);
+    const e2e::sChildResult result = child.Wait(240s);
+    ASSERT_TRUE(result.exited) << OutputText();
+    EXPECT_EQ(result.exitCode, 0) << OutputText();
+    for (const char* name : {".pk", ".pk.lock"})
+    {
+        EXPECT_TRUE(fs::is_symlink(Documents() / name)) << name;
+        EXPECT_TRUE(fs::exists(Root() / (std::string("moved") + name))) << name;
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(Root() / "moved.pk"), archive);
+    EXPECT_NE(OutputText().find("cScreensaver::Shutdown : failed to delete '" + (Documents() / ".pk").string() +
+                                "': The name is a symbolic link, which is not followed."),
+              std::string::npos)
+        << OutputText();
 }
 
 // Each signal ends a run of its own, all at the same time.
@@ -232,7 +365,7 @@ TEST_F(HomeMountTest, AFullDiskIsReportedWithTheReason)
 class cXServer
 {
 public:
-    cXServer()
+    explicit cXServer(const char* screen = "160x120x24")
     {
         int pipe[2];
         if (::pipe(pipe) != 0)
@@ -245,7 +378,7 @@ public:
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "160x120x24", "-nolisten", "tcp",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -321,6 +454,45 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
         << OutputText();
     EXPECT_FALSE(fs::exists(Documents() / ".pk"));
     EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+}
+
+// A stored size larger than the screen: the window takes the screen's size,
+// and the log says why.
+TEST_F(ProgramTest, AStoredModeLargerThanTheScreenFallsBackToTheDesktop)
+{
+    cXServer server("800x600x24");
+    if (server.Display().empty() || !fs::exists("/usr/bin/xwininfo"))
+        GTEST_SKIP() << "no Xvfb or xwininfo";
+    StoreMode(1280, 1024);
+    e2e::sChildSpec spec = Spec("/S");
+    spec.environment.erase("SDL_VIDEODRIVER");
+    spec.environment["DISPLAY"] = server.Display();
+    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
+    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
+    spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
+    e2e::cChild child(spec);
+    ASSERT_TRUE(child.Started()) << child.Error();
+    ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000002.png"); })) << OutputText();
+
+    e2e::sChildSpec query;
+    query.program = "/usr/bin/xwininfo";
+    query.arguments = {"-root", "-tree"};
+    query.environment = {{"DISPLAY", server.Display()}};
+    query.outputFile = (Root() / "windows.txt").string();
+    query.timeLimit = 60s;
+    ASSERT_TRUE(e2e::RunChild(query).exited);
+    const std::string windows = testsupport::ReadFileBytes(Root() / "windows.txt");
+    EXPECT_NE(windows.find(" 800x600+0+0"), std::string::npos) << windows;
+    EXPECT_EQ(windows.find("1280x"), std::string::npos) << windows;
+
+    child.Signal(SIGTERM);
+    const e2e::sChildResult result = child.Wait(240s);
+    ASSERT_TRUE(result.exited) << OutputText();
+    EXPECT_EQ(result.exitCode, 0) << OutputText();
+    EXPECT_NE(OutputText().find("cWin32Screensaver::CreateScreensaverWindow : the display cannot make 1280 x 1024; "
+                                "using the desktop size 800 x 600"),
+              std::string::npos)
+        << OutputText();
 }
 
 } // namespace

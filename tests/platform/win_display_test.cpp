@@ -84,6 +84,33 @@ TEST_F(WinDisplayTest, DisplayModeChangeAndRestore)
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
 }
 
+// The screen keeps its mode: the mode test, and the change, refuse any mode
+// larger than the screen.
+TEST_F(WinDisplayTest, NoModeLargerThanTheScreen)
+{
+    setenv("QUORBEL_SCREEN", "800x600", 1);
+    const struct
+    {
+        DWORD width, height;
+        LONG result;
+    } cases[] = {{640, 480, DISP_CHANGE_SUCCESSFUL}, {800, 600, DISP_CHANGE_SUCCESSFUL},
+                 {1280, 1024, DISP_CHANGE_BADMODE},  {801, 600, DISP_CHANGE_BADMODE},
+                 {800, 601, DISP_CHANGE_BADMODE},    {16384, 16384, DISP_CHANGE_BADMODE}};
+    // After a change to a smaller mode the limit is still the screen's size.
+    for (const auto& c : cases)
+        for (DWORD flags : {static_cast<DWORD>(CDS_TEST), static_cast<DWORD>(CDS_FULLSCREEN)})
+        {
+            SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " flags " << flags);
+            DEVMODE mode = {};
+            mode.dmSize = sizeof(mode);
+            mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+            mode.dmPelsWidth = c.width;
+            mode.dmPelsHeight = c.height;
+            EXPECT_EQ(ChangeDisplaySettings(&mode, flags), c.result);
+        }
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800); // the failures changed nothing
+}
+
 TEST_F(WinDisplayTest, GammaRampRoundTrip)
 {
     WORD original[3][256];

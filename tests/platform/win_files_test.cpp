@@ -133,6 +133,38 @@ TEST(WinFiles, ShareModeZeroKeepsOthersOutUntilClosed)
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+// FILE_FLAG_OPEN_REPARSE_POINT: a link at the name, whatever it points to, is
+// refused for every disposition, and neither it nor its target is touched.
+TEST(WinFiles, ALinkIsRefusedWhenNotToBeFollowed)
+{
+    TempDir dir;
+    const std::string target = dir.File("target"), folder = dir.File("folder"), missing = dir.File("missing");
+    testsupport::WriteFileBytes(target, "precious");
+    std::filesystem::create_directory(folder);
+    for (const std::string& to : {target, folder, missing})
+        for (DWORD disposition : {CREATE_ALWAYS, OPEN_ALWAYS, OPEN_EXISTING, TRUNCATE_EXISTING})
+        {
+            SCOPED_TRACE(to + " disposition " + std::to_string(disposition));
+            const std::string link = dir.File("link");
+            std::filesystem::remove(link);
+            std::filesystem::create_symlink(to, link);
+            EXPECT_EQ(CreateFile(link.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                                 FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
+                      INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_STOPPED_ON_SYMLINK));
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+            EXPECT_NE(GetFileAttributes(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+        }
+    EXPECT_EQ(testsupport::ReadFileBytes(target), "precious");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // A plain file is opened as ever.
+    HANDLE file = CreateFile(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT,
+                             nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+}
+
 TEST(WinFiles, CopyMoveDelete)
 {
     TempDir dir;

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <win_environment.h>
 #include <win_internal.h>
 #include <win_test_hooks.h>
 
@@ -83,6 +84,52 @@ TEST(WinTime, FixedFrameTimeMovesTheClockPerFrame)
     EXPECT_EQ(end.QuadPart - start.QuadPart, frequency.QuadPart * 25 / 1000);
     unsetenv("QUORBEL_FRAME_TIME");
     WinTestReset();
+}
+
+// Values such as the tools and the README use are taken as they are; empty
+// ones keep the default.
+TEST(WinSystem, UsableQuorbelVariablesAreTaken)
+{
+    testsupport::TempDir dir;
+    const struct
+    {
+        const char* name;
+        std::string value;
+        double number;
+    } cases[] = {
+        {"QUORBEL_HEADLESS", "1", 1},
+        {"QUORBEL_SCREEN", "160x120", 0},
+        {"QUORBEL_FRAMES", "300", 300},
+        {"QUORBEL_REGISTRY", dir.File("made/later"), 0},
+        {"QUORBEL_CAPTURE", dir.Path().string(), 0},
+        {"QUORBEL_CAPTURE_EVERY", "050", 50},
+        {"QUORBEL_STATS", "2", 2},
+        {"QUORBEL_PATH", "0", 0},
+        {"QUORBEL_FRAME_TIME", "24.374999999999996", 24.374999999999996},
+        {"QUORBEL_NO_PIXEL_SHADERS", "0", 0},
+        {"QUORBEL_MULTISAMPLE", "16", 16},
+    };
+    for (const auto& c : cases)
+        setenv(c.name, c.value.c_str(), 1);
+    EXPECT_EQ(winsub::EnvironmentProblems(), std::vector<std::string>{});
+    for (const auto& c : cases)
+    {
+        if (c.number != 0)
+        {
+            EXPECT_EQ(winsub::EnvironmentNumber(c.name, -1), c.number) << c.name;
+        }
+    }
+    int width = 0, height = 0;
+    EXPECT_TRUE(winsub::EnvironmentSize("QUORBEL_SCREEN", width, height));
+    EXPECT_EQ(width * 1000 + height, 160120);
+
+    for (const auto& c : cases)
+        setenv(c.name, "", 1);
+    EXPECT_EQ(winsub::EnvironmentProblems(), std::vector<std::string>{});
+    EXPECT_EQ(winsub::EnvironmentNumber("QUORBEL_FRAMES", -1), -1);
+    EXPECT_FALSE(winsub::EnvironmentSize("QUORBEL_SCREEN", width, height));
+    for (const auto& c : cases)
+        unsetenv(c.name);
 }
 
 TEST(WinSystem, EnvironmentVariables)
