@@ -272,9 +272,10 @@ bool HandleDialogKey(HWND dialog, const MSG& msg)
     }
 }
 
-// Dispatches every queued message; false when WM_QUIT came (code in quitCode).
-// True in moved when any message came.
-bool DispatchQueued(HWND dialog, int& quitCode, bool& moved)
+// Dispatches every queued message; the dialog window's mouse goes to its
+// view. False when WM_QUIT came (code in quitCode); true in moved when any
+// message came.
+bool DispatchQueued(HWND dialog, cDialogView& view, int& quitCode, bool& moved)
 {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -285,8 +286,13 @@ bool DispatchQueued(HWND dialog, int& quitCode, bool& moved)
             quitCode = static_cast<int>(msg.wParam);
             return false;
         }
-        if (HandleDialogKey(dialog, msg))
+        if (view.HandleMouseMessage(msg))
             continue;
+        if (HandleDialogKey(dialog, msg))
+        {
+            view.ShowFocusFrame(true);
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -313,7 +319,7 @@ INT_PTR RunModalLoop(HWND dialog, int points)
     {
         int quitCode = 0;
         bool moved = false;
-        if (!DispatchQueued(dialog, quitCode, moved))
+        if (!DispatchQueued(dialog, view, quitCode, moved))
         {
             PostQuitMessage(quitCode);
             break;
