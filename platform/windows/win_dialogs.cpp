@@ -272,13 +272,20 @@ bool HandleDialogKey(HWND dialog, const MSG& msg)
     }
 }
 
-// Dispatches every queued message; the dialog window's mouse goes to its
-// view. False when WM_QUIT came (code in quitCode); true in moved when any
-// message came.
+bool DialogEnded(HWND dialog)
+{
+    auto it = Dialogs().find(dialog);
+    return it == Dialogs().end() || it->second.ended || !IsWindow(dialog);
+}
+
+// Dispatches every queued message until the dialog ends (a Cancel queued
+// behind OK does not undo it); the dialog window's mouse goes to its view.
+// False when WM_QUIT came (code in quitCode); true in moved when any message
+// came.
 bool DispatchQueued(HWND dialog, cDialogView& view, int& quitCode, bool& moved)
 {
     MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    while (!DialogEnded(dialog) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
     {
         moved = true;
         if (msg.message == WM_QUIT)
@@ -297,12 +304,6 @@ bool DispatchQueued(HWND dialog, cDialogView& view, int& quitCode, bool& moved)
         DispatchMessage(&msg);
     }
     return true;
-}
-
-bool DialogEnded(HWND dialog)
-{
-    auto it = Dialogs().find(dialog);
-    return it == Dialogs().end() || it->second.ended || !IsWindow(dialog);
 }
 
 // Draws while something happens and waits for the window system when idle.
