@@ -97,11 +97,11 @@ bool cDialogView::HandleEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             PostMessage(m_dialog, WM_CLOSE, 0, 0);
-        else if (event.window.event == SDL_WINDOWEVENT_LEAVE && !m_pointer.down)
+        else if (event.window.event == SDL_WINDOWEVENT_LEAVE && !ButtonHeld())
             QueuePointer(kNoPointer, kNoPointer, false);
         // Losing the window ends a press without a click; a dragged knob
         // stays where it was.
-        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_pointer.down)
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && ButtonHeld())
             QueuePointer(kNoPointer, kNoPointer, false);
         break;
     case SDL_MOUSEWHEEL:
@@ -123,10 +123,9 @@ bool cDialogView::HandleMouseMessage(const MSG& msg)
         return false;
     const float x = static_cast<float>(GET_X_LPARAM(msg.lParam));
     const float y = static_cast<float>(GET_Y_LPARAM(msg.lParam));
-    const bool down = m_pointerQueue.empty() ? m_pointer.down : m_pointerQueue.back().down;
     switch (msg.message)
     {
-    case WM_MOUSEMOVE: QueuePointer(x, y, down); break;
+    case WM_MOUSEMOVE: QueuePointer(x, y, ButtonHeld()); break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         QueuePointer(x, y, true);
@@ -137,6 +136,11 @@ bool cDialogView::HandleMouseMessage(const MSG& msg)
     }
     m_changed = true;
     return true;
+}
+
+bool cDialogView::ButtonHeld() const
+{
+    return m_pointerQueue.empty() ? m_pointer.down : m_pointerQueue.back().down;
 }
 
 void cDialogView::QueuePointer(float x, float y, bool down)

@@ -52,6 +52,8 @@ private:
         bool down;
     };
 
+    // Whether the left button is down, as the last message told.
+    bool ButtonHeld() const;
     void QueuePointer(float x, float y, bool down);
     void ApplyPointer();
     void DrawControl(HWND control);
