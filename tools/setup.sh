@@ -16,7 +16,7 @@ PACKAGES=(
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev
   libopenal1 libopenal-dev libvorbis-dev libogg-dev
   libfreetype-dev fonts-dejavu-core
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool openbox
 )
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <cfloat>
 #include <string>
 
 namespace winsub {
@@ -36,9 +37,13 @@ Uint32 EventWindowId(const SDL_Event& event)
     }
 }
 
+// ImGui's place for a mouse that is not over the window.
+constexpr float kNoPointer = -FLT_MAX;
+
 } // namespace
 
-cDialogView::cDialogView(HWND dialog, int points) : m_dialog(dialog), m_window(WinInternalGetSDLWindow(dialog))
+cDialogView::cDialogView(HWND dialog, int points)
+    : m_dialog(dialog), m_window(WinInternalGetSDLWindow(dialog)), m_pointer{kNoPointer, kNoPointer, false}
 {
     if (!m_window)
         return;
@@ -87,25 +92,88 @@ bool cDialogView::HandleEvent(const SDL_Event& event)
 {
     if (!m_window || EventWindowId(event) != SDL_GetWindowID(m_window))
         return false;
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT)
-        return false;
+    switch (event.type)
+    {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            PostMessage(m_dialog, WM_CLOSE, 0, 0);
+        else if (event.window.event == SDL_WINDOWEVENT_LEAVE && !ButtonHeld())
+            QueuePointer(kNoPointer, kNoPointer, false);
+        // Losing the window ends a press without a click; a dragged knob
+        // stays where it was.
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && ButtonHeld())
+            QueuePointer(kNoPointer, kNoPointer, false);
+        break;
+    case SDL_MOUSEWHEEL:
+        if (m_context)
+        {
+            ImGui::SetCurrentContext(m_context);
+            ImGui_ImplSDL2_ProcessEvent(&event);
+        }
+        break;
+    default: return false;
+    }
     m_changed = true;
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
-    {
-        PostMessage(m_dialog, WM_CLOSE, 0, 0);
-        return true;
-    }
-    if (m_context)
-    {
-        ImGui::SetCurrentContext(m_context);
-        ImGui_ImplSDL2_ProcessEvent(&event);
-    }
     return true;
+}
+
+bool cDialogView::HandleMouseMessage(const MSG& msg)
+{
+    if (msg.hwnd != m_dialog)
+        return false;
+    const float x = static_cast<float>(GET_X_LPARAM(msg.lParam));
+    const float y = static_cast<float>(GET_Y_LPARAM(msg.lParam));
+    switch (msg.message)
+    {
+    case WM_MOUSEMOVE: QueuePointer(x, y, ButtonHeld()); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        QueuePointer(x, y, true);
+        m_focusFrame = false;
+        break;
+    case WM_LBUTTONUP: QueuePointer(x, y, false); break;
+    default: return false;
+    }
+    m_changed = true;
+    return true;
+}
+
+bool cDialogView::ButtonHeld() const
+{
+    return m_pointerQueue.empty() ? m_pointer.down : m_pointerQueue.back().down;
+}
+
+void cDialogView::QueuePointer(float x, float y, bool down)
+{
+    m_pointerQueue.push_back({x, y, down});
+}
+
+// ImGui reads the mouse once a frame: each press and release gets a frame of
+// its own, at its own place, so a quick click or the end of a drag is not
+// lost; the motion between them is joined.
+void cDialogView::ApplyPointer()
+{
+    bool moved = false;
+    while (!m_pointerQueue.empty())
+    {
+        const sPointer next = m_pointerQueue.front();
+        const bool button = next.down != m_pointer.down;
+        if (button && moved)
+            break;
+        m_pointer = next;
+        m_pointerQueue.pop_front();
+        if (button)
+            break;
+        moved = true;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(m_pointer.x, m_pointer.y);
+    io.MouseDown[0] = m_pointer.down;
 }
 
 bool cDialogView::TakeChange()
 {
-    const bool changed = m_changed;
+    const bool changed = m_changed || !m_pointerQueue.empty();
     m_changed = false;
     return changed;
 }
@@ -113,12 +181,18 @@ bool cDialogView::TakeChange()
 void cDialogView::Draw()
 {
     if (!m_context)
+    {
+        m_pointerQueue.clear();
         return;
+    }
     ImGui::SetCurrentContext(m_context);
     // The atlas is shared by every dialog; its picture is this renderer's.
     ImGui::GetIO().Fonts->SetTexID(m_fontTexture);
     m_clipped = 0;
     ImGui_ImplSDL2_NewFrame();
+    // The mouse is the one the dialog's messages told of, not the one the
+    // backend finds.
+    ApplyPointer();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -196,8 +270,13 @@ void cDialogView::DrawControl(HWND control)
         {
             const std::vector<std::string> items = state->items;
             for (int i = 0; i < static_cast<int>(items.size()); ++i)
+            {
                 if (ImGui::Selectable(Label(items[i], control).c_str(), i == selection))
                     SelectInCombo(control, i);
+                // The list opens with its selected row in view.
+                if (i == selection && ImGui::IsWindowAppearing())
+                    ImGui::SetScrollHereY();
+            }
             ImGui::EndCombo();
         }
         break;
@@ -218,7 +297,7 @@ void cDialogView::DrawControl(HWND control)
     // A control pressed with the mouse takes the focus, as a click does.
     if (ImGui::IsItemActivated() && (window->style & WS_TABSTOP) && GetFocus() != control)
         SetFocus(control);
-    if (GetFocus() == control)
+    if (m_focusFrame && GetFocus() == control)
     {
         const ImVec2 low = ImGui::GetItemRectMin();
         const ImVec2 high = ImGui::GetItemRectMax();

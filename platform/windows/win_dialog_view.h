@@ -5,6 +5,8 @@
 
 #include "windows.h"
 
+#include <deque>
+
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
@@ -24,11 +26,17 @@ public:
 
     // False when nothing could be set up to draw on (the dialog still runs).
     bool IsReady() const { return m_context != nullptr; }
-    // Takes the mouse and window events of the dialog's own window; true
-    // when it used one. Keys go on as messages, to the dialog's keyboard
-    // handling.
+    // Takes the window events of the dialog's own window; true when it used
+    // one. Keys and mouse buttons and motion go on as messages.
     bool HandleEvent(const SDL_Event& event);
-    // Whether an event was taken since the last call.
+    // Takes a left-button or motion message of the dialog window; true when
+    // it used it.
+    bool HandleMouseMessage(const MSG& msg);
+    // The frame around the focused control: hidden by a mouse press, shown
+    // again when the keyboard is used.
+    void ShowFocusFrame(bool show) { m_focusFrame = show; }
+    // Whether an event was taken since the last call, or mouse input still
+    // waits for a frame.
     bool TakeChange();
     void Draw();
     // The first control whose text did not fit it in the last frame; 0 when
@@ -36,6 +44,18 @@ public:
     int ClippedControl() const { return m_clipped; }
 
 private:
+    // The mouse as the controls see it; off the window it is at -FLT_MAX.
+    struct sPointer
+    {
+        float x;
+        float y;
+        bool down;
+    };
+
+    // Whether the left button is down, as the last message told.
+    bool ButtonHeld() const;
+    void QueuePointer(float x, float y, bool down);
+    void ApplyPointer();
     void DrawControl(HWND control);
     void CheckFit(HWND control, float needed, float width);
     void RenderDrawData();
@@ -47,6 +67,9 @@ private:
     ImGuiContext* m_context = nullptr;
     bool m_changed = true;
     int m_clipped = 0;
+    bool m_focusFrame = true;
+    sPointer m_pointer;
+    std::deque<sPointer> m_pointerQueue;
 };
 
 } // namespace winsub

@@ -272,12 +272,20 @@ bool HandleDialogKey(HWND dialog, const MSG& msg)
     }
 }
 
-// Dispatches every queued message; false when WM_QUIT came (code in quitCode).
-// True in moved when any message came.
-bool DispatchQueued(HWND dialog, int& quitCode, bool& moved)
+bool DialogEnded(HWND dialog)
+{
+    auto it = Dialogs().find(dialog);
+    return it == Dialogs().end() || it->second.ended || !IsWindow(dialog);
+}
+
+// Dispatches every queued message until the dialog ends (a Cancel queued
+// behind OK does not undo it); the dialog window's mouse goes to its view.
+// False when WM_QUIT came (code in quitCode); true in moved when any message
+// came.
+bool DispatchQueued(HWND dialog, cDialogView& view, int& quitCode, bool& moved)
 {
     MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    while (!DialogEnded(dialog) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
     {
         moved = true;
         if (msg.message == WM_QUIT)
@@ -285,18 +293,17 @@ bool DispatchQueued(HWND dialog, int& quitCode, bool& moved)
             quitCode = static_cast<int>(msg.wParam);
             return false;
         }
-        if (HandleDialogKey(dialog, msg))
+        if (view.HandleMouseMessage(msg))
             continue;
+        if (HandleDialogKey(dialog, msg))
+        {
+            view.ShowFocusFrame(true);
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
     return true;
-}
-
-bool DialogEnded(HWND dialog)
-{
-    auto it = Dialogs().find(dialog);
-    return it == Dialogs().end() || it->second.ended || !IsWindow(dialog);
 }
 
 // Draws while something happens and waits for the window system when idle.
@@ -313,7 +320,7 @@ INT_PTR RunModalLoop(HWND dialog, int points)
     {
         int quitCode = 0;
         bool moved = false;
-        if (!DispatchQueued(dialog, quitCode, moved))
+        if (!DispatchQueued(dialog, view, quitCode, moved))
         {
             PostQuitMessage(quitCode);
             break;

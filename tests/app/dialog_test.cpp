@@ -9,6 +9,7 @@
 #include "win_internal.h"
 #include "frame_capture.h"
 #include "resources.h"
+#include "support/dialog_mouse.h"
 #include "support/key_press.h"
 
 namespace {
@@ -51,6 +52,29 @@ protected:
     static tStep Slide(int id, int position)
     {
         return [id, position](HWND dialog) { WinTestDialogSlide(GetDlgItem(dialog, id), position); };
+    }
+    // The mouse, at client pixels, and at a place on a control.
+    static tStep Press(std::function<POINT(HWND)> at)
+    {
+        return [at](HWND dialog) { testsupport::MousePress(dialog, at(dialog)); };
+    }
+    static tStep Move(std::function<POINT(HWND)> at)
+    {
+        return [at](HWND dialog) { testsupport::MouseMove(dialog, at(dialog)); };
+    }
+    static tStep Release(std::function<POINT(HWND)> at)
+    {
+        return [at](HWND dialog) { testsupport::MouseRelease(dialog, at(dialog)); };
+    }
+    // At fraction of a control's width (beside it outside 0 .. 1) and below
+    // its top by down pixels; at its middle when down is negative.
+    static std::function<POINT(HWND)> On(int id, float fraction = 0.5f, int down = -1)
+    {
+        return [=](HWND dialog) {
+            const RECT rect = testsupport::DialogItemRect(dialog, id);
+            return POINT{rect.left + static_cast<LONG>(fraction * static_cast<float>(rect.right - rect.left)),
+                         down < 0 ? testsupport::Centre(rect).y : rect.top + down};
+        };
     }
     static std::string Text(HWND dialog, int id)
     {
@@ -297,35 +321,84 @@ TEST_F(DialogTest, SetupRunsTheDialogAndReportsAFailure)
     WinTestFailWindowCreation(0);
 }
 
-// Saves the drawn dialog as "configuration_dialog.png" in the test's folder.
+TEST_F(DialogTest, KnobsDragWithThePointerAndOkStoresWhereTheyWereLeft)
+{
+    sSettings defaults;
+    cWin32Settings::SetDefaults(defaults);
+    StoreValue("Settings", REG_BINARY, &defaults, sizeof(defaults));
+    std::string volumeShown;
+    // The volume knob from its end (100) to the middle of the track; the
+    // gamma knob from the middle to past the track's end.
+    EXPECT_EQ(Run({Press(On(IDC_VOLUME, 0.98f)), Move(On(IDC_VOLUME, 0.7f)), Move(On(IDC_VOLUME, 0.5f)),
+                   Release(On(IDC_VOLUME, 0.5f)), Press(On(IDC_GAMMA)), Move(On(IDC_GAMMA, 1.4f)),
+                   Release(On(IDC_GAMMA, 1.4f)), [](HWND) {},
+                   [&](HWND dialog) {
+                       volumeShown = Text(dialog, IDC_VOLUME_VALUE);
+                       EXPECT_EQ(Text(dialog, IDC_GAMMA_VALUE), "1.00");
+                   },
+                   Press(On(IDC_OK)), Release(On(IDC_OK)), [](HWND) {}}),
+              IDOK);
+    const int volume = std::atoi(volumeShown.c_str());
+    EXPECT_NEAR(volume, 50, 2) << volumeShown;
+    EXPECT_EQ(Stored().fVolume, static_cast<float>(volume) * 0.01f);
+    EXPECT_EQ(Stored().fGamma, 1.0f);
+}
+
+// The list opens on its selected row: the rows first in view are the ones
+// just above it, not the top of the list.
+TEST_F(DialogTest, TheOpenedModeListShowsItsSelectedRow)
+{
+    StoreMode(1024, 768);
+    const int selected = 14; // "1024 x 768 x 32"
+    EXPECT_EQ(Run({[&](HWND dialog) {
+                       EXPECT_EQ(SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCURSEL, 0, 0), selected);
+                   },
+                   Press(On(IDC_VIDEO_MODE, 0.5f, 6)), Release(On(IDC_VIDEO_MODE, 0.5f, 6)), [](HWND) {},
+                   [](HWND) {},
+                   // A row near the list's top edge.
+                   Press(On(IDC_VIDEO_MODE, 0.5f, 40)), Release(On(IDC_VIDEO_MODE, 0.5f, 40)), [](HWND) {},
+                   [&](HWND dialog) {
+                       const LRESULT row = SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCURSEL, 0, 0);
+                       EXPECT_GE(row, selected - 7);
+                       EXPECT_LT(row, selected);
+                   }}),
+              IDCANCEL);
+}
+
+// Saves the drawn dialog as "configuration_dialog.png", and with the pointer
+// resting on OK as "configuration_dialog_hover.png", in the test's folder.
 TEST_F(DialogTest, CapturesTheDialogAsPNG)
 {
-    const std::string path = (std::filesystem::current_path() / "configuration_dialog.png").string();
-    std::filesystem::remove(path);
-    bool saved = false;
-    Run({[](HWND) {}, [](HWND) {}, [&](HWND dialog) {
-             SDL_Window* window = WinInternalGetSDLWindow(dialog);
-             ASSERT_NE(window, nullptr);
-             SDL_Renderer* renderer = SDL_GetRenderer(window);
-             ASSERT_NE(renderer, nullptr);
-             int width = 0, height = 0;
-             ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &width, &height), 0);
-             std::vector<Uint8> rgba(static_cast<size_t>(width) * height * 4);
-             ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4), 0)
-                 << SDL_GetError();
-             std::vector<uint8_t> rgb;
-             rgb.reserve(static_cast<size_t>(width) * height * 3);
-             for (size_t i = 0; i < rgba.size(); i += 4)
-                 rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-             // Something is drawn: not every pixel alike.
-             bool varied = false;
-             for (size_t i = 3; i < rgb.size() && !varied; ++i)
-                 varied = rgb[i] != rgb[i % 3];
-             EXPECT_TRUE(varied);
-             saved = quorbel::d3d::cFrameCapture::WritePNG(path, width, height, rgb);
+    const std::filesystem::path folder = std::filesystem::current_path();
+    testsupport::sDialogPicture plain;
+    testsupport::sDialogPicture hovered;
+    Run({[](HWND) {}, [&](HWND dialog) {
+             plain = testsupport::ReadDialogPicture(dialog);
+             testsupport::MouseMove(dialog, testsupport::Centre(testsupport::DialogItemRect(dialog, IDC_OK)));
+         },
+         [](HWND) {},
+         [&](HWND dialog) {
+             hovered = testsupport::ReadDialogPicture(dialog);
+             EXPECT_TRUE(hovered.DiffersIn(plain, testsupport::DialogItemRect(dialog, IDC_OK), 8));
+             EXPECT_FALSE(hovered.DiffersIn(plain, testsupport::DialogItemRect(dialog, IDC_CANCEL)));
          }});
-    EXPECT_TRUE(saved);
-    EXPECT_TRUE(std::filesystem::exists(path));
+    for (const auto& [name, picture] : {std::pair<const char*, const testsupport::sDialogPicture*>{
+                                            "configuration_dialog.png", &plain},
+                                        {"configuration_dialog_hover.png", &hovered}})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = (folder / name).string();
+        std::filesystem::remove(path);
+        ASSERT_GT(picture->width, 0);
+        // Something is drawn: not every pixel alike.
+        const std::vector<uint8_t>& rgb = picture->rgb;
+        bool varied = false;
+        for (size_t i = 3; i < rgb.size() && !varied; ++i)
+            varied = rgb[i] != rgb[i % 3];
+        EXPECT_TRUE(varied);
+        EXPECT_TRUE(quorbel::d3d::cFrameCapture::WritePNG(path, picture->width, picture->height, rgb));
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
 }
 
 } // namespace

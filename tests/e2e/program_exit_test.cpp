@@ -20,6 +20,7 @@
 #include "app/settings.h"
 #include "packed_run.h"
 #include "support/temp_dir.h"
+#include "x_server.h"
 
 namespace {
 
@@ -361,67 +362,9 @@ TEST_F(HomeMountTest, AFullDiskIsReportedWithTheReason)
         << OutputText();
 }
 
-// A private X server: started with -displayfd, killed on demand.
-class cXServer
-{
-public:
-    explicit cXServer(const char* screen = "160x120x24")
-    {
-        int pipe[2];
-        if (::pipe(pipe) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            ::close(pipe[0]);
-            ::dup2(pipe[1], 3);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(pipe[1]);
-        char number[32] = {};
-        ssize_t got = 0;
-        while (got < static_cast<ssize_t>(sizeof(number) - 1))
-        {
-            const ssize_t n = ::read(pipe[0], number + got, sizeof(number) - 1 - got);
-            if (n <= 0 || number[got + n - 1] == '\n')
-            {
-                got += n > 0 ? n : 0;
-                break;
-            }
-            got += n;
-        }
-        ::close(pipe[0]);
-        if (got > 0)
-            m_display = ":" + std::string(number, number + got - (number[got - 1] == '\n' ? 1 : 0));
-    }
-    ~cXServer() { Kill(); }
-    cXServer(const cXServer&) = delete;
-    cXServer& operator=(const cXServer&) = delete;
-
-    const std::string& Display() const { return m_display; }
-    void Kill()
-    {
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
 TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
 {
-    cXServer server;
+    e2e::cXServer server;
     if (server.Display().empty())
         GTEST_SKIP() << "no Xvfb";
     e2e::sChildSpec spec = Spec("/S");
@@ -460,7 +403,7 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
 // and the log says why.
 TEST_F(ProgramTest, AStoredModeLargerThanTheScreenFallsBackToTheDesktop)
 {
-    cXServer server("800x600x24");
+    e2e::cXServer server("800x600x24");
     if (server.Display().empty() || !fs::exists("/usr/bin/xwininfo"))
         GTEST_SKIP() << "no Xvfb or xwininfo";
     StoreMode(1280, 1024);

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/dialog_mouse.h"
 #include "support/key_press.h"
 
 namespace {
@@ -67,6 +70,7 @@ struct sDialogRun
     bool sound = true;
     int mode = -1;
     int passes = 0;
+    int trackEnds = 0; // trackbar releases
     std::vector<void (*)(HWND)> script; // one user action per pass
 };
 
@@ -87,6 +91,7 @@ INT_PTR ConfigProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         CheckDlgButton(dialog, kSound, BST_CHECKED);
         return TRUE;
     case WM_HSCROLL:
+        g_run->trackEnds += LOWORD(wParam) == TB_ENDTRACK;
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kGamma) && LOWORD(wParam) == TB_THUMBTRACK)
         {
             g_run->gamma = static_cast<int>(SendMessage(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)) * 0.01f;
@@ -126,11 +131,15 @@ INT_PTR ConfigProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// A dialog its script left open is ended (with -2) a while after the last step.
 void RunScript(HWND dialog, void*)
 {
     const int pass = g_run->passes++;
-    if (pass < static_cast<int>(g_run->script.size()))
+    const int steps = static_cast<int>(g_run->script.size());
+    if (pass < steps)
         g_run->script[pass](dialog);
+    else if (pass > steps + 50)
+        EndDialog(dialog, -2);
 }
 
 class WinDialogTest : public ::testing::Test
@@ -242,6 +251,13 @@ TEST_F(WinDialogTest, EnterPressesTheFocusedButtonAndEscapeCancels)
     m_run.passes = 0;
     m_run.script = {[](HWND) { PressKey(VK_ESCAPE); }};
     EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), kCancel);
+    // Escape queued behind Enter: the dialog ended with the first.
+    m_run.passes = 0;
+    m_run.script = {[](HWND) {
+        PressKey(VK_RETURN);
+        PressKey(VK_ESCAPE);
+    }};
+    EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), kOk);
 }
 
 TEST_F(WinDialogTest, ADialogIsADecoratedWindowWithItsTitle)
@@ -314,6 +330,148 @@ TEST_F(WinDialogTest, ComboAndButtonMessages)
     }};
     EXPECT_EQ(DialogBox(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc), 77);
     EXPECT_EQ(m_run.events.size(), 1u); // programmatic changes send no notices
+}
+
+// Mouse actions reach the controls on the pass after they are made, and are
+// drawn then: a picture shows them two passes after.
+
+// A point on the trackbar at fraction of its width, beside it when outside 0..1.
+POINT OnTrack(HWND dialog, int id, float fraction)
+{
+    const RECT rect = testsupport::DialogItemRect(dialog, id);
+    return POINT{rect.left + static_cast<LONG>(fraction * static_cast<float>(rect.right - rect.left)),
+                 testsupport::Centre(rect).y};
+}
+
+// A combo box's field: its rectangle runs on over the dropped list.
+POINT OnField(HWND dialog, int id)
+{
+    const RECT rect = testsupport::DialogItemRect(dialog, id);
+    return POINT{testsupport::Centre(rect).x, rect.top + 6};
+}
+
+// A place on the dialog with no control.
+constexpr POINT kBare{2, 2};
+
+TEST_F(WinDialogTest, ATrackbarKnobFollowsThePointerWhileTheButtonIsHeld)
+{
+    using namespace testsupport;
+    m_run.script = {
+        // A press beside the trackbar, moved over it, moves nothing.
+        [](HWND dialog) { MousePress(dialog, kBare); },
+        [](HWND dialog) { MouseMove(dialog, OnTrack(dialog, kGamma, 0.1f)); },
+        [](HWND dialog) { MouseRelease(dialog, OnTrack(dialog, kGamma, 0.1f)); },
+        // The knob (25 of -100 .. 100) dragged past both ends, then to the middle.
+        [](HWND dialog) { MousePress(dialog, OnTrack(dialog, kGamma, 0.625f)); },
+        [](HWND dialog) { MouseMove(dialog, OnTrack(dialog, kGamma, -0.3f)); },
+        [](HWND dialog) { MouseMove(dialog, OnTrack(dialog, kGamma, 1.3f)); },
+        [](HWND dialog) { MouseMove(dialog, OnTrack(dialog, kGamma, 0.5f)); },
+        [](HWND dialog) { MouseRelease(dialog, OnTrack(dialog, kGamma, 0.5f)); },
+        // Without the button the knob stays.
+        [](HWND dialog) { MouseMove(dialog, OnTrack(dialog, kGamma, 0.05f)); },
+        [](HWND) {},
+        [](HWND dialog) {
+            EXPECT_EQ(g_run->trackEnds, 1);
+            char label[16];
+            GetDlgItemText(dialog, kGammaLabel, label, sizeof(label));
+            EXPECT_NEAR(std::atof(label), 0.0, 0.011) << label;
+            MousePress(dialog, Centre(DialogItemRect(dialog, kOk)));
+        },
+        [](HWND dialog) { MouseRelease(dialog, Centre(DialogItemRect(dialog, kOk))); },
+    };
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc, 42), kOk);
+    const auto& events = m_run.events;
+    const auto low = std::find(events.begin(), events.end(), "gamma -1.00");
+    const auto high = std::find(events.begin(), events.end(), "gamma 1.00");
+    EXPECT_TRUE(low != events.end() && high != events.end() && low < high) << ::testing::PrintToString(events);
+    EXPECT_NEAR(m_run.gamma, 0.0f, 0.011f);
+    EXPECT_EQ(m_run.trackEnds, 1);
+}
+
+TEST_F(WinDialogTest, TheControlUnderThePointerIsHighlightedAndOnlyThen)
+{
+    using namespace testsupport;
+    struct sPictures
+    {
+        sDialogPicture start;
+        sDialogPicture hovered;
+        sDialogPicture clicked;
+    };
+    static sPictures seen;
+    seen = {};
+    m_run.script = {
+        [](HWND) {},
+        [](HWND dialog) {
+            seen.start = ReadDialogPicture(dialog);
+            ASSERT_GT(seen.start.width, 0);
+            MouseMove(dialog, Centre(DialogItemRect(dialog, kCancel)));
+        },
+        [](HWND) {},
+        [](HWND dialog) {
+            seen.hovered = ReadDialogPicture(dialog);
+            EXPECT_TRUE(seen.hovered.DiffersIn(seen.start, DialogItemRect(dialog, kCancel), 8));
+            MousePress(dialog, Centre(DialogItemRect(dialog, kCancel)));
+        },
+        [](HWND) {},
+        [](HWND dialog) {
+            // Pressed: unlike both the plain and the hovered button.
+            const sDialogPicture pressed = ReadDialogPicture(dialog);
+            EXPECT_TRUE(pressed.DiffersIn(seen.start, DialogItemRect(dialog, kCancel), 8));
+            EXPECT_TRUE(pressed.DiffersIn(seen.hovered, DialogItemRect(dialog, kCancel), 8));
+            MouseMove(dialog, kBare);
+        },
+        [](HWND) {},
+        [](HWND dialog) {
+            // Held, but off the button: plain again; released there, no click.
+            EXPECT_FALSE(ReadDialogPicture(dialog).DiffersIn(seen.start, DialogItemRect(dialog, kCancel)));
+            MouseRelease(dialog, kBare);
+        },
+        // The check box, lit under the pointer, clicked twice (back as it was) and left.
+        [](HWND dialog) { MouseMove(dialog, Centre(DialogItemRect(dialog, kSound))); },
+        [](HWND) {},
+        [](HWND dialog) {
+            EXPECT_TRUE(ReadDialogPicture(dialog).DiffersIn(seen.start, DialogItemRect(dialog, kSound), 8));
+            MousePress(dialog, Centre(DialogItemRect(dialog, kSound)));
+        },
+        [](HWND dialog) { MouseRelease(dialog, Centre(DialogItemRect(dialog, kSound))); },
+        // A click whose press and release come together is a click too.
+        [](HWND dialog) {
+            MousePress(dialog, Centre(DialogItemRect(dialog, kSound)));
+            MouseRelease(dialog, Centre(DialogItemRect(dialog, kSound)));
+        },
+        [](HWND dialog) { MouseMove(dialog, kBare); },
+        [](HWND) {}, // the release's own frame
+        [](HWND) {},
+        [](HWND dialog) {
+            // Nothing stays lit on the clicked box, and the focus frame (on
+            // the list at the start) went with the click.
+            seen.clicked = ReadDialogPicture(dialog);
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kSound));
+            EXPECT_FALSE(seen.clicked.DiffersIn(seen.start, Grown(DialogItemRect(dialog, kSound), 4)));
+            EXPECT_TRUE(seen.clicked.DiffersIn(seen.start, Grown(DialogItemRect(dialog, kMode), 4), 8));
+            MouseMove(dialog, OnField(dialog, kMode));
+        },
+        [](HWND) {},
+        [](HWND dialog) {
+            EXPECT_TRUE(ReadDialogPicture(dialog).DiffersIn(seen.clicked, DialogItemRect(dialog, kMode), 8));
+            MouseMove(dialog, kBare);
+        },
+        [](HWND) {},
+        [](HWND dialog) {
+            EXPECT_FALSE(ReadDialogPicture(dialog).DiffersIn(seen.clicked, Grown(DialogItemRect(dialog, kMode), 4)));
+            // A key brings the focus frame back.
+            PressKey(VK_TAB);
+        },
+        [](HWND) {},
+        [](HWND dialog) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kVolume));
+            EXPECT_TRUE(
+                ReadDialogPicture(dialog).DiffersIn(seen.clicked, Grown(DialogItemRect(dialog, kVolume), 4), 8));
+            PressKey(VK_RETURN);
+        },
+    };
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(104), nullptr, ConfigProc, 42), kOk);
+    EXPECT_EQ(m_run.events, (std::vector<std::string>{"init 42", "sound off", "sound on"}));
 }
 
 } // namespace
