@@ -1,7 +1,8 @@
 // The packed screensaver with a shader program on disk that crashes the
 // shader compiler library: the compile fails with its error line, and the
 // program ends in order (the shader pipeline cannot start without the program).
-// One that keeps the compiler busy: the program killed meanwhile leaves
+// The same for a uniform's initialiser too deeply nested for the reader that
+// runs before the compile. One that keeps the compiler busy: the program killed meanwhile leaves
 // nothing behind that holds its lock.
 
 #include <gtest/gtest.h>
@@ -28,9 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Declaring a global twice with another type makes the library dereference null.
-constexpr const char* kCrashingLine = "float4 twice; float2 twice;\n";
 
 // The terrain program, with `lines` inserted after the line that holds
 // `after`, written where the screensaver under root/run finds it first.
@@ -76,27 +74,40 @@ std::vector<int> ChildrenOf(int parent)
 
 TEST(HostileShaderTest, CompilerCrashIsALoggedCompileErrorNotTheEndOfTheProgram)
 {
-    testsupport::TempDir dir;
-    const fs::path root = dir.Path();
-    PlantTerrainProgram(root, "<vertex>", kCrashingLine);
-    // The working folder is searched before the archive.
-    e2e::sChildSpec spec = e2e::PackedScreensaverSpec(root, root / "run");
-    spec.environment["QUORBEL_FRAMES"] = "3";
-    spec.environment["QUORBEL_SCREEN"] = "256x192";
-    spec.environment["QUORBEL_NO_PIXEL_SHADERS"] = "0";
-    const e2e::sChildResult result = e2e::RunChild(spec);
-    const std::string output = testsupport::ReadFileBytes(root / "output.txt");
-    ASSERT_TRUE(result.started) << result.error;
-    ASSERT_FALSE(result.timedOut) << output;
-    ASSERT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << output;
-    EXPECT_NE(output.find("cCommonRenderer::CreateShader( data/shaders/common/terrain_d3d9.txt ) : "
-                          "cDirect3D9Shader::CompileShader( vertex ) : error: the HLSL compiler crashed on this "
-                          "program (signal 11, Segmentation fault)"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find("cSceneManager::Render : failed to initialize rendering pipeline"), std::string::npos)
-        << output;
-    EXPECT_NE(output.find("Destroying window... "), std::string::npos) << output;
+    const struct {
+        std::string line;
+        std::string error;
+    } cases[] = {
+        // Declaring a global twice with another type makes the library dereference null.
+        {"float4 twice; float2 twice;\n", "error: the HLSL compiler crashed on this program (signal 11, Segmentation fault)"},
+        // Read before the compile, in the screensaver's own process.
+        {"float u_Deep = " + std::string(100000, '(') + "1;\n",
+         "memory(2): error: initialiser nested deeper than 64 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        testsupport::TempDir dir;
+        const fs::path root = dir.Path();
+        PlantTerrainProgram(root, "<vertex>", c.line);
+        // The working folder is searched before the archive.
+        e2e::sChildSpec spec = e2e::PackedScreensaverSpec(root, root / "run");
+        spec.environment["QUORBEL_FRAMES"] = "3";
+        spec.environment["QUORBEL_SCREEN"] = "256x192";
+        spec.environment["QUORBEL_NO_PIXEL_SHADERS"] = "0";
+        const e2e::sChildResult result = e2e::RunChild(spec);
+        const std::string output = testsupport::ReadFileBytes(root / "output.txt");
+        ASSERT_TRUE(result.started) << result.error;
+        ASSERT_FALSE(result.timedOut) << output;
+        ASSERT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << output;
+        EXPECT_NE(output.find("cCommonRenderer::CreateShader( data/shaders/common/terrain_d3d9.txt ) : "
+                              "cDirect3D9Shader::CompileShader( vertex ) : " +
+                              c.error),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find("cSceneManager::Render : failed to initialize rendering pipeline"), std::string::npos)
+            << output;
+        EXPECT_NE(output.find("Destroying window... "), std::string::npos) << output;
+    }
 }
 
 // Killed (SIGKILL, no chance to clean up) while a long program compiles: the
