@@ -2,8 +2,8 @@
 // shader compiler library: the compile fails with its error line, and the
 // program ends in order (the shader pipeline cannot start without the program).
 // The same for a uniform's initialiser too deeply nested for the reader that
-// runs before the compile. One that keeps the compiler busy: the program killed meanwhile leaves
-// nothing behind that holds its lock.
+// runs before the compile. A program that keeps the compiler busy: the
+// screensaver killed meanwhile leaves nothing behind that holds its lock.
 
 #include <gtest/gtest.h>
 
