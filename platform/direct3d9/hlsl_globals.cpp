@@ -99,13 +99,13 @@ std::vector<sToken> Tokenise(std::string_view s)
     return tokens;
 }
 
-// Index of the token that closes the bracket at `open`, or tokens.size().
-size_t Matching(const std::vector<sToken>& tokens, size_t open)
+// Index of the token before `end` that closes the bracket at `open`, or end.
+size_t Matching(const std::vector<sToken>& tokens, size_t open, size_t end)
 {
     const char opening = tokens[open].text[0];
     const char closing = opening == '(' ? ')' : opening == '[' ? ']' : opening == '<' ? '>' : '}';
     int depth = 0;
-    for (size_t i = open; i < tokens.size(); ++i)
+    for (size_t i = open; i < end; ++i)
     {
         if (tokens[i].text.size() != 1)
             continue;
@@ -114,7 +114,7 @@ size_t Matching(const std::vector<sToken>& tokens, size_t open)
         else if (tokens[i].text[0] == closing && --depth == 0)
             return i;
     }
-    return tokens.size();
+    return end;
 }
 
 bool Is(const sToken& token, std::string_view text)
@@ -164,21 +164,34 @@ float ParseNumber(std::string_view text)
 }
 
 // The values of an initialiser made of literals, braces and constructors.
+// Nesting (a bracket, a constructor or a sign inside another) deeper than
+// kMaxHlslNesting levels stops the reading at the token that goes too deep.
 class cInitialiserReader
 {
 public:
     cInitialiserReader(const std::vector<sToken>& tokens, size_t end) : m_tokens(tokens), m_end(end) {}
 
-    bool Read(size_t& at, std::vector<float>& values)
+    bool Read(size_t& at, std::vector<float>& values) { return Value(at, values, 0); }
+
+    // The token at which the nesting went too deep, or npos.
+    size_t TooDeepAt() const { return m_tooDeepAt; }
+
+private:
+    bool Value(size_t& at, std::vector<float>& values, size_t depth)
     {
         if (at >= m_end)
             return false;
+        if (depth >= kMaxHlslNesting)
+        {
+            m_tooDeepAt = at;
+            return false;
+        }
         const sToken& token = m_tokens[at];
         if (Is(token, "-") || Is(token, "+"))
         {
             const size_t first = values.size();
             ++at;
-            if (!Read(at, values))
+            if (!Value(at, values, depth + 1))
                 return false;
             if (Is(token, "-"))
                 for (size_t i = first; i < values.size(); ++i)
@@ -200,25 +213,24 @@ public:
         eHlslBaseType base;
         size_t stem = 0;
         if (Is(token, "{"))
-            return List(at, "}", values);
+            return List(at, "}", values, depth);
         if (Is(token, "("))
-            return List(at, ")", values);
+            return List(at, ")", values, depth);
         if (NumericType(token.text, base, stem) && at + 1 < m_end && Is(m_tokens[at + 1], "("))
         {
             ++at;
-            return List(at, ")", values);
+            return List(at, ")", values, depth);
         }
         return false;
     }
 
-private:
     // A comma-separated list from the opening token at `at` to `closing`.
-    bool List(size_t& at, std::string_view closing, std::vector<float>& values)
+    bool List(size_t& at, std::string_view closing, std::vector<float>& values, size_t depth)
     {
         ++at;
         while (at < m_end && !Is(m_tokens[at], closing))
         {
-            if (!Read(at, values))
+            if (!Value(at, values, depth + 1))
                 return false;
             if (at < m_end && Is(m_tokens[at], ","))
                 ++at;
@@ -233,6 +245,7 @@ private:
 
     const std::vector<sToken>& m_tokens;
     size_t m_end;
+    size_t m_tooDeepAt = std::string_view::npos;
 };
 
 // One uniform declaration statement: its type token and declarators.
@@ -243,129 +256,175 @@ struct sDeclaration
     std::vector<sHlslGlobal> globals;
 };
 
-// Reads the statement [begin, end) as a uniform declaration; false when it
-// is none (static or const, or not of a numeric type).
-bool ReadDeclaration(const std::vector<sToken>& tokens, size_t begin, size_t end, sDeclaration& out)
+// Reads the uniform declarations of a program's tokens, each token looked at
+// a bounded number of times. With values, the initialisers are read too, and
+// one nested too deep ends the reading.
+class cDeclarationReader
 {
-    static constexpr std::string_view kModifiers[] = {"uniform", "extern", "shared", "volatile", "row_major",
-                                                      "column_major", "precise", "nointerpolation"};
-    size_t at = begin;
-    for (; at < end; ++at)
-    {
-        if (Is(tokens[at], "static") || Is(tokens[at], "const"))
-            return false;
-        if (std::find(std::begin(kModifiers), std::end(kModifiers), tokens[at].text) == std::end(kModifiers))
-            break;
-    }
-    size_t stem = 0;
-    if (at >= end || !NumericType(tokens[at].text, out.baseType, stem))
-        return false;
-    out.typeToken = at++;
-    while (at < end)
-    {
-        if (!IsIdentifierStart(tokens[at].text[0]))
-            return !out.globals.empty();
-        sHlslGlobal global;
-        global.name = std::string(tokens[at].text);
-        global.baseType = out.baseType;
-        ++at;
-        // Array size, semantic or register, annotations: up to '=', ',' or the end.
-        while (at < end && !Is(tokens[at], "=") && !Is(tokens[at], ","))
-            at = (IsOpening(tokens[at]) || Is(tokens[at], "<")) ? Matching(tokens, at) + 1 : at + 1;
-        if (at < end && Is(tokens[at], "="))
-        {
-            size_t valueEnd = ++at;
-            while (valueEnd < end && !Is(tokens[valueEnd], ","))
-                valueEnd = IsOpening(tokens[valueEnd]) ? Matching(tokens, valueEnd) + 1 : valueEnd + 1;
-            valueEnd = std::min(valueEnd, end);
-            cInitialiserReader reader(tokens, valueEnd);
-            size_t read = at;
-            if (!reader.Read(read, global.initialiser) || read != valueEnd)
-                global.initialiser.clear();
-            for (float& value : global.initialiser)
-            {
-                if (out.baseType == eHlslBaseType::Int)
-                    value = std::trunc(value);
-                else if (out.baseType == eHlslBaseType::Bool)
-                    value = value != 0.0f ? 1.0f : 0.0f;
-            }
-            at = valueEnd;
-        }
-        out.globals.push_back(std::move(global));
-        if (at < end && Is(tokens[at], ","))
-            ++at;
-    }
-    return true;
-}
+public:
+    cDeclarationReader(const std::vector<sToken>& tokens, bool values) : m_tokens(tokens), m_values(values) {}
 
-// Every uniform declaration of the program, in order.
-std::vector<sDeclaration> ReadDeclarations(const std::vector<sToken>& tokens)
-{
-    std::vector<sDeclaration> declarations;
-    size_t begin = 0;
-    while (begin < tokens.size())
+    // Every uniform declaration of the program, in order.
+    std::vector<sDeclaration> ReadAll()
     {
-        bool assigned = false, called = false;
-        size_t at = begin;
-        for (; at < tokens.size(); ++at)
+        std::vector<sDeclaration> declarations;
+        const size_t count = m_tokens.size();
+        size_t begin = 0;
+        while (begin < count && m_tooDeepAt == std::string_view::npos)
         {
-            const sToken& token = tokens[at];
-            if (Is(token, ";"))
-                break;
-            if (Is(token, "="))
-                assigned = true;
-            if (Is(token, "{") && !assigned)
-                break;
-            if (Is(token, "(") && !assigned)
-                called = true;
-            if (IsOpening(token))
-                at = Matching(tokens, at);
+            bool assigned = false, called = false;
+            size_t at = begin;
+            for (; at < count; ++at)
+            {
+                const sToken& token = m_tokens[at];
+                if (Is(token, ";"))
+                    break;
+                if (Is(token, "="))
+                    assigned = true;
+                if (Is(token, "{") && !assigned)
+                    break;
+                if (Is(token, "(") && !assigned)
+                    called = true;
+                if (IsOpening(token))
+                    at = Matching(m_tokens, at, count);
+            }
+            if (at < count && Is(m_tokens[at], "{"))
+            {
+                // A function or struct body (and a struct's declarators up to ';').
+                at = Matching(m_tokens, at, count);
+                if (Is(m_tokens[begin], "struct") || Is(m_tokens[begin], "typedef"))
+                    while (at < count && !Is(m_tokens[at], ";"))
+                        ++at;
+            }
+            else if (!called)
+            {
+                sDeclaration declaration;
+                if (ReadDeclaration(begin, std::min(at, count), declaration))
+                    declarations.push_back(std::move(declaration));
+            }
+            begin = at + 1;
         }
-        if (at < tokens.size() && Is(tokens[at], "{"))
-        {
-            // A function or struct body (and a struct's declarators up to ';').
-            at = Matching(tokens, at);
-            if (Is(tokens[begin], "struct") || Is(tokens[begin], "typedef"))
-                while (at < tokens.size() && !Is(tokens[at], ";"))
-                    ++at;
-        }
-        else if (!called)
-        {
-            sDeclaration declaration;
-            if (ReadDeclaration(tokens, begin, std::min(at, tokens.size()), declaration))
-                declarations.push_back(std::move(declaration));
-        }
-        begin = at + 1;
+        return declarations;
     }
-    return declarations;
+
+    // The token of the initialiser nested too deep, or npos.
+    size_t TooDeepAt() const { return m_tooDeepAt; }
+
+private:
+    // Reads the statement [begin, end) as a uniform declaration; false when
+    // it is none (static or const, or not of a numeric type).
+    bool ReadDeclaration(size_t begin, size_t end, sDeclaration& out)
+    {
+        static constexpr std::string_view kModifiers[] = {"uniform", "extern", "shared", "volatile", "row_major",
+                                                          "column_major", "precise", "nointerpolation"};
+        size_t at = begin;
+        for (; at < end; ++at)
+        {
+            if (Is(m_tokens[at], "static") || Is(m_tokens[at], "const"))
+                return false;
+            if (std::find(std::begin(kModifiers), std::end(kModifiers), m_tokens[at].text) == std::end(kModifiers))
+                break;
+        }
+        size_t stem = 0;
+        if (at >= end || !NumericType(m_tokens[at].text, out.baseType, stem))
+            return false;
+        out.typeToken = at++;
+        while (at < end)
+        {
+            if (!IsIdentifierStart(m_tokens[at].text[0]))
+                return !out.globals.empty();
+            sHlslGlobal global;
+            global.name = std::string(m_tokens[at].text);
+            global.baseType = out.baseType;
+            ++at;
+            // Array size, semantic or register, annotations: up to '=', ',' or the end.
+            while (at < end && !Is(m_tokens[at], "=") && !Is(m_tokens[at], ","))
+                at = (IsOpening(m_tokens[at]) || Is(m_tokens[at], "<")) ? Matching(m_tokens, at, end) + 1 : at + 1;
+            if (at < end && Is(m_tokens[at], "="))
+                at = ReadInitialiser(at + 1, end, global);
+            out.globals.push_back(std::move(global));
+            if (at < end && Is(m_tokens[at], ","))
+                ++at;
+        }
+        return true;
+    }
+
+    // Reads the initialiser from `at` up to ',' or `end` into the global;
+    // returns where it ends.
+    size_t ReadInitialiser(size_t at, size_t end, sHlslGlobal& global)
+    {
+        size_t valueEnd = at;
+        while (valueEnd < end && !Is(m_tokens[valueEnd], ","))
+            valueEnd = IsOpening(m_tokens[valueEnd]) ? Matching(m_tokens, valueEnd, end) + 1 : valueEnd + 1;
+        valueEnd = std::min(valueEnd, end);
+        if (!m_values)
+            return valueEnd;
+        cInitialiserReader reader(m_tokens, valueEnd);
+        size_t read = at;
+        if (!reader.Read(read, global.initialiser) || read != valueEnd)
+            global.initialiser.clear();
+        if (m_tooDeepAt == std::string_view::npos)
+            m_tooDeepAt = reader.TooDeepAt();
+        for (float& value : global.initialiser)
+        {
+            if (global.baseType == eHlslBaseType::Int)
+                value = std::trunc(value);
+            else if (global.baseType == eHlslBaseType::Bool)
+                value = value != 0.0f ? 1.0f : 0.0f;
+        }
+        return valueEnd;
+    }
+
+    const std::vector<sToken>& m_tokens;
+    bool m_values;
+    size_t m_tooDeepAt = std::string_view::npos;
+};
+
+// The 1-based line of a byte offset.
+size_t LineOf(std::string_view source, size_t offset)
+{
+    return 1 + static_cast<size_t>(std::count(source.begin(), source.begin() + offset, '\n'));
 }
 
 } // namespace
 
-std::vector<sHlslGlobal> ReadHlslGlobals(std::string_view source)
+bool ReadHlslGlobals(std::string_view source, std::vector<sHlslGlobal>& globals, std::string& error)
 {
-    std::vector<sHlslGlobal> globals;
-    for (auto& declaration : ReadDeclarations(Tokenise(source)))
+    globals.clear();
+    const std::vector<sToken> tokens = Tokenise(source);
+    cDeclarationReader reader(tokens, true);
+    std::vector<sDeclaration> declarations = reader.ReadAll();
+    if (reader.TooDeepAt() != std::string_view::npos)
+    {
+        error = "memory(" + std::to_string(LineOf(source, tokens[reader.TooDeepAt()].offset)) +
+                "): error: initialiser nested deeper than " + std::to_string(kMaxHlslNesting) + " levels\n";
+        return false;
+    }
+    for (auto& declaration : declarations)
         for (auto& global : declaration.globals)
             globals.push_back(std::move(global));
-    return globals;
+    return true;
 }
 
 std::string FloatUniformTypes(std::string_view source)
 {
     const std::vector<sToken> tokens = Tokenise(source);
-    std::string result(source);
-    const std::vector<sDeclaration> declarations = ReadDeclarations(tokens);
-    for (auto it = declarations.rbegin(); it != declarations.rend(); ++it)
+    std::string result;
+    result.reserve(source.size());
+    size_t copied = 0;
+    for (const sDeclaration& declaration : cDeclarationReader(tokens, false).ReadAll())
     {
-        if (it->baseType == eHlslBaseType::Float)
+        if (declaration.baseType == eHlslBaseType::Float)
             continue;
-        const sToken& type = tokens[it->typeToken];
+        const sToken& type = tokens[declaration.typeToken];
         eHlslBaseType base;
         size_t stem = 0;
         NumericType(type.text, base, stem);
-        result.replace(type.offset, stem, "float");
+        result.append(source.substr(copied, type.offset - copied));
+        result.append("float");
+        copied = type.offset + stem;
     }
+    result.append(source.substr(copied));
     return result;
 }
 

@@ -3,6 +3,7 @@
 // what the compiler drops and a constant table needs - the int and bool base
 // types and the initialisers that SetDefaults applies.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +27,19 @@ struct sHlslGlobal
     std::vector<float> initialiser;
 };
 
+// Deepest nesting of brackets, constructors and signs read in an initialiser.
+constexpr size_t kMaxHlslNesting = 64;
+
 // Reads the uniform globals of a program (static and const globals, function
-// parameters and struct members are not uniforms of the program).
-std::vector<sHlslGlobal> ReadHlslGlobals(std::string_view source);
+// parameters and struct members are not uniforms of the program). An
+// initialiser nested deeper than kMaxHlslNesting gives false and an error
+// naming its line ("memory(LINE): error: ..."). Linear in the text.
+bool ReadHlslGlobals(std::string_view source, std::vector<sHlslGlobal>& globals, std::string& error);
 
 // The source with the types of int and bool uniform globals replaced by the
 // float types of the same shape ("int2" -> "float2"), as Direct3D 9 keeps such
-// constants in float registers. Lines stay where they were.
+// constants in float registers. Lines stay where they were; initialisers are
+// not read.
 std::string FloatUniformTypes(std::string_view source);
 
 } // namespace quorbel::d3d

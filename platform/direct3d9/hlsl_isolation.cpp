@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -34,10 +36,22 @@ namespace {
 
 // A compile that runs longer is taken for a hang of the compiler.
 constexpr int kTimeLimitMs = 30000;
+// The child's own limit, should the program that waits for it stop.
+constexpr unsigned kChildTimeLimitSeconds = kTimeLimitMs / 1000 + 5;
 // Largest reply accepted from the child.
 constexpr size_t kMaxReplyBytes = 64u << 20;
 // Failed programs remembered; the memo starts over when full.
 constexpr size_t kMaxRememberedFailures = 256;
+
+// Signals by which the compiler itself fails (rather than being ended from
+// outside, as by SIGKILL or SIGTERM, or by the child's own time limit).
+bool CrashSignal(int signal)
+{
+    for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+        if (signal == crash)
+            return true;
+    return false;
+}
 
 enum eReplyKind : uint32_t
 {
@@ -83,35 +97,71 @@ bool WriteReply(int fd, uint32_t kind, const void* payload, size_t bytes)
     return WriteAll(fd, header, sizeof(header)) && WriteAll(fd, payload, bytes);
 }
 
-// Whatever goes wrong in the child ends it quietly: crash signals take their
-// default action (no core file), its error output is dropped, and under the
-// address checker a memory error found in the compiler library only ends the
-// child (the parent's death handling, such as a fuzzer's, stays out of it).
-void QuietChild()
+// Under the address checker a memory error found in the compiler library
+// ends the child as a crash would (the parent's death handling, such as a
+// fuzzer's, stays out of it).
+void CrashOnMemoryError()
 {
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGPIPE}) {
-        struct sigaction action{};
-        action.sa_handler = SIG_DFL;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, nullptr);
-    }
+    ::signal(SIGABRT, SIG_DFL);
+    ::raise(SIGABRT);
+}
+
+// Closes every descriptor from `first` on but `keep`.
+void CloseDescriptorsFrom(int first, int keep)
+{
+    if (::close_range(static_cast<unsigned>(first), static_cast<unsigned>(keep - 1), 0) == 0 &&
+        ::close_range(static_cast<unsigned>(keep + 1), ~0u, 0) == 0)
+        return;
+    rlimit limit{};
+    const int last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                         ? static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1u << 20))
+                         : 1 << 16;
+    for (int fd = first; fd < last; ++fd)
+        if (fd != keep)
+            ::close(fd);
+}
+
+// Cuts the child loose from the program that made it: it ends when that
+// program ends (or had ended before this ran) and on its own time limit,
+// holds none of its descriptors (the instance lock, the display connection)
+// but the reply pipe, which it returns, and runs none of its signal
+// handlers. Whatever goes wrong in it ends it quietly: default signal
+// actions, no core file, standard streams on /dev/null.
+int DetachChild(int reply, pid_t parent)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(1);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (signal != SIGKILL && signal != SIGSTOP)
+            ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::alarm(kChildTimeLimitSeconds);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-        ::dup2(null, STDERR_FILENO);
-        ::close(null);
-    }
+
+    const int moved = ::fcntl(reply, F_DUPFD_CLOEXEC, 3);
+    if (moved < 0)
+        ::_exit(1);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0)
+        ::_exit(1);
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        ::dup2(null, standard);
+    CloseDescriptorsFrom(3, moved);
 #ifdef QUORBEL_ADDRESS_SANITIZER
-    __sanitizer_set_death_callback(nullptr);
+    __sanitizer_set_death_callback(CrashOnMemoryError);
 #endif
+    return moved;
 }
 
 // The child: compile, write the reply, leave without running exit handlers
 // (nothing of the parent's, such as its leak check, may run here).
-[[noreturn]] void RunChild(int fd, std::string_view source, eShaderStage stage)
+[[noreturn]] void RunChild(int reply, pid_t parent, std::string_view source, eShaderStage stage)
 {
-    QuietChild();
+    const int fd = DetachChild(reply, parent);
     bool written = false;
     try {
         std::vector<uint32_t> spirv;
@@ -194,7 +244,8 @@ std::string DescribeEnd(int status, bool timedOut)
     if (status != -1 && WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         const char* name = strsignal(signal);
-        return "error: the HLSL compiler crashed on this program (signal " + std::to_string(signal) + ", " +
+        const char* what = CrashSignal(signal) ? "crashed on this program" : "was ended";
+        return std::string("error: the HLSL compiler ") + what + " (signal " + std::to_string(signal) + ", " +
                (name ? name : "unknown") + ")\n";
     }
     if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) != 0)
@@ -202,24 +253,40 @@ std::string DescribeEnd(int status, bool timedOut)
     return "error: the HLSL compiler gave an incomplete result\n";
 }
 
-bool CompileInChild(std::string_view source, eShaderStage stage, std::vector<uint32_t>& spirv, std::string& error)
+// How a compile in the child went: the compiler's own verdict on the text
+// (compiled, refused with its messages, crashed), or a failure of the child
+// around it (not started, ended from outside, out of time) that says nothing
+// about the text.
+enum class eOutcome
+{
+    Compiled,
+    Refused,
+    Crashed,
+    ChildFailed,
+};
+
+eOutcome CompileInChild(std::string_view source, eShaderStage stage, std::vector<uint32_t>& spirv,
+                        std::string& error)
 {
     WarmUp(stage);
+    spirv.clear();
+    error.clear();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         error = std::string("error: cannot start the HLSL compiler: ") + std::strerror(errno) + "\n";
-        return false;
+        return eOutcome::ChildFailed;
     }
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        RunChild(fds[1], source, stage);
+        RunChild(fds[1], parent, source, stage);
     }
     ::close(fds[1]);
     if (child < 0) {
         error = std::string("error: cannot start the HLSL compiler: ") + std::strerror(errno) + "\n";
         ::close(fds[0]);
-        return false;
+        return eOutcome::ChildFailed;
     }
     std::string reply;
     const bool finished = ReadReply(fds[0], reply);
@@ -229,13 +296,12 @@ bool CompileInChild(std::string_view source, eShaderStage stage, std::vector<uin
     const int status = WaitFor(child);
     // Without a status (the child was reaped elsewhere) a complete reply is taken.
     const bool exitedCleanly = status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    spirv.clear();
-    error.clear();
     if (finished && exitedCleanly && ParseReply(reply, spirv, error))
-        return error.empty();
+        return error.empty() ? eOutcome::Compiled : eOutcome::Refused;
     spirv.clear();
     error = DescribeEnd(status, !finished);
-    return false;
+    const bool crashed = finished && status != -1 && WIFSIGNALED(status) && CrashSignal(WTERMSIG(status));
+    return crashed ? eOutcome::Crashed : eOutcome::ChildFailed;
 }
 
 } // namespace
@@ -244,19 +310,22 @@ bool CompileHlslToSpirvIsolated(std::string_view source, eShaderStage stage, std
                                 std::string& error)
 {
     // Keyed by the stage's number and the text.
-    static std::unordered_map<std::string, std::string> failures;
+    static std::unordered_map<std::string, std::string> verdicts;
     std::string key = std::to_string(static_cast<uint32_t>(stage)) + ":";
     key.append(source);
-    if (auto found = failures.find(key); found != failures.end()) {
+    if (auto found = verdicts.find(key); found != verdicts.end()) {
         spirv.clear();
         error = found->second;
         return false;
     }
-    if (CompileInChild(source, stage, spirv, error))
+    const eOutcome outcome = CompileInChild(source, stage, spirv, error);
+    if (outcome == eOutcome::Compiled)
         return true;
-    if (failures.size() >= kMaxRememberedFailures)
-        failures.clear();
-    failures.emplace(std::move(key), error);
+    if (outcome == eOutcome::ChildFailed)
+        return false;
+    if (verdicts.size() >= kMaxRememberedFailures)
+        verdicts.clear();
+    verdicts.emplace(std::move(key), error);
     return false;
 }
 

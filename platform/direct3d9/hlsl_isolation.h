@@ -14,7 +14,11 @@ namespace quorbel::d3d {
 
 // CompileHlslToSpirv in a forked child. A child that crashes, stops early or
 // runs longer than the time limit gives false and an error naming what
-// happened. Failed programs are remembered, so a text fails once per process.
+// happened. The child holds no descriptor of the program's but its reply
+// pipe and ends when the program ends. The compiler's own verdicts on a
+// text (its errors, a crash inside it) are remembered, so such a text fails
+// once per process; a failure of the child itself (not started, ended from
+// outside, out of time) is tried again on the next call.
 bool CompileHlslToSpirvIsolated(std::string_view source, eShaderStage stage, std::vector<uint32_t>& spirv,
                                 std::string& error);
 

@@ -213,15 +213,18 @@ bool FinishGlsl(std::string& glsl, std::string& error)
 }
 
 // What the compiler drops: declared base types and initialisers.
-void AddDeclaredGlobals(std::string_view source, sTranslation& translation)
+void AddDeclaredGlobals(std::vector<sHlslGlobal> globals, sTranslation& translation)
 {
-    for (auto& global : ReadHlslGlobals(source))
-        for (auto& info : translation.constants)
-            if (info.name == global.name && info.type != eConstantClass::Sampler && info.defaults.empty()) {
-                info.baseType = global.baseType;
-                info.defaults = std::move(global.initialiser);
-                break;
-            }
+    std::unordered_map<std::string_view, sConstantInfo*> byName;
+    for (auto& info : translation.constants)
+        if (info.type != eConstantClass::Sampler && info.defaults.empty())
+            byName.emplace(info.name, &info);
+    for (auto& global : globals)
+        if (auto found = byName.find(global.name); found != byName.end()) {
+            found->second->baseType = global.baseType;
+            found->second->defaults = std::move(global.initialiser);
+            byName.erase(found);
+        }
 }
 
 struct sCacheKey
@@ -277,6 +280,9 @@ std::shared_ptr<const sTranslation> TranslateHlsl(std::string_view source, eShad
     tTranslationCache& cache = TranslationCache();
     if (auto found = cache.find(key); found != cache.end())
         return found->second;
+    std::vector<sHlslGlobal> globals;
+    if (!ReadHlslGlobals(source, globals, error))
+        return nullptr;
     // int and bool uniforms live in float registers, as on Direct3D 9.
     std::vector<uint32_t> spirv;
     if (!CompileHlslToSpirvIsolated(FloatUniformTypes(source), stage, spirv, error))
@@ -284,7 +290,7 @@ std::shared_ptr<const sTranslation> TranslateHlsl(std::string_view source, eShad
     auto translation = std::make_shared<sTranslation>();
     if (!TranslateSpirv(std::move(spirv), stage, *translation, error))
         return nullptr;
-    AddDeclaredGlobals(source, *translation);
+    AddDeclaredGlobals(std::move(globals), *translation);
     cache.emplace(std::move(key), translation);
     return translation;
 }

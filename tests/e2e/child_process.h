@@ -45,6 +45,7 @@ public:
     cChild& operator=(const cChild&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    int Pid() const { return m_pid; }
     const std::string& Error() const { return m_error; }
     void Signal(int signal) const;
     // Whether it has ended (then Wait returns at once).

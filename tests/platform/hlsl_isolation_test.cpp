@@ -1,10 +1,25 @@
 // Programs that crash the shader compiler library inside its HLSL front end
-// come back as compile errors; the process goes on compiling.
+// come back as compile errors; the process goes on compiling. The compile
+// child holds nothing of the process's, and only the compiler's own verdicts
+// outlive a compile.
 
 #include "d3dx9_test_support.h"
 
 #include "platform/direct3d9/hlsl_front_end.h"
 #include "platform/direct3d9/hlsl_isolation.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <thread>
 
 using namespace d3dx9test;
 using quorbel::d3d::eShaderStage;
@@ -46,6 +61,140 @@ TEST(HlslIsolation, ResultsAndErrorsAreThoseOfTheFrontEnd)
             EXPECT_EQ(isolatedError, directError) << c.source;
         }
     }
+}
+
+// A valid vertex program that keeps the compiler busy for a while (about
+// 0.1 ms a line).
+std::string SlowVertex(size_t lines)
+{
+    std::string source = "float4 main(float4 p : POSITION) : POSITION\n{\n    float4 r = p;\n";
+    for (size_t i = 0; i < lines; ++i)
+        source += "    r = r * 1.0001 + p;\n";
+    return source + "    return r;\n}\n";
+}
+
+// The processes whose parent is this one.
+std::vector<pid_t> ChildProcesses()
+{
+    std::vector<pid_t> children;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return children;
+    while (const dirent* entry = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        char state = 0;
+        int parent = 0;
+        if (close != std::string::npos &&
+            std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid() &&
+            state != 'Z')
+            children.push_back(pid);
+    }
+    ::closedir(proc);
+    return children;
+}
+
+// Calls look(child) for the first compile child seen while the compile runs,
+// until look returns true or the compile ends; then compiles.
+template <class Look>
+bool CompileWatched(const std::string& source, std::vector<uint32_t>& spirv, std::string& error, Look look)
+{
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        pid_t child = 0;
+        while (!done && child == 0) {
+            const std::vector<pid_t> children = ChildProcesses();
+            child = children.empty() ? 0 : children.front();
+            if (child == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        while (!done && child != 0 && !look(child))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const bool compiled =
+        quorbel::d3d::CompileHlslToSpirvIsolated(source, quorbel::d3d::eShaderStage::Vertex, spirv, error);
+    done = true;
+    watcher.join();
+    return compiled;
+}
+
+// The descriptors a process holds, by what they name ("/dev/null", "pipe:[...]").
+std::multiset<std::string> Descriptors(pid_t pid)
+{
+    std::multiset<std::string> names;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* fds = ::opendir(folder.c_str());
+    if (!fds)
+        return names;
+    while (const dirent* entry = ::readdir(fds)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[4096];
+        const ssize_t length = ::readlink((folder + "/" + entry->d_name).c_str(), target, sizeof(target));
+        if (length > 0)
+            names.insert(std::string(target, static_cast<size_t>(length)).rfind("pipe:", 0) == 0
+                             ? "pipe"
+                             : std::string(target, static_cast<size_t>(length)));
+    }
+    ::closedir(fds);
+    return names;
+}
+
+TEST(HlslIsolation, TheChildHoldsOnlyItsReplyPipe)
+{
+    // A lock-like file and a socket, open without close-on-exec.
+    const int file = ::open("/proc/self/exe", O_RDONLY);
+    int sockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    const std::multiset<std::string> expected = {"/dev/null", "/dev/null", "/dev/null", "pipe"};
+    std::multiset<std::string> seen;
+    std::vector<uint32_t> spirv;
+    std::string error;
+    const bool compiled = CompileWatched(SlowVertex(10000), spirv, error, [&](pid_t child) {
+        const std::multiset<std::string> now = Descriptors(child);
+        if (!now.empty())
+            seen = now;
+        return seen == expected;
+    });
+    EXPECT_TRUE(compiled) << error;
+    EXPECT_EQ(seen, expected);
+    for (int fd : {file, sockets[0], sockets[1]})
+        ::close(fd);
+}
+
+// A child ended from outside (here SIGKILL, as by the out-of-memory killer) or
+// one that cannot be started says nothing about the text: the next compile of
+// the same text runs again and succeeds.
+TEST(HlslIsolation, FailuresOfTheChildAreNotRemembered)
+{
+    const std::string source = SlowVertex(10000);
+    std::vector<uint32_t> spirv;
+    std::string error;
+    // Killed while compiling.
+    const bool killed = CompileWatched(source, spirv, error, [](pid_t child) { return ::kill(child, SIGKILL) == 0; });
+    EXPECT_FALSE(killed);
+    EXPECT_EQ(error, "error: the HLSL compiler was ended (signal 9, Killed)\n");
+    EXPECT_TRUE(quorbel::d3d::CompileHlslToSpirvIsolated(source, eShaderStage::Vertex, spirv, error)) << error;
+
+    // No descriptor left for the reply pipe.
+    const std::string small = std::string(kValidVertex) + "// small\n";
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowest = ::dup(0);
+    ::close(lowest);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool started = quorbel::d3d::CompileHlslToSpirvIsolated(small, eShaderStage::Vertex, spirv, error);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(error, "error: cannot start the HLSL compiler: Too many open files\n");
+    EXPECT_TRUE(quorbel::d3d::CompileHlslToSpirvIsolated(small, eShaderStage::Vertex, spirv, error)) << error;
 }
 
 } // namespace
