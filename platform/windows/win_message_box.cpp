@@ -20,11 +20,11 @@ constexpr int kMargin = 7;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kMinWidth = 2 * kMargin + kButtonWidth * 2;
-// Lines are no wider than this part of the screen, nor narrower than kMinLine
-// pixels; a longer text ends after kMaxLines.
+// The box takes at most this part of the screen each way; its lines are no
+// narrower than kMinLine pixels, and a text of more lines than fit ends in
+// dots.
 constexpr float kScreenShare = 0.625f;
 constexpr float kMinLine = 200.0f;
-constexpr std::size_t kMaxLines = 40;
 
 const ImFont& BoxFont()
 {
@@ -116,11 +116,16 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
 {
     const sDialogFont& units = DialogFont(kMessageBoxPoints);
     const ImFont& font = BoxFont();
-    const float screen = static_cast<float>(GetSystemMetrics(SM_CXSCREEN));
-    std::vector<std::string> lines = WrapMessageText(text, std::max(kMinLine, std::floor(screen * kScreenShare)));
-    if (lines.size() > kMaxLines)
+    const float screenWidth = static_cast<float>(GetSystemMetrics(SM_CXSCREEN));
+    const float screenHeight = static_cast<float>(GetSystemMetrics(SM_CYSCREEN));
+    std::vector<std::string> lines =
+        WrapMessageText(text, std::max(kMinLine, std::floor(screenWidth * kScreenShare)));
+    const float frame = (3 * kMargin + kButtonHeight + 1) * units.unitY;
+    const std::size_t maxLines =
+        static_cast<std::size_t>(std::max(1.0f, (screenHeight * kScreenShare - frame) / font.FontSize));
+    if (lines.size() > maxLines)
     {
-        lines.resize(kMaxLines);
+        lines.resize(maxLines);
         lines.back() = "...";
     }
     const std::string shown = Join(lines);

@@ -150,6 +150,24 @@ TEST_F(MessageBoxTest, ALongTextIsWrappedToFitTheScreen)
     EXPECT_EQ(winsub::ShowMessageBox(nullptr, text, "Error"), IDOK);
 }
 
+TEST_F(MessageBoxTest, ATextOfMoreLinesThanTheScreenHoldsEndsInDots)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    m_script = {[](HWND box) {
+        RECT rect{};
+        GetWindowRect(box, &rect);
+        EXPECT_GE(rect.top, 0);
+        EXPECT_LE(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
+        const std::string shown = Text(GetDlgItem(box, IDC_STATIC));
+        EXPECT_EQ(shown.rfind("line 0\nline 1\n", 0), 0u) << shown;
+        EXPECT_EQ(shown.substr(shown.size() - 4), "\n...");
+        PressKey(VK_RETURN);
+    }};
+    EXPECT_EQ(winsub::ShowMessageBox(nullptr, text, "Error"), IDOK);
+}
+
 TEST_F(MessageBoxTest, EveryWayOfClosingItGivesOk)
 {
     const std::pair<const char*, std::function<void(HWND)>> ways[] = {
