@@ -1,6 +1,6 @@
 // Modal dialogs built from the application's templates.
 
-#include "windows.h"
+#include "win_dialogs.h"
 
 #include "win_controls.h"
 #include "win_dialog_font.h"
@@ -36,7 +36,7 @@ struct sDialogHooks
     WinTestDialogCallback callback = nullptr;
     void* user = nullptr;
     long framesDrawn = 0;
-    const cDialogView* view = nullptr; // of the running modal loop
+    cDialogView* view = nullptr; // of the running modal loop
 };
 
 std::map<HWND, sDialog>& Dialogs()
@@ -312,7 +312,7 @@ INT_PTR RunModalLoop(HWND dialog, int points)
 {
     cDialogView view(dialog, points);
     SetEventFilter(FilterDialogEvent, &view);
-    const cDialogView* outerView = Hooks().view;
+    cDialogView* outerView = Hooks().view;
     Hooks().view = &view;
     INT_PTR result = 0;
     int settle = kSettleFrames;
@@ -348,52 +348,65 @@ INT_PTR RunModalLoop(HWND dialog, int points)
         else if (!driven && settle <= 0 && WaitForWindowSystem(kIdleWaitMs))
             settle = kSettleFrames;
     }
-    SetEventFilter(nullptr, nullptr);
+    // A dialog run from another's procedure gives the events back to it.
+    SetEventFilter(outerView ? FilterDialogEvent : nullptr, outerView);
     Hooks().view = outerView;
     return result;
 }
 
 } // namespace
-} // namespace winsub
 
-INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC dialogProc, LPARAM initParam)
+INT_PTR RunDialog(const WIN_DIALOG_TEMPLATE& dialogTemplate, HINSTANCE instance, HWND parent, DLGPROC dialogProc,
+                  LPARAM initParam)
 {
-    const WIN_DIALOG_TEMPLATE* dialogTemplate = winsub::FindTemplate(templateName);
-    if (!dialogTemplate || !dialogProc)
+    if (!dialogProc)
     {
-        SetLastError(dialogTemplate ? ERROR_INVALID_PARAMETER : ERROR_RESOURCE_NAME_NOT_FOUND);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    HWND dialog = winsub::CreateDialogWindow(*dialogTemplate, parent, instance);
+    HWND dialog = CreateDialogWindow(dialogTemplate, parent, instance);
     if (!dialog)
         return -1;
-    winsub::Dialogs()[dialog].proc = dialogProc;
+    Dialogs()[dialog].proc = dialogProc;
     const bool parentWasEnabled = parent && IsWindowEnabled(parent);
     if (parentWasEnabled)
         EnableWindow(parent, FALSE);
 
-    HWND firstStop = winsub::NextTabStop(dialog, nullptr, false);
+    HWND firstStop = NextTabStop(dialog, nullptr, false);
     const INT_PTR focusDefault = dialogProc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstStop), initParam);
     INT_PTR result = 0;
-    if (!winsub::DialogEnded(dialog))
+    if (!DialogEnded(dialog))
     {
         ShowWindow(dialog, SW_SHOW);
         SetFocus(dialog);
         // TRUE from WM_INITDIALOG: the focus goes to the first tab stop.
-        firstStop = winsub::NextTabStop(dialog, nullptr, false);
+        firstStop = NextTabStop(dialog, nullptr, false);
         if (focusDefault && firstStop)
             SetFocus(firstStop);
-        result = winsub::RunModalLoop(dialog, dialogTemplate->fontSize);
+        result = RunModalLoop(dialog, dialogTemplate.fontSize);
     }
     else
-        result = winsub::Dialogs()[dialog].result;
+        result = Dialogs()[dialog].result;
 
     if (parentWasEnabled)
         EnableWindow(parent, TRUE);
     if (IsWindow(dialog))
         DestroyWindow(dialog);
-    winsub::Dialogs().erase(dialog);
+    Dialogs().erase(dialog);
     return result;
+}
+
+} // namespace winsub
+
+INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC dialogProc, LPARAM initParam)
+{
+    const WIN_DIALOG_TEMPLATE* dialogTemplate = winsub::FindTemplate(templateName);
+    if (!dialogTemplate)
+    {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return -1;
+    }
+    return winsub::RunDialog(*dialogTemplate, instance, parent, dialogProc, initParam);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result)

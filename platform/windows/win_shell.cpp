@@ -1,10 +1,9 @@
-// Message boxes and opening addresses in the desktop's browser.
+// Opening addresses in the desktop's browser.
 
 #include "windows.h"
 
 #include "win_video.h"
 
-#include <SDL.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,16 +11,6 @@
 #include <cstring>
 
 namespace {
-
-Uint32 MessageBoxFlags(UINT type)
-{
-    switch (type & 0xF0)
-    {
-    case MB_ICONHAND: return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONEXCLAMATION: return SDL_MESSAGEBOX_WARNING;
-    default: return SDL_MESSAGEBOX_INFORMATION;
-    }
-}
 
 // Starts xdg-open on the address in a grandchild, so no zombie is left.
 bool OpenWithDesktop(const char* address)
@@ -44,16 +33,6 @@ bool OpenWithDesktop(const char* address)
 }
 
 } // namespace
-
-int MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type)
-{
-    const char* title = caption ? caption : "Error";
-    std::fprintf(stderr, "%s: %s\n", title, text ? text : "");
-    std::fflush(stderr);
-    if (winsub::DisplayAvailable())
-        SDL_ShowSimpleMessageBox(MessageBoxFlags(type), title, text ? text : "", nullptr);
-    return IDOK;
-}
 
 HINSTANCE ShellExecute(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, INT)
 {

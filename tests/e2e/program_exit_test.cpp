@@ -399,6 +399,18 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
     EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
 }
 
+// The windows on the server, as xwininfo lists them.
+std::string WindowTree(const e2e::cXServer& server, const fs::path& folder)
+{
+    e2e::sChildSpec query;
+    query.program = "/usr/bin/xwininfo";
+    query.arguments = {"-root", "-tree"};
+    query.environment = {{"DISPLAY", server.Display()}};
+    query.outputFile = (folder / "windows.txt").string();
+    query.timeLimit = 60s;
+    return e2e::RunChild(query).exited ? testsupport::ReadFileBytes(folder / "windows.txt") : "";
+}
+
 // A stored size larger than the screen: the window takes the screen's size,
 // and the log says why.
 TEST_F(ProgramTest, AStoredModeLargerThanTheScreenFallsBackToTheDesktop)
@@ -417,14 +429,7 @@ TEST_F(ProgramTest, AStoredModeLargerThanTheScreenFallsBackToTheDesktop)
     ASSERT_TRUE(child.Started()) << child.Error();
     ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000002.png"); })) << OutputText();
 
-    e2e::sChildSpec query;
-    query.program = "/usr/bin/xwininfo";
-    query.arguments = {"-root", "-tree"};
-    query.environment = {{"DISPLAY", server.Display()}};
-    query.outputFile = (Root() / "windows.txt").string();
-    query.timeLimit = 60s;
-    ASSERT_TRUE(e2e::RunChild(query).exited);
-    const std::string windows = testsupport::ReadFileBytes(Root() / "windows.txt");
+    const std::string windows = WindowTree(server, Root());
     EXPECT_NE(windows.find(" 800x600+0+0"), std::string::npos) << windows;
     EXPECT_EQ(windows.find("1280x"), std::string::npos) << windows;
 
@@ -436,6 +441,51 @@ TEST_F(ProgramTest, AStoredModeLargerThanTheScreenFallsBackToTheDesktop)
                                 "using the desktop size 800 x 600"),
               std::string::npos)
         << OutputText();
+}
+
+// A failure under a display shows its message in a box that needs nothing
+// of the server but a window; the box ends with the program on a
+// termination signal, and when the display goes away.
+TEST_F(ProgramTest, AFailureShowsAMessageBoxOnABareXServer)
+{
+    if (!fs::exists("/usr/bin/xwininfo"))
+        GTEST_SKIP() << "no xwininfo";
+    fs::create_directories(Documents());
+    fs::create_symlink(Root() / "nothing", Documents() / ".pk");
+    for (const bool displayLost : {false, true})
+    {
+        SCOPED_TRACE(displayLost ? "display lost" : "SIGTERM");
+        e2e::cXServer server("640x480x24");
+        if (server.Display().empty())
+            GTEST_SKIP() << "no Xvfb";
+        e2e::sChildSpec spec = Spec("/S");
+        spec.environment.erase("SDL_VIDEODRIVER");
+        spec.environment["DISPLAY"] = server.Display();
+        spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
+        e2e::cChild child(spec);
+        ASSERT_TRUE(child.Started()) << child.Error();
+        std::string windows;
+        ASSERT_TRUE(WaitFor(child, [&] {
+            windows = WindowTree(server, Root());
+            return windows.find("\"Error\"") != std::string::npos;
+        })) << OutputText();
+        ASSERT_FALSE(child.Ended()) << OutputText();
+
+        if (displayLost)
+            server.Kill();
+        else
+            child.Signal(SIGTERM);
+        const e2e::sChildResult result = child.Wait(10s);
+        ASSERT_TRUE(result.exited) << OutputText();
+        EXPECT_EQ(result.exitCode, 1);
+        const std::string output = OutputText();
+        EXPECT_NE(output.find("Error: cScreensaver::ExtractData : failed to create '" + (Documents() / ".pk").string() +
+                              "': The name is a symbolic link, which is not followed."),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("Lost the connection to the display") != std::string::npos, displayLost) << output;
+        EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+    }
 }
 
 } // namespace

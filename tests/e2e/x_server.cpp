@@ -21,7 +21,8 @@ cXServer::cXServer(const char* screen)
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
+        // Only the server's built-in fonts: nothing on screen may need more.
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-fp", "built-ins",
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
