@@ -34,6 +34,7 @@ using tConnectionNumber = int (*)(void*);
 // Written before any handler can run; read by the handlers only.
 char g_message[512];
 size_t g_messageLength = 0;
+void* g_watchDisplay = nullptr; // open for the whole run
 int g_watchFd = -1;
 struct sigaction g_previous[std::size(kFatalSignals)];
 std::atomic<bool> g_connectionLost{false};
@@ -109,7 +110,8 @@ void InstallFatalSignalHandlers()
 {
     struct sigaction action = {};
     action.sa_sigaction = OnFatalSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    // SA_NODEFER: a fault while ending comes back here and ends at once.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < std::size(kFatalSignals); ++i)
         ::sigaction(kFatalSignals[i], &action, &g_previous[i]);
@@ -142,10 +144,10 @@ bool Watch(const std::string& name, std::string& problem)
                   name.c_str());
     g_messageLength = std::strlen(g_message);
     CatchDisplayLoss();
-    void* display = openDisplay(nullptr);
-    if (!display)
+    g_watchDisplay = openDisplay(nullptr);
+    if (!g_watchDisplay)
         return false;
-    g_watchFd = connectionNumber(display);
+    g_watchFd = connectionNumber(g_watchDisplay);
     InstallFatalSignalHandlers();
     return true;
 }

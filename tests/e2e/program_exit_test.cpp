@@ -47,6 +47,19 @@ protected:
         return spec;
     }
 
+    // Spec with none of the caller's display variables: only variable, when
+    // given, names a display.
+    e2e::sChildSpec DisplaySpec(const std::string& argument, const char* variable = nullptr,
+                                const std::string& value = "") const
+    {
+        e2e::sChildSpec spec = Spec(argument);
+        spec.environment.erase("SDL_VIDEODRIVER");
+        spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+        if (variable)
+            spec.environment[variable] = value;
+        return spec;
+    }
+
     std::string OutputText() const { return testsupport::ReadFileBytes(Output()); }
 
     // Stores settings whose window is width x height in the registry the
@@ -116,9 +129,7 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndFails)
     for (const char* argument : {"/S", "/C"})
     {
         SCOPED_TRACE(argument);
-        e2e::sChildSpec spec = Spec(argument);
-        spec.environment.erase("SDL_VIDEODRIVER");
-        spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+        e2e::sChildSpec spec = DisplaySpec(argument);
         spec.timeLimit = 60s;
         const e2e::sChildResult result = e2e::RunChild(spec);
         ASSERT_TRUE(result.exited) << OutputText();
@@ -425,13 +436,10 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
     cXServer server;
     if (server.Display().empty())
         GTEST_SKIP() << "no Xvfb";
-    e2e::sChildSpec spec = Spec("/S");
-    spec.environment.erase("SDL_VIDEODRIVER");
-    spec.environment["DISPLAY"] = server.Display();
+    e2e::sChildSpec spec = DisplaySpec("/S", "DISPLAY", server.Display());
     spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
     spec.environment["QUORBEL_CAPTURE_EVERY"] = "1";
     spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
-    spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
     e2e::cChild child(spec);
     ASSERT_TRUE(child.Started()) << child.Error();
     // Running its frames: past the loading screen (a loading step can take
@@ -467,11 +475,7 @@ TEST_F(ProgramTest, LosingTheDisplayAtStartUpEndsTheProgram)
         cXServer server;
         if (server.Display().empty())
             GTEST_SKIP() << "no Xvfb";
-        e2e::sChildSpec spec = Spec("/S");
-        spec.environment.erase("SDL_VIDEODRIVER");
-        spec.environment["DISPLAY"] = server.Display();
-        spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
-        e2e::cChild child(spec);
+        e2e::cChild child(DisplaySpec("/S", "DISPLAY", server.Display()));
         ASSERT_TRUE(child.Started()) << child.Error();
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         server.Kill();
@@ -512,10 +516,7 @@ TEST_F(ProgramTest, ADisplayThatCannotBeOpenedIsRefused)
         for (const char* argument : {"/S", "/C"})
         {
             SCOPED_TRACE(std::string(named.variable) + " " + argument);
-            e2e::sChildSpec spec = Spec(argument);
-            spec.environment.erase("SDL_VIDEODRIVER");
-            spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
-            spec.environment[named.variable] = named.value;
+            e2e::sChildSpec spec = DisplaySpec(argument, named.variable, named.value);
             spec.environment["XDG_RUNTIME_DIR"] = Root().string();
             // A run that went on without a window would end after a frame.
             spec.environment["QUORBEL_FRAMES"] = "1";
@@ -562,12 +563,9 @@ TEST_F(ProgramTest, AStoredModeLargerThanTheScreenFallsBackToTheDesktop)
     if (server.Display().empty() || !fs::exists("/usr/bin/xwininfo"))
         GTEST_SKIP() << "no Xvfb or xwininfo";
     StoreMode(1280, 1024);
-    e2e::sChildSpec spec = Spec("/S");
-    spec.environment.erase("SDL_VIDEODRIVER");
-    spec.environment["DISPLAY"] = server.Display();
+    e2e::sChildSpec spec = DisplaySpec("/S", "DISPLAY", server.Display());
     spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
     spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
-    spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
     e2e::cChild child(spec);
     ASSERT_TRUE(child.Started()) << child.Error();
     ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000002.png"); })) << OutputText();

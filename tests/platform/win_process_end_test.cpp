@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <win_process_end.h>
+#include <win_test_hooks.h>
 
 #include "support/temp_dir.h"
 
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -20,7 +22,8 @@ HANDLE OpenToDeleteOnClose(const std::string& path)
                       FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-// Runs body in a forked child; its exit status (-1 when a signal ended it).
+// Runs body in a forked child; its exit status, or -signal when a signal
+// ended it.
 template <class tBody>
 int StatusOfChild(tBody body)
 {
@@ -32,7 +35,7 @@ int StatusOfChild(tBody body)
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 // The files the process holds to delete on close go with it; a link put at
@@ -68,6 +71,40 @@ TEST(WinProcessEnd, AForkedChildLeavesItsParentsFiles)
     EXPECT_TRUE(fs::exists(lock));
     EXPECT_TRUE(CloseHandle(file));
     EXPECT_FALSE(fs::exists(lock));
+}
+
+// Before any window, and at a second signal, the program ends at once with
+// status 1, and the files it holds to delete on close are gone.
+TEST(WinProcessEnd, SignalsBeforeAnyWindowOrASecondOneEndAtOnce)
+{
+    WinTestReset();
+    testsupport::TempDir dir;
+    const std::string lock = dir.File("lock");
+    const auto openLockAndRaise = [&](int signal, int times) {
+        if (OpenToDeleteOnClose(lock) == INVALID_HANDLE_VALUE)
+            _exit(98);
+        MSG msg;
+        PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); // installs the handlers
+        for (int i = 0; i < times; ++i)
+            std::raise(signal);
+    };
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    {
+        SCOPED_TRACE(signal);
+        EXPECT_EQ(StatusOfChild([&] { openLockAndRaise(signal, 1); }), 1);
+        EXPECT_FALSE(fs::exists(lock));
+    }
+
+    WNDCLASS windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProc;
+    windowClass.lpszClassName = "EndClass";
+    ASSERT_TRUE(RegisterClass(&windowClass));
+    ASSERT_NE(CreateWindowEx(0, "EndClass", "", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    // The first signal posts WM_QUIT, the second ends the program.
+    EXPECT_EQ(StatusOfChild([&] { openLockAndRaise(SIGTERM, 2); }), 1);
+    EXPECT_FALSE(fs::exists(lock));
+    WinTestReset();
 }
 
 } // namespace

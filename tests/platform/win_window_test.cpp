@@ -2,16 +2,11 @@
 #include <win_internal.h>
 #include <win_test_hooks.h>
 
-#include "support/temp_dir.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -311,62 +306,6 @@ TEST_F(WinWindowTest, TerminationSignalsPostQuit)
         EXPECT_FALSE(Pump(&code)) << signal;
         EXPECT_EQ(code, 0);
     }
-}
-
-// Runs body in a forked child; its exit status, or -signal when a signal
-// ended it.
-template <class tBody>
-int StatusOfChild(tBody body)
-{
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        body();
-        _exit(99);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
-HANDLE OpenLock(const std::string& path)
-{
-    return CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                      FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
-// Before any window, and at a second signal, the program ends at once with
-// status 1, and the files it holds to delete on close are gone.
-TEST_F(WinWindowTest, SignalsBeforeAnyWindowOrASecondOneEndAtOnce)
-{
-    testsupport::TempDir dir;
-    const std::string lock = dir.File("lock");
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-    {
-        SCOPED_TRACE(signal);
-        EXPECT_EQ(StatusOfChild([&] {
-                      if (OpenLock(lock) == INVALID_HANDLE_VALUE)
-                          _exit(98);
-                      MSG msg;
-                      PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); // installs the handlers
-                      std::raise(signal);
-                  }),
-                  1);
-        EXPECT_FALSE(std::filesystem::exists(lock));
-    }
-
-    Register("TestClass");
-    ASSERT_NE(Popup(0, 0, 32, 32), nullptr);
-    EXPECT_EQ(StatusOfChild([&] {
-                  if (OpenLock(lock) == INVALID_HANDLE_VALUE)
-                      _exit(98);
-                  MSG msg;
-                  PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
-                  std::raise(SIGTERM); // posts WM_QUIT
-                  std::raise(SIGTERM);
-              }),
-              1);
-    EXPECT_FALSE(std::filesystem::exists(lock));
 }
 
 TEST_F(WinWindowTest, SDLEventsBecomeMessages)
