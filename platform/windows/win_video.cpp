@@ -6,6 +6,7 @@
 #include "win_internal.h"
 
 #include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -465,6 +465,31 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
     EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
 }
 
+// A crash while the display is still there is a crash, not a lost display:
+// the handler before (the address checker's, or the default) reports it.
+TEST_F(ProgramTest, AFaultWithTheDisplayThereIsNotTakenForItsLoss)
+{
+    cXServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    e2e::sChildSpec spec = DisplaySpec("/S", "DISPLAY", server.Display());
+    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
+    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
+    e2e::cChild child(spec);
+    ASSERT_TRUE(child.Started()) << child.Error();
+    ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000002.png"); })) << OutputText();
+
+    child.Signal(SIGSEGV);
+    const e2e::sChildResult result = child.Wait(60s);
+    const std::string output = OutputText();
+    ASSERT_FALSE(result.timedOut) << output;
+    EXPECT_EQ(output.find("Lost the connection"), std::string::npos) << output;
+    if (result.exited)
+        EXPECT_NE(output.find("AddressSanitizer: SEGV"), std::string::npos) << output;
+    else
+        EXPECT_EQ(result.signal, SIGSEGV);
+}
+
 // The server killed while SDL and GL are being set up, at several moments:
 // the program ends with status 1 and deletes its files, never a crash or a hang.
 TEST_F(ProgramTest, LosingTheDisplayAtStartUpEndsTheProgram)
