@@ -73,6 +73,26 @@ TEST(WinProcessEnd, AForkedChildLeavesItsParentsFiles)
     EXPECT_FALSE(fs::exists(lock));
 }
 
+// A signal that ends the program at once waits while the signals are held.
+TEST(WinProcessEnd, HeldSignalsComeWhenReleased)
+{
+    WinTestReset();
+    testsupport::TempDir dir;
+    const std::string reached = dir.File("reached");
+    EXPECT_EQ(StatusOfChild([&] {
+                  MSG msg;
+                  PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); // installs the handlers
+                  {
+                      const winsub::cTerminationSignalsHeld held;
+                      std::raise(SIGTERM);
+                      testsupport::WriteFileBytes(reached, "");
+                  }
+                  _exit(97);
+              }),
+              1);
+    EXPECT_TRUE(fs::exists(reached));
+}
+
 // Before any window, and at a second signal, the program ends at once with
 // status 1, and the files it holds to delete on close are gone.
 TEST(WinProcessEnd, SignalsBeforeAnyWindowOrASecondOneEndAtOnce)
