@@ -137,7 +137,8 @@ bool Watch(const std::string& name, std::string& problem)
     const auto connectionNumber = X11Function<tConnectionNumber>("XConnectionNumber");
     if (!openDisplay || !connectionNumber || !X11Function<tSetIOErrorHandler>("XSetIOErrorHandler"))
     {
-        problem = std::string("the X library cannot be loaded (") + ::dlerror() + ")";
+        const char* why = ::dlerror();
+        problem = std::string("the X library cannot be loaded: ") + (why ? why : "a function is missing");
         return false;
     }
     std::snprintf(g_message, sizeof(g_message), "Lost the connection to the display %s; ending.\n",
