@@ -60,6 +60,15 @@ protected:
         return spec;
     }
 
+    // A run on the X display named that saves its frames in Root()/frames.
+    e2e::sChildSpec CapturingSpec(const std::string& display) const
+    {
+        e2e::sChildSpec spec = DisplaySpec("/S", "DISPLAY", display);
+        spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
+        spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
+        return spec;
+    }
+
     std::string OutputText() const { return testsupport::ReadFileBytes(Output()); }
 
     // Stores settings whose window is width x height in the registry the
@@ -436,10 +445,8 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
     cXServer server;
     if (server.Display().empty())
         GTEST_SKIP() << "no Xvfb";
-    e2e::sChildSpec spec = DisplaySpec("/S", "DISPLAY", server.Display());
-    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
+    e2e::sChildSpec spec = CapturingSpec(server.Display());
     spec.environment["QUORBEL_CAPTURE_EVERY"] = "1";
-    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
     e2e::cChild child(spec);
     ASSERT_TRUE(child.Started()) << child.Error();
     // Running its frames: past the loading screen (a loading step can take
@@ -472,10 +479,7 @@ TEST_F(ProgramTest, AFaultWithTheDisplayThereIsNotTakenForItsLoss)
     cXServer server;
     if (server.Display().empty())
         GTEST_SKIP() << "no Xvfb";
-    e2e::sChildSpec spec = DisplaySpec("/S", "DISPLAY", server.Display());
-    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
-    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
-    e2e::cChild child(spec);
+    e2e::cChild child(CapturingSpec(server.Display()));
     ASSERT_TRUE(child.Started()) << child.Error();
     ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000002.png"); })) << OutputText();
 
@@ -588,10 +592,7 @@ TEST_F(ProgramTest, AStoredModeLargerThanTheScreenFallsBackToTheDesktop)
     if (server.Display().empty() || !fs::exists("/usr/bin/xwininfo"))
         GTEST_SKIP() << "no Xvfb or xwininfo";
     StoreMode(1280, 1024);
-    e2e::sChildSpec spec = DisplaySpec("/S", "DISPLAY", server.Display());
-    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
-    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
-    e2e::cChild child(spec);
+    e2e::cChild child(CapturingSpec(server.Display()));
     ASSERT_TRUE(child.Started()) << child.Error();
     ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000002.png"); })) << OutputText();
 
