@@ -5,6 +5,7 @@
 #include "win_errors.h"
 #include "win_handles.h"
 #include "win_paths.h"
+#include "win_process_end.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -43,19 +45,32 @@ public:
         // Deleted while still locked, so that no other process locks the
         // name in between; only when the name is still this file itself, not
         // a link put there since.
-        if (!m_deleteOnClose.empty() && StillNamed(m_fd, m_deleteOnClose, false))
-            ::unlink(m_deleteOnClose.c_str());
+        if (!m_deleteOnClose.empty())
+        {
+            const winsub::cTerminationSignalsHeld held;
+            winsub::RemoveAbruptEndFile(m_abruptEndId);
+            if (StillNamed(m_fd, m_deleteOnClose, false))
+                ::unlink(m_deleteOnClose.c_str());
+        }
         ::close(m_fd);
     }
     cFileObject(const cFileObject&) = delete;
     cFileObject& operator=(const cFileObject&) = delete;
 
     int Descriptor() const { return m_fd; }
-    void DeleteOnClose(const std::string& path) { m_deleteOnClose = path; }
+    // Deleted on close, and when the process ends abruptly.
+    void DeleteOnClose(const std::string& path)
+    {
+        m_deleteOnClose = path;
+        struct stat info;
+        if (::fstat(m_fd, &info) == 0)
+            m_abruptEndId = winsub::AddAbruptEndFile(path, info.st_dev, info.st_ino);
+    }
 
 private:
     int m_fd;
     std::string m_deleteOnClose;
+    int m_abruptEndId = -1;
 };
 
 // Share mode 0 takes the file for this handle alone; other opens share it.
@@ -145,6 +160,10 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECUR
         (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS) && Exists(path);
     // Truncated only once the share mode lets this handle have the file.
     const bool truncate = (flags & O_TRUNC) != 0;
+    // A file to delete on close is never left made but not yet marked so.
+    std::optional<winsub::cTerminationSignalsHeld> held;
+    if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE)
+        held.emplace();
     std::unique_ptr<cFileObject> object;
     for (int attempt = 0; !object; ++attempt)
     {

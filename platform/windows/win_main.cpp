@@ -5,12 +5,15 @@
 
 #include "win_command_line.h"
 #include "win_environment.h"
+#include "win_messages.h"
 
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // A termination signal ends the program cleanly from here on.
+    winsub::InstallSignalHandlers();
     // A variable set to a value it does not take ends the program before it
     // starts anything, one line each.
     const std::vector<std::string> problems = winsub::EnvironmentProblems();

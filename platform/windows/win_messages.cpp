@@ -3,11 +3,13 @@
 #include "win_errors.h"
 #include "win_input.h"
 #include "win_keys.h"
+#include "win_process_end.h"
 #include "win_test_hooks.h"
 #include "win_video.h"
 #include "win_windows.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <deque>
@@ -15,17 +17,26 @@
 namespace winsub {
 namespace {
 
+// The status of a program ended at once by a signal.
+constexpr int kEndedAtOnceStatus = 1;
+
 volatile std::sig_atomic_t g_quitSignal = 0;
+volatile std::sig_atomic_t g_windowMade = 0;
+pid_t g_signalOwner = 0;
 
 extern "C" void OnTerminationSignal(int signal)
 {
-    if (g_quitSignal)
+    if (::getpid() != g_signalOwner)
     {
-        // A second signal while the first is pending: stop at once.
+        // A child forked without a new program: the signal's own action.
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }
+    // Before any window there is nothing to close; a second signal while the
+    // first is pending asks for no more waiting.
+    if (!g_windowMade || g_quitSignal)
+        EndProcessAbruptly(kEndedAtOnceStatus);
     g_quitSignal = 1;
 }
 
@@ -33,15 +44,21 @@ extern "C" void OnTerminationSignal(int signal)
 
 void InstallSignalHandlers()
 {
-    static bool installed = false;
-    if (installed)
+    // Once per process: a forked child that gets here takes them over.
+    if (g_signalOwner == ::getpid())
         return;
-    installed = true;
+    g_signalOwner = ::getpid();
     struct sigaction action = {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    for (int signal : kTerminationSignals)
         sigaction(signal, &action, nullptr);
+}
+
+void NoteWindowMade()
+{
+    InstallSignalHandlers();
+    g_windowMade = 1;
 }
 
 namespace {
@@ -248,6 +265,7 @@ void ResetMessages()
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     Queue() = sQueue{};
     g_quitSignal = 0;
+    g_windowMade = 0;
 }
 
 } // namespace winsub

@@ -10,9 +10,13 @@ namespace winsub {
 void DeliverKey(HWND window, BYTE virtualKey, bool down, bool repeat, int scancode);
 void DeliverMouseButton(HWND window, BYTE buttonKey, bool down, int x, int y);
 void DeliverMouseMove(HWND window, int x, int y);
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT post WM_QUIT from then on (a second
-// one ends the program at once).
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT from then on: before the first window
+// they end the program at once with status 1 (as an abrupt end, see
+// win_process_end.h); after it they post WM_QUIT, and a second one ends the
+// program at once the same way.
 void InstallSignalHandlers();
+// A window exists: signals post WM_QUIT from now on.
+void NoteWindowMade();
 // Moves pending SDL events and caught signals into the queue.
 void PumpWindowSystem();
 // Sleeps until the window system has an event (handled as PumpWindowSystem
@@ -22,6 +26,7 @@ bool WaitForWindowSystem(int timeoutMs);
 // While set, every SDL event goes to the filter first; true consumes it.
 typedef bool (*tEventFilter)(const void* sdlEvent, void* user);
 void SetEventFilter(tEventFilter filter, void* user);
+// An empty queue, no signal pending, and no window made yet (test reset).
 void ResetMessages();
 
 } // namespace winsub

@@ -4,6 +4,7 @@
 
 #include "win_errors.h"
 #include "win_paths.h"
+#include "win_process_end.h"
 #include "win_test_hooks.h"
 
 #include <dirent.h>
@@ -219,10 +220,12 @@ bool WriteAll(int fd, const BYTE* data, std::size_t size, long& budget)
     return true;
 }
 
-// Writes header and data to a temporary file, then renames it over the value.
+// Writes header and data to a temporary file, then renames it over the value;
+// a signal that ends the program at once waits until the temporary file is gone.
 LONG WriteValueFile(const std::string& folder, const std::string& path, DWORD type, const BYTE* data,
                     std::size_t size)
 {
+    const winsub::cTerminationSignalsHeld held;
     const std::string temp = folder + "/.tmp-" + std::to_string(::getpid()) + "-" +
                              std::to_string(Registry().tempCounter++);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -1,13 +1,11 @@
 #include "win_video.h"
 
+#include "win_display_loss.h"
 #include "win_environment.h"
 #include "win_errors.h"
 #include "win_internal.h"
-#include "win_windows.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +15,6 @@
 namespace winsub {
 namespace {
 
-// The status of a program whose display went away under it.
-constexpr int kDisplayLostStatus = 1;
 const char kHeadlessHint[] = "Set QUORBEL_HEADLESS=1 to run without a display.";
 
 bool EnvIs(const char* name, const char* value)
@@ -45,35 +41,20 @@ std::string DisplayName()
     return display ? std::string("DISPLAY=") + display : wayland ? std::string("WAYLAND_DISPLAY=") + wayland : "";
 }
 
-// The X connection is gone: whatever SDL or GL would do next waits on it,
-// so the windows get WM_ENDSESSION to save what they must, and the program
-// ends here without running its destructors.
-extern "C" int OnDisplayLost(void*)
+// SDL_VIDEODRIVER, else the driver the display named needs: SDL would fall
+// back to one without a window when the display cannot be opened.
+std::string Driver()
 {
-    const std::string name = DisplayName();
-    std::fprintf(stderr, "Lost the connection to the display%s%s; ending.\n", name.empty() ? "" : " ",
-                 name.c_str());
-    std::fflush(stderr);
-    EndSession();
-    ::_exit(kDisplayLostStatus);
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"))
+        return chosen;
+    return std::getenv("DISPLAY") ? "x11" : std::getenv("WAYLAND_DISPLAY") ? "wayland" : "";
 }
 
-// X11 is loaded by SDL at run time; its handler for a lost connection would
-// end the program through exit(), whose destructors then wait on the dead
-// connection.
-void CatchDisplayLoss()
+std::string CannotOpen(const std::string& reason)
 {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0)
-        return;
-    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!x11)
-        return;
-    using tHandler = int (*)(void*);
-    using tSetHandler = tHandler (*)(tHandler);
-    if (auto set = reinterpret_cast<tSetHandler>(::dlsym(x11, "XSetIOErrorHandler")))
-        set(OnDisplayLost);
-    ::dlclose(x11);
+    const std::string name = DisplayName();
+    return "Cannot open the display" + (name.empty() ? "" : " " + name) + (reason.empty() ? "" : " (" + reason + ")") +
+           ". " + kHeadlessHint;
 }
 
 class cVideoSystem
@@ -90,16 +71,24 @@ public:
             m_failure = std::string("No display: DISPLAY is not set. ") + kHeadlessHint;
             return;
         }
+        const std::string driver = Driver();
+        const bool x11 = driver == "x11" && std::getenv("DISPLAY");
+        std::string problem;
+        if (x11 && !WatchDisplay(DisplayName(), problem))
+        {
+            m_failure = CannotOpen(problem);
+            return;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
         m_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!m_started)
         {
-            const std::string name = DisplayName();
             m_failure = HeadlessRequested() ? std::string("The offscreen video driver failed: ") + SDL_GetError()
-                                            : "Cannot open the display" + (name.empty() ? "" : " " + name) + " (" +
-                                                  SDL_GetError() + "). " + kHeadlessHint;
+                                            : CannotOpen(SDL_GetError());
             return;
         }
-        CatchDisplayLoss();
+        if (x11)
+            CatchDisplayLoss();
         // Keep the GL library loaded for the whole run: SDL would unload it
         // with the last GL window, and again for every new one.
         if (SDL_GL_LoadLibrary(nullptr) != 0)
@@ -155,6 +144,8 @@ bool IsHeadless()
 
 bool DisplayAvailable()
 {
+    if (g_video && !g_video->Started())
+        return false;
     if (VideoStarted())
         return !IsHeadless();
     if (HeadlessRequested())

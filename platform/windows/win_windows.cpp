@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -36,10 +37,14 @@ struct sCaseless
 class cWindowTable
 {
 public:
-    cWindowTable() { EnsureVideo(); } // SDL must outlive the windows
+    cWindowTable()
+    {
+        EnsureVideo(); // SDL must outlive the windows
+        ready = true;
+    }
     ~cWindowTable()
     {
-        gone = true;
+        ready = false;
         Clear();
     }
     cWindowTable(const cWindowTable&) = delete;
@@ -53,7 +58,9 @@ public:
     ATOM nextAtom = 0xC001;
     DWORD failClassRegistration = 0;
     DWORD failWindowCreation = 0;
-    static inline bool gone = false;
+    // Whether Table() may be used: not while it is made (SDL's set-up, which
+    // can lose the display, runs then) nor after it is gone.
+    static inline std::atomic<bool> ready{false};
 
     HWND NewHandle()
     {
@@ -235,7 +242,7 @@ bool RegisterSystemClass(const char* name, WNDPROC proc)
 
 void EndSession()
 {
-    if (cWindowTable::gone)
+    if (!cWindowTable::ready)
         return;
     for (HWND window : TopLevelWindows())
         SendMessage(window, WM_ENDSESSION, TRUE, static_cast<LPARAM>(ENDSESSION_LOGOFF));
@@ -286,7 +293,6 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE)
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
-    winsub::InstallSignalHandlers();
     const winsub::sClass* windowClass = winsub::FindClass(className);
     if (!windowClass)
         return winsub::FailCreation(ERROR_CANNOT_FIND_WND_CLASS);
@@ -323,6 +329,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     HWND handle = window->handle;
     Table().windows[handle] = std::move(window);
     Table().order.push_back(handle);
+    winsub::NoteWindowMade();
 
     CREATESTRUCT create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                         windowName, className, exStyle};

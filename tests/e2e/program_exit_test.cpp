@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,6 +45,28 @@ protected:
         spec.environment["QUORBEL_SCREEN"] = "160x120";
         spec.environment["QUORBEL_NO_PIXEL_SHADERS"] = "1";
         spec.unset = {"QUORBEL_FRAMES", "QUORBEL_CAPTURE", "QUORBEL_HEADLESS"};
+        return spec;
+    }
+
+    // Spec with none of the caller's display variables: only variable, when
+    // given, names a display.
+    e2e::sChildSpec DisplaySpec(const std::string& argument, const char* variable = nullptr,
+                                const std::string& value = "") const
+    {
+        e2e::sChildSpec spec = Spec(argument);
+        spec.environment.erase("SDL_VIDEODRIVER");
+        spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+        if (variable)
+            spec.environment[variable] = value;
+        return spec;
+    }
+
+    // A run on the X display named that saves its frames in Root()/frames.
+    e2e::sChildSpec CapturingSpec(const std::string& display) const
+    {
+        e2e::sChildSpec spec = DisplaySpec("/S", "DISPLAY", display);
+        spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
+        spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
         return spec;
     }
 
@@ -116,9 +139,7 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndFails)
     for (const char* argument : {"/S", "/C"})
     {
         SCOPED_TRACE(argument);
-        e2e::sChildSpec spec = Spec(argument);
-        spec.environment.erase("SDL_VIDEODRIVER");
-        spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+        e2e::sChildSpec spec = DisplaySpec(argument);
         spec.timeLimit = 60s;
         const e2e::sChildResult result = e2e::RunChild(spec);
         ASSERT_TRUE(result.exited) << OutputText();
@@ -367,13 +388,8 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
     e2e::cXServer server;
     if (server.Display().empty())
         GTEST_SKIP() << "no Xvfb";
-    e2e::sChildSpec spec = Spec("/S");
-    spec.environment.erase("SDL_VIDEODRIVER");
-    spec.environment["DISPLAY"] = server.Display();
-    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
+    e2e::sChildSpec spec = CapturingSpec(server.Display());
     spec.environment["QUORBEL_CAPTURE_EVERY"] = "1";
-    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
-    spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
     e2e::cChild child(spec);
     ASSERT_TRUE(child.Started()) << child.Error();
     // Running its frames: past the loading screen (a loading step can take
@@ -411,6 +427,118 @@ std::string WindowTree(const e2e::cXServer& server, const fs::path& folder)
     return e2e::RunChild(query).exited ? testsupport::ReadFileBytes(folder / "windows.txt") : "";
 }
 
+// A crash while the display is still there is a crash, not a lost display:
+// the handler before (the address checker's, or the default) reports it.
+TEST_F(ProgramTest, AFaultWithTheDisplayThereIsNotTakenForItsLoss)
+{
+    e2e::cXServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    e2e::cChild child(CapturingSpec(server.Display()));
+    ASSERT_TRUE(child.Started()) << child.Error();
+    ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000002.png"); })) << OutputText();
+
+    child.Signal(SIGSEGV);
+    const e2e::sChildResult result = child.Wait(60s);
+    const std::string output = OutputText();
+    ASSERT_FALSE(result.timedOut) << output;
+    EXPECT_EQ(output.find("Lost the connection"), std::string::npos) << output;
+    if (result.exited)
+        EXPECT_NE(output.find("AddressSanitizer: SEGV"), std::string::npos) << output;
+    else
+        EXPECT_EQ(result.signal, SIGSEGV);
+}
+
+// The server killed while SDL and GL are being set up, at several moments:
+// the program ends with status 1 and deletes its files, never a crash or a hang.
+TEST_F(ProgramTest, LosingTheDisplayAtStartUpEndsTheProgram)
+{
+    for (const int delayMs : {60, 100, 140, 200, 300, 450})
+    {
+        SCOPED_TRACE(delayMs);
+        e2e::cXServer server;
+        if (server.Display().empty())
+            GTEST_SKIP() << "no Xvfb";
+        e2e::cChild child(DisplaySpec("/S", "DISPLAY", server.Display()));
+        ASSERT_TRUE(child.Started()) << child.Error();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        server.Kill();
+        const auto killed = std::chrono::steady_clock::now();
+        const e2e::sChildResult result = child.Wait(10s);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+        const std::string output = OutputText();
+        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << output;
+        EXPECT_EQ(result.exitCode, 1) << output;
+        EXPECT_LT(took.count(), 5000);
+        const bool lost =
+            output.find("Lost the connection to the display DISPLAY=" + server.Display() + "; ending.") !=
+            std::string::npos;
+        const bool notOpened = output.find("Cannot open the display DISPLAY=" + server.Display()) != std::string::npos;
+        EXPECT_TRUE(lost || notOpened) << output;
+        EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+        EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+        EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+    }
+}
+
+// A display named that has no server (or a compositor socket that is not
+// there) is refused like no display at all, never run without a window.
+TEST_F(ProgramTest, ADisplayThatCannotBeOpenedIsRefused)
+{
+    int number = 199;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+           fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
+    const struct
+    {
+        const char* variable;
+        std::string value;
+    } displays[] = {{"DISPLAY", display}, {"WAYLAND_DISPLAY", "quorbel-no-compositor"}};
+    for (const auto& named : displays)
+        for (const char* argument : {"/S", "/C"})
+        {
+            SCOPED_TRACE(std::string(named.variable) + " " + argument);
+            e2e::sChildSpec spec = DisplaySpec(argument, named.variable, named.value);
+            spec.environment["XDG_RUNTIME_DIR"] = Root().string();
+            // A run that went on without a window would end after a frame.
+            spec.environment["QUORBEL_FRAMES"] = "1";
+            ExpectRefusal(spec, std::string("Cannot open the display ") + named.variable + "=" + named.value);
+            EXPECT_EQ(Lines(OutputText()), 1u) << OutputText();
+            EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+            EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+        }
+}
+
+// A signal in the first moments, from the taking of the lock on: the program
+// ends by itself (status 0, or 1 when it had not started yet), with no lock,
+// no archive and no core file left.
+TEST_F(ProgramTest, TerminationSignalsAtStartUpEndItCleanly)
+{
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+    const int delaysMs[] = {0, 10, 30, 60, 120, 400};
+    for (size_t i = 0; i < std::size(delaysMs); ++i)
+    {
+        const int signal = signals[i % std::size(signals)];
+        SCOPED_TRACE(std::to_string(signal) + " after " + std::to_string(delaysMs[i]) + " ms");
+        fs::remove_all(Documents());
+        e2e::cChild child(Spec("/S"));
+        ASSERT_TRUE(child.Started()) << child.Error();
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (!fs::exists(Documents()) && !child.Ended() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_FALSE(child.Ended()) << OutputText();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delaysMs[i]));
+        child.Signal(signal);
+        const e2e::sChildResult result = child.Wait(240s);
+        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << OutputText();
+        EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.exitCode << "\n" << OutputText();
+        EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+        EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+    }
+}
+
 // A stored size larger than the screen: the window takes the screen's size,
 // and the log says why.
 TEST_F(ProgramTest, AStoredModeLargerThanTheScreenFallsBackToTheDesktop)
@@ -419,13 +547,7 @@ TEST_F(ProgramTest, AStoredModeLargerThanTheScreenFallsBackToTheDesktop)
     if (server.Display().empty() || !fs::exists("/usr/bin/xwininfo"))
         GTEST_SKIP() << "no Xvfb or xwininfo";
     StoreMode(1280, 1024);
-    e2e::sChildSpec spec = Spec("/S");
-    spec.environment.erase("SDL_VIDEODRIVER");
-    spec.environment["DISPLAY"] = server.Display();
-    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
-    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
-    spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
-    e2e::cChild child(spec);
+    e2e::cChild child(CapturingSpec(server.Display()));
     ASSERT_TRUE(child.Started()) << child.Error();
     ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000002.png"); })) << OutputText();
 

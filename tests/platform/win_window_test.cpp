@@ -297,8 +297,8 @@ TEST_F(WinWindowTest, QuitEndsTheLoopAfterQueuedMessages)
 
 TEST_F(WinWindowTest, TerminationSignalsPostQuit)
 {
-    MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); // installs the handlers
+    Register("TestClass");
+    ASSERT_NE(Popup(0, 0, 32, 32), nullptr); // a window exists: the program has started
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
     {
         std::raise(signal);
