@@ -143,6 +143,18 @@ struct Vegetation : ::testing::Test
         EXPECT_TRUE(renderer.Unreleased().empty());
     }
     cPlant* Mesh(const sVegetationInstance* instance) { return static_cast<cPlant*>(instance->mesh); }
+    // Trees at (10, 0, z) and far off, with their impostors, drawn from
+    // (10, 2, 36), the calls recorded afresh; the triangles drawn.
+    u32 RenderTwoTreesFrom(f32 z)
+    {
+        root->AddInstance(&tree, nullptr, Placed(10, 0, z));
+        root->AddInstance(&tree, nullptr, Placed(200, 0, 200));
+        root->BuildImpostors();
+        cCamera camera;
+        camera.position = {10, 2, 36};
+        renderer.calls.clear();
+        return RenderTerrainVegetation(root.get(), &camera, queue);
+    }
 };
 
 TEST_F(Vegetation, RootBoxTakesInsideAndCrossingInstancesAndRefusesOthers)
@@ -275,14 +287,8 @@ TEST_F(Vegetation, ImpostorPictureIsRenderedOnceFromTheFront)
 
 TEST_F(Vegetation, ImpostorPassDrawsEveryEntryThroughItsProgram)
 {
-    root->AddInstance(&tree, nullptr, Placed(10, 0, 10));
-    root->AddInstance(&tree, nullptr, Placed(200, 0, 200));
-    root->BuildImpostors();
-    cCamera camera;
-    camera.position = {10, 2, 36};
-    renderer.calls.clear();
     // No mesh within reach; one set of two billboards: 4 triangles.
-    EXPECT_EQ(RenderTerrainVegetation(root.get(), &camera, queue), 4u);
+    EXPECT_EQ(RenderTwoTreesFrom(10), 4u);
     const std::vector<std::string> expected = {
         "SetShader data/shaders/impostors.txt",
         "Uniform data/shaders/impostors.txt u_Camera (10, 2, 36)",
@@ -306,13 +312,7 @@ TEST_F(Vegetation, ImpostorPassDrawsEveryEntryThroughItsProgram)
 // all, never blended; the impostors, drawn after them, fade in blended.
 TEST_F(Vegetation, LeavesAreDrawnUnblendedAndImpostorsBlended)
 {
-    root->AddInstance(&tree, nullptr, Placed(10, 0, 30));
-    root->AddInstance(&tree, nullptr, Placed(200, 0, 200));
-    root->BuildImpostors();
-    cCamera camera;
-    camera.position = {10, 2, 36};
-    renderer.calls.clear();
-    RenderTerrainVegetation(root.get(), &camera, queue);
+    RenderTwoTreesFrom(30);
     const std::vector<std::string>& calls = renderer.calls;
     // The last blend and alpha test states set before a call.
     const auto statesBefore = [&](const std::string& call) {
