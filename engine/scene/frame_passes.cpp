@@ -180,6 +180,19 @@ void RenderMeshPass(const std::vector<sSceneMeshNode*>& nodes, IFrustum& frustum
     renderer->SetAlphaTest(video::CMP_OFF, 0.5f);
 }
 
+void DrawFoliageQueue(const tRenderQueue& queue, video::IShader* shader)
+{
+    video::IRenderer* renderer = g_pRenderer;
+    renderer->SetAlphaTest(video::CMP_GEQUAL, kFoliageAlphaReference);
+    renderer->SetBlendMode(video::BLEND_NONE, video::BLEND_NONE);
+    if (shader)
+        DrawRenderQueueShaded(queue, shader);
+    else
+        DrawRenderQueue(queue);
+    renderer->SetBlendMode(video::BLEND_SRC_ALPHA, video::BLEND_ONE_MINUS_SRC_ALPHA);
+    renderer->SetAlphaTest(video::CMP_GEQUAL, 0.35f);
+}
+
 u32 GetChunkDrawLevel(const ITerrainChunk& chunk, const sVector3& viewer, f32 lodDistance, u32 lodBias)
 {
     const u32 level = GetChunkLevel(chunk, viewer, lodDistance);

@@ -73,6 +73,15 @@ void WalkChunkGrid(const sChunkGridNode* node, const sChunkWalk& walk);
 // placement gives its mesh in the world.
 using tInstanceFilter = std::function<bool(const sAABB& worldBox)>;
 
+// Draws a sorted vegetation queue with the fixed-function draw, or with the
+// program when given. Leaf pixels are drawn whole or not at all (alpha test
+// at kFoliageAlphaReference, no blending): they write depth in whatever order
+// they come, and a half-transparent edge drawn first would keep the leaves
+// behind it from ever showing through. Afterwards blending (source alpha)
+// and the alpha test at 0.35 are on again, as the vegetation pass set them.
+constexpr f32 kFoliageAlphaReference = 0.5f;
+void DrawFoliageQueue(const tRenderQueue& queue, video::IShader* shader = nullptr);
+
 // Queues the vegetation instances within maxDistance that the frustum sees
 // (and that `shows`, when given, lets through), children first, with their
 // fade (first colour byte) and distance.

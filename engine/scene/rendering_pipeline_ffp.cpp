@@ -127,7 +127,7 @@ void cRenderingPipelineFFP::RenderVegetation(ISceneManager* scene, cCamera& came
     const f32 distance = m_detail ? m_detail->secondDistance : 0.0f;
     CollectVegetation(terrain->GetVegetation(), *camera.frustum, camera.position, distance, m_vegetationQueue);
     SortRenderQueue(m_vegetationQueue);
-    DrawRenderQueue(m_vegetationQueue);
+    DrawFoliageQueue(m_vegetationQueue);
 
     renderer->SetLighting(false);
     renderer->SetAlphaTest(video::CMP_OFF, 0.35f);

@@ -252,10 +252,8 @@ void cRenderingPipelineSM20::RenderVegetation(ISceneManager* scene)
     CollectVegetation(terrain->GetVegetation(), *camera->frustum, camera->position, distance, m_vegetationQueue,
                       PassFilter());
     SortRenderQueue(m_vegetationQueue);
-    if (m_passFlags & kUnderwaterPass)
-        DrawRenderQueueShaded(m_vegetationQueue, m_shaders[SCENE_SHADER_UNDERWATER_OBJECT]);
-    else
-        DrawRenderQueue(m_vegetationQueue);
+    DrawFoliageQueue(m_vegetationQueue,
+                     (m_passFlags & kUnderwaterPass) ? m_shaders[SCENE_SHADER_UNDERWATER_OBJECT] : nullptr);
     renderer->SetFogMode(video::FOG_OFF);
     renderer->SetLighting(false);
 

@@ -120,7 +120,8 @@ bool RenderImpostorPicture(IStaticMesh* mesh, int size, video::IRenderTarget*& t
     const video::eCullMode cullMode = renderer->GetCullMode();
     renderer->SetCullMode(video::CULL_NONE);
     ApplyFrameLight(MakeFrameLight(SceneSpecialEntities(), centre));
-    renderer->SetAlphaTest(video::CMP_GREATER, 0.3f);
+    // Leaves whole or not at all, as the vegetation pass draws them.
+    renderer->SetAlphaTest(video::CMP_GEQUAL, kFoliageAlphaReference);
     RenderStaticMesh(mesh);
     renderer->SetIndexBuffer(nullptr);
     renderer->SetVertexBuffer(nullptr);
@@ -350,7 +351,7 @@ u32 cTerrainVegetation::Render(ICamera* camera, tRenderQueue& queue)
     renderer->SetBlendMode(video::BLEND_SRC_ALPHA, video::BLEND_ONE_MINUS_SRC_ALPHA);
     Collect(camera, queue);
     SortRenderQueue(queue);
-    DrawRenderQueue(queue);
+    DrawFoliageQueue(queue);
     u32 triangles = QueuedTriangles(queue);
     triangles += RenderImpostors(camera);
     renderer->SetBlendMode(video::BLEND_NONE, video::BLEND_NONE);

@@ -1,15 +1,22 @@
 // The generated landscape drawn by the real pipelines on an 800 x 600 headless
-// window: terrain chunks leave no cracks between levels of detail, and a plant
-// keeps its brightness where its mesh gives way to its impostor.
+// window: terrain chunks leave no cracks between levels of detail, a plant
+// keeps its brightness where its mesh gives way to its impostor, and no
+// background shows through the leaves inside a crown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/win32_file_system.h"
+#include "frame_capture.h"
 #include "fake_engine.h"
 #include "pipeline_pixel_support.h"
+#include "scene/frame_passes.h"
+#include "scene/render_queue.h"
 #include "scene/rendering_pipeline.h"
 #include "scene/resource_manager.h"
 #include "scene/scene_manager.h"
@@ -80,16 +87,17 @@ protected:
     IRenderingPipeline& Pipeline(bool fixedFunction) { return fixedFunction ? *m_ffp : *m_sm20; }
 
     // Clears to magenta, places the camera as the screensaver does (90
-    // degrees, near 0.05, far 500), runs the body and reads the picture back,
-    // rows top first.
+    // degrees unless told, near 0.05, far 500), runs the body and reads the
+    // picture back, rows top first.
     template <class tBody>
-    std::vector<u32> Picture(const sVector3& eye, const sVector3& target, tBody&& body, const sColor& clear = kMagenta)
+    std::vector<u32> Picture(const sVector3& eye, const sVector3& target, tBody&& body, const sColor& clear = kMagenta,
+                             f32 fieldOfView = 90.0f)
     {
         video::IRenderer* renderer = m_renderer.Get();
         m_camera.position = eye;
         m_camera.LookAt(target);
         sMatrix4 projection;
-        MatrixPerspective(projection, 90.0f, static_cast<f32>(kWidth) / kHeight, 0.05f, 500.0f);
+        MatrixPerspective(projection, fieldOfView, static_cast<f32>(kWidth) / kHeight, 0.05f, 500.0f);
         renderer->BeginFrame(clear);
         renderer->SetProjectionMatrix(projection);
         renderer->SetCamera(&m_camera, false);
@@ -110,6 +118,24 @@ protected:
     std::unique_ptr<IRenderingPipeline> m_ffp;
     cCamera m_camera;
 };
+
+// Saves the part of the picture from (left, top), every pixel scale x scale,
+// as a PNG file in the test's folder.
+bool SaveCrop(const std::vector<u32>& pixels, const std::string& file, int left, int top, int width, int height,
+              int scale)
+{
+    std::vector<u8> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * height * scale * scale * 3);
+    for (int y = 0; y < height * scale; ++y) {
+        for (int x = 0; x < width * scale; ++x) {
+            const int px = std::clamp(left + x / scale, 0, kWidth - 1), py = std::clamp(top + y / scale, 0, kHeight - 1);
+            const u32 pixel = pixels[static_cast<std::size_t>(py) * kWidth + px];
+            rgb.insert(rgb.end(), {static_cast<u8>(pixel >> 16), static_cast<u8>(pixel >> 8), static_cast<u8>(pixel)});
+        }
+    }
+    const std::string path = (std::filesystem::current_path() / file).string();
+    return d3d::cFrameCapture::WritePNG(path, width * scale, height * scale, rgb);
+}
 
 // --- cracks ---
 
@@ -197,18 +223,25 @@ struct sPlantLook
     f32 seen = 0.0f;
 };
 
+// How much of the background a pixel hides, from the picture over black and
+// over white.
+double CoverageOf(u32 overBlack, u32 overWhite)
+{
+    double through = 0.0;
+    for (int shift : {16, 8, 0})
+        through += (static_cast<int>((overWhite >> shift) & 255) - static_cast<int>((overBlack >> shift) & 255)) / 255.0;
+    return 1.0 - through / 3.0;
+}
+
 sPlantLook LookOf(const std::vector<u32>& overBlack, const std::vector<u32>& overWhite, int rows)
 {
     double colour = 0.0, cover = 0.0, seen = 0.0;
     sPlantLook look;
     for (int i = 0; i < rows * kWidth; ++i) {
-        double sum = 0.0, through = 0.0;
-        for (int shift : {16, 8, 0}) {
-            const int black = (overBlack[i] >> shift) & 255, white = (overWhite[i] >> shift) & 255;
-            sum += black;
-            through += (white - black) / 255.0;
-        }
-        const double alpha = 1.0 - through / 3.0;
+        double sum = 0.0;
+        for (int shift : {16, 8, 0})
+            sum += (overBlack[i] >> shift) & 255;
+        const double alpha = CoverageOf(overBlack[i], overWhite[i]);
         if (alpha < 0.1)
             continue;
         ++look.pixels;
@@ -223,23 +256,87 @@ sPlantLook LookOf(const std::vector<u32>& overBlack, const std::vector<u32>& ove
     return look;
 }
 
-// One instance of the mesh at (32, 0, 32) on a flat terrain, with its impostor.
-sVegetationInstance* PlantOnFlatGround(ISceneManager& scene, const char* file)
+struct sPlantPlace
+{
+    const char* file;
+    f32 x;
+    f32 z;
+};
+
+// The plants on a flat 64 x 64 terrain, with their impostors; the instances
+// in the order given, empty when one could not be placed.
+std::vector<sVegetationInstance*> PlantsOnFlatGround(ISceneManager& scene, const std::vector<sPlantPlace>& plants)
 {
     const std::vector<f32> flat(64 * 64, 0.0f);
     ITerrain* terrain = scene.GetResourceManager()->CreateEmptyTerrain(flat.data(), 64, 16, 1.0f, 32);
     if (!terrain)
-        return nullptr;
+        return {};
     scene.SetTerrain(terrain);
     std::vector<std::unique_ptr<sVegetationMesh>> records;
-    records.push_back(std::make_unique<sVegetationMesh>());
-    records.back()->fileName = file;
+    std::vector<sVegetationInstance*> instances;
     const u8 white[4] = {255, 255, 255, 255};
-    const f32 placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 32, 0, 32, 1};
-    sVegetationInstance* plant = terrain->GetVegetation()->AddInstance(records.back().get(), white, placement);
-    terrain->GetVegetation()->BuildImpostors();
+    for (const sPlantPlace& plant : plants) {
+        auto record = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r->fileName == plant.file; });
+        if (record == records.end()) {
+            records.push_back(std::make_unique<sVegetationMesh>());
+            records.back()->fileName = plant.file;
+            record = records.end() - 1;
+        }
+        const f32 placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, plant.x, 0, plant.z, 1};
+        sVegetationInstance* instance = terrain->GetVegetation()->AddInstance(record->get(), white, placement);
+        if (!instance)
+            break;
+        instances.push_back(instance);
+    }
+    const bool placed = instances.size() == plants.size();
+    if (placed)
+        terrain->GetVegetation()->BuildImpostors();
     static_cast<cTerrain*>(terrain)->KeepVegetationMeshes(std::move(records));
-    return plant;
+    return placed ? instances : std::vector<sVegetationInstance*>{};
+}
+
+// --- crowns ---
+
+// The pixels of the upper half that lie inside a crown (covered, as are all
+// their neighbours within two pixels) and those of them through which the
+// background shows, from the picture over black and over white.
+struct sCrownPixels
+{
+    int inside = 0;
+    int seeThrough = 0;
+    int centreX = 0;
+    int centreY = 0;
+};
+
+sCrownPixels CrownPixelsOf(const std::vector<u32>& overBlack, const std::vector<u32>& overWhite)
+{
+    constexpr int kRows = kHeight / 2, kReach = 2;
+    std::vector<double> coverage(static_cast<std::size_t>(kRows) * kWidth);
+    for (std::size_t i = 0; i < coverage.size(); ++i)
+        coverage[i] = CoverageOf(overBlack[i], overWhite[i]);
+    const auto covered = [&](int x, int y) { return coverage[static_cast<std::size_t>(y) * kWidth + x] >= 0.1; };
+    sCrownPixels crown;
+    long sumX = 0, sumY = 0;
+    for (int y = kReach; y < kRows - kReach; ++y) {
+        for (int x = kReach; x < kWidth - kReach; ++x) {
+            bool inside = true;
+            for (int dy = -kReach; dy <= kReach && inside; ++dy)
+                for (int dx = -kReach; dx <= kReach && inside; ++dx)
+                    inside = covered(x + dx, y + dy);
+            if (!inside)
+                continue;
+            ++crown.inside;
+            sumX += x;
+            sumY += y;
+            if (coverage[static_cast<std::size_t>(y) * kWidth + x] < 0.95)
+                ++crown.seeThrough;
+        }
+    }
+    if (crown.inside > 0) {
+        crown.centreX = static_cast<int>(sumX / crown.inside);
+        crown.centreY = static_cast<int>(sumY / crown.inside);
+    }
+    return crown;
 }
 
 } // namespace
@@ -267,31 +364,103 @@ TEST_F(TerrainCracks, LevelsOfDetailLeaveNoMoreGapsThanLevelZero)
 
 TEST_F(LandscapePixels, ImpostorsLookLikeTheirMeshes)
 {
-    for (const char* file : {"data/meshes/vegetation/broadleaf.mesh", "data/meshes/vegetation/pine.mesh"}) {
-        SCOPED_TRACE(file);
+    for (const char* name : {"broadleaf", "broadleaf_small", "pine", "pine_small", "bush", "grass", "reeds"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string("data/meshes/vegetation/") + name + ".mesh";
         testing::internal::CaptureStdout();
-        sVegetationInstance* plant = PlantOnFlatGround(*m_scene, file);
+        const std::vector<sVegetationInstance*> plants = PlantsOnFlatGround(*m_scene, {{file.c_str(), 32.0f, 32.0f}});
         testing::internal::GetCapturedStdout();
-        ASSERT_NE(nullptr, plant);
-        const sAABB& box = plant->mesh->GetBoundingBox();
+        ASSERT_EQ(1u, plants.size());
+        const sAABB& box = plants.front()->mesh->GetBoundingBox();
         const sVector3 centre(32.0f, (box.min.y + box.max.y) * 0.5f, 32.0f);
-        // The mesh from 20 units, the impostor from 30 (the view distance is
-        // 25), level with the plant's middle: the upper half of the picture
-        // shows the plant over the background only.
+        // Either side of the switch (the view distance is 25): the mesh alone
+        // just before its impostor starts to fade in, the impostor alone just
+        // past it. Level with the plant's middle, zoomed so that it fills
+        // about half the picture's height: the upper half shows the plant
+        // over the background only.
+        const f32 distances[2] = {22.0f, 25.5f};
         sPlantLook looks[2];
         for (int i = 0; i < 2; ++i) {
-            const sVector3 eye = centre + sVector3(0.0f, 0.0f, i == 0 ? -20.0f : -30.0f);
+            const sVector3 eye = centre + sVector3(0.0f, 0.0f, -distances[i]);
+            const f32 fieldOfView = 2.0f * std::atan((box.max.y - box.min.y) / distances[i]) * 180.0f / 3.14159265f;
             auto frame = [&] { m_scene->Render(&m_camera); };
-            const std::vector<u32> black = Picture(eye, centre, frame, sColor(u8{0}, u8{0}, u8{0}, u8{255}));
-            const std::vector<u32> white = Picture(eye, centre, frame, sColor(u8{255}, u8{255}, u8{255}, u8{255}));
+            const std::vector<u32> black =
+                Picture(eye, centre, frame, sColor(u8{0}, u8{0}, u8{0}, u8{255}), fieldOfView);
+            const std::vector<u32> white =
+                Picture(eye, centre, frame, sColor(u8{255}, u8{255}, u8{255}, u8{255}), fieldOfView);
             looks[i] = LookOf(black, white, kHeight / 2);
         }
         const sPlantLook& mesh = looks[0];
         const sPlantLook& impostor = looks[1];
-        ASSERT_GT(mesh.pixels, 500);
-        ASSERT_GT(impostor.pixels, 500);
+        ASSERT_GT(mesh.pixels, 2000);
+        ASSERT_GT(impostor.pixels, 2000);
         // Lit alike, and as dense in front of the sky.
         EXPECT_NEAR(mesh.colour, impostor.colour, mesh.colour * 0.15f);
         EXPECT_NEAR(mesh.seen, impostor.seen, mesh.seen * 0.15f);
     }
+}
+
+// Trees and bushes of each kind standing behind one another, all near enough
+// to be drawn as meshes, seen level with the crowns: the upper half of the
+// picture shows them against the background only. Inside a crown the
+// background may show through the gaps between leaves, never through a leaf.
+TEST_F(LandscapePixels, NoBackgroundShowsThroughTheLeavesInsideACrown)
+{
+    const std::string folder = "data/meshes/vegetation/";
+    const std::string broadleaf = folder + "broadleaf.mesh", broadleafSmall = folder + "broadleaf_small.mesh",
+                      pine = folder + "pine.mesh", pineSmall = folder + "pine_small.mesh", bush = folder + "bush.mesh";
+    testing::internal::CaptureStdout();
+    const std::vector<sVegetationInstance*> plants = PlantsOnFlatGround(
+        *m_scene, {{broadleaf.c_str(), 32.0f, 28.0f}, {broadleafSmall.c_str(), 29.0f, 31.0f},
+                   {broadleaf.c_str(), 35.5f, 33.0f}, {pine.c_str(), 30.5f, 35.0f},
+                   {broadleafSmall.c_str(), 33.5f, 36.0f}, {pineSmall.c_str(), 36.0f, 30.0f},
+                   {broadleaf.c_str(), 28.0f, 36.0f}, {bush.c_str(), 31.0f, 24.0f}, {bush.c_str(), 32.8f, 25.5f},
+                   {bush.c_str(), 30.2f, 26.5f}, {bush.c_str(), 33.5f, 23.5f}});
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(plants.empty());
+    const sColor black(u8{0}, u8{0}, u8{0}, u8{255}), white(u8{255}, u8{255}, u8{255}, u8{255});
+    const sColor sky(u8{178}, u8{198}, u8{219}, u8{255});
+    const sView crowns{{32.0f, 6.5f, 16.0f}, {32.0f, 6.5f, 40.0f}};
+    const sView bushes{{32.0f, 1.1f, 17.0f}, {32.0f, 1.1f, 40.0f}};
+    for (bool fixedFunction : {false, true}) {
+        const char* pipeline = fixedFunction ? "ffp" : "sm20";
+        SCOPED_TRACE(pipeline);
+        m_scene->UseFixedFunctionPipeline(fixedFunction);
+        auto frame = [&] { m_scene->Render(&m_camera); };
+        for (const sView* view : {&crowns, &bushes}) {
+            const sCrownPixels crown = CrownPixelsOf(Picture(view->eye, view->target, frame, black),
+                                                     Picture(view->eye, view->target, frame, white));
+            ASSERT_GT(crown.inside, 5000);
+            EXPECT_LT(crown.seeThrough, crown.inside / 100) << "of " << crown.inside;
+            if (view == &crowns) {
+                const std::vector<u32> seen = Picture(view->eye, view->target, frame, sky);
+                EXPECT_TRUE(SaveCrop(seen, std::string("canopy_") + pipeline + ".png", crown.centreX - 100,
+                                     crown.centreY - 75, 200, 150, 2));
+            }
+        }
+    }
+    m_scene->UseFixedFunctionPipeline(false);
+
+    // The measure sees the fault: blended leaves alpha-tested at 0.35 that
+    // write depth, nearest first, let the background through their edges.
+    auto blended = [&] {
+        video::IRenderer* renderer = m_renderer.Get();
+        ApplyFrameLight(MakeFrameLight(nullptr, m_camera.position));
+        renderer->SetCullMode(video::CULL_NONE);
+        renderer->SetBlendMode(video::BLEND_SRC_ALPHA, video::BLEND_ONE_MINUS_SRC_ALPHA);
+        renderer->SetAlphaTest(video::CMP_GEQUAL, 0.35f);
+        tRenderQueue queue;
+        CollectVegetation(m_scene->GetTerrain()->GetVegetation(), *m_camera.frustum, m_camera.position, 25.0f, queue);
+        SortRenderQueue(queue);
+        DrawRenderQueue(queue);
+        renderer->SetAlphaTest(video::CMP_OFF, 0.0f);
+        renderer->SetBlendMode(video::BLEND_NONE, video::BLEND_NONE);
+        renderer->SetCullMode(video::CULL_CW);
+        renderer->SetLighting(false);
+    };
+    const sCrownPixels crown =
+        CrownPixelsOf(Picture(crowns.eye, crowns.target, blended, black), Picture(crowns.eye, crowns.target, blended, white));
+    EXPECT_GT(crown.seeThrough, crown.inside / 20) << "of " << crown.inside;
+    EXPECT_TRUE(SaveCrop(Picture(crowns.eye, crowns.target, blended, sky), "canopy_blended_edges.png",
+                         crown.centreX - 100, crown.centreY - 75, 200, 150, 2));
 }

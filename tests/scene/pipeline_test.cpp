@@ -425,6 +425,8 @@ TEST_F(PipelineTest, OneFixedFunctionFrameSetsItsStatesInOrder)
         "SetFogMode 0", "SetLighting false", "SetFogMode 3",             // fog stays on
         "SetBlendMode 7 8", "SetAlphaTest 6 0.5",                        // terrain
         "SetLighting true", "SetCullMode 0", "SetAlphaTest 6 0.35",      // vegetation
+        "SetAlphaTest 6 0.5", "SetBlendMode 0 0",                        // leaves whole
+        "SetBlendMode 7 8", "SetAlphaTest 6 0.35",
         "SetLighting false", "SetAlphaTest 0 0.35", "SetCullMode 2",
         "SetBlendMode 7 8", "SetCullMode 0", "RenderQuad3D", "SetCullMode 2", "SetBlendMode 0 0",  // water
         "SetAlphaTest 0 0", "SetBlendMode 0 0",

@@ -143,6 +143,18 @@ struct Vegetation : ::testing::Test
         EXPECT_TRUE(renderer.Unreleased().empty());
     }
     cPlant* Mesh(const sVegetationInstance* instance) { return static_cast<cPlant*>(instance->mesh); }
+    // Trees at (10, 0, z) and far off, with their impostors, drawn from
+    // (10, 2, 36), the calls recorded afresh; the triangles drawn.
+    u32 RenderTwoTreesFrom(f32 z)
+    {
+        root->AddInstance(&tree, nullptr, Placed(10, 0, z));
+        root->AddInstance(&tree, nullptr, Placed(200, 0, 200));
+        root->BuildImpostors();
+        cCamera camera;
+        camera.position = {10, 2, 36};
+        renderer.calls.clear();
+        return RenderTerrainVegetation(root.get(), &camera, queue);
+    }
 };
 
 TEST_F(Vegetation, RootBoxTakesInsideAndCrossingInstancesAndRefusesOthers)
@@ -256,11 +268,11 @@ TEST_F(Vegetation, ImpostorPictureIsRenderedOnceFromTheFront)
     EXPECT_TRUE(renderer.CallsStartingWith("EndFrame").empty());
     EXPECT_EQ(tree.impostorTarget, renderer.renderTargets[0].get());
     EXPECT_EQ(renderer.renderTargets[0]->clearColor, sColor(0.1f, 0.4f, 0.0f, 0.0f));
-    // Lit by the frame's light (no scene: from (1, 1, 1)) and from both sides,
-    // as the vegetation pass draws the mesh.
+    // Lit by the frame's light (no scene: from (1, 1, 1)), from both sides and
+    // alpha-tested at one half, as the vegetation pass draws the mesh.
     const std::vector<std::string> tail(calls.end() - 17, calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"SetCullMode 0", "SetLighting true", "EnableLight 0 true",
-                                              "SetLight 0 2 (0, 2, 0) (1, 1, 1)", "SetAlphaTest 5 0.3",
+                                              "SetLight 0 2 (0, 2, 0) (1, 1, 1)", "SetAlphaTest 6 0.5",
                                               "SetTexture null 0", "SetVertexBuffer vb0", "SetIndexBuffer ib0",
                                               "RenderIndexedPrimitives 3 0 12 30", "SetIndexBuffer null",
                                               "SetVertexBuffer null", "SetAlphaTest 0 0.5", "SetLighting false",
@@ -275,14 +287,8 @@ TEST_F(Vegetation, ImpostorPictureIsRenderedOnceFromTheFront)
 
 TEST_F(Vegetation, ImpostorPassDrawsEveryEntryThroughItsProgram)
 {
-    root->AddInstance(&tree, nullptr, Placed(10, 0, 10));
-    root->AddInstance(&tree, nullptr, Placed(200, 0, 200));
-    root->BuildImpostors();
-    cCamera camera;
-    camera.position = {10, 2, 36};
-    renderer.calls.clear();
     // No mesh within reach; one set of two billboards: 4 triangles.
-    EXPECT_EQ(RenderTerrainVegetation(root.get(), &camera, queue), 4u);
+    EXPECT_EQ(RenderTwoTreesFrom(10), 4u);
     const std::vector<std::string> expected = {
         "SetShader data/shaders/impostors.txt",
         "Uniform data/shaders/impostors.txt u_Camera (10, 2, 36)",
@@ -300,6 +306,30 @@ TEST_F(Vegetation, ImpostorPassDrawsEveryEntryThroughItsProgram)
     const auto first = std::find(renderer.calls.begin(), renderer.calls.end(), expected[0]);
     ASSERT_NE(first, renderer.calls.end());
     EXPECT_EQ(std::vector<std::string>(first, first + expected.size()), expected);
+}
+
+// The leaves write depth in whatever order they come: drawn whole or not at
+// all, never blended; the impostors, drawn after them, fade in blended.
+TEST_F(Vegetation, LeavesAreDrawnUnblendedAndImpostorsBlended)
+{
+    RenderTwoTreesFrom(30);
+    const std::vector<std::string>& calls = renderer.calls;
+    // The last blend and alpha test states set before a call.
+    const auto statesBefore = [&](const std::string& call) {
+        const auto at = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(call, 0) == 0; });
+        EXPECT_NE(at, calls.end()) << call;
+        std::string blend, alphaTest;
+        for (auto it = calls.begin(); it != at; ++it) {
+            if (it->rfind("SetBlendMode", 0) == 0)
+                blend = *it;
+            if (it->rfind("SetAlphaTest", 0) == 0)
+                alphaTest = *it;
+        }
+        return blend + ", " + alphaTest;
+    };
+    EXPECT_EQ(statesBefore("RenderIndexedPrimitivesRange"), "SetBlendMode 0 0, SetAlphaTest 6 0.5");
+    EXPECT_EQ(statesBefore("SetShader data/shaders/impostors.txt"), "SetBlendMode 7 8, SetAlphaTest 6 0.35");
+    EXPECT_EQ(calls.back(), "SetCullMode 2");
 }
 
 TEST_F(Vegetation, MissingImpostorProgramSkipsTheImpostorPass)
