@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/exception.h"
+#include "core/log.h"
 #include "script/func_def.h"
 #include "script/type_def.h"
 #include "script/variable.h"
@@ -169,8 +170,20 @@ cInterpreter::cInterpreter(const std::vector<sInstruction>& code, u32 dataBytes,
 
 void cInterpreter::AddBoundedCell(void** cell, const void* begin, u32 bytes)
 {
+    if (m_running)
+        ThrowException("cInterpreter::AddBoundedCell : the script is running");
     m_bounded.push_back({cell, static_cast<const u8*>(begin), bytes});
     Reload();
+}
+
+bool cInterpreter::Reload()
+{
+    if (m_running) {
+        LogError("cInterpreter::Reload : the script is running, nothing reloaded\n");
+        return false;
+    }
+    m_decodedSize = kNotDecoded;
+    return true;
 }
 
 void cInterpreter::Reset()
@@ -304,9 +317,16 @@ u8* cInterpreter::Address(void** cell, u32 offset, u32 size) const
 u32 cInterpreter::ReadLabel(void** cell) const
 {
     const u32 target = Load<u32>(Address(cell, 0, 4));
-    if (target > m_code.size())
+    if (target > m_code.size() || target > m_decodedSize)
         ThrowException("cScript::Execute : jump target %u out of range", target);
     return target;
+}
+
+const sInstruction& cInterpreter::Fetch(u32 index) const
+{
+    if (index >= m_code.size() || index >= m_decodedSize)
+        Fail("cScript::Execute : the code was changed while it ran");
+    return m_code[index];
 }
 
 const cFuncDef* cInterpreter::ReadFunction(const sInstruction& in, bool fromB) const
@@ -434,6 +454,7 @@ bool EndsSegment(u32 opcode)
 
 void cInterpreter::Decode()
 {
+    m_decodedSize = kNotDecoded;
     m_ops.clear();
     m_ops.reserve(m_code.size());
     for (const sInstruction& in : m_code)
@@ -576,7 +597,8 @@ void cInterpreter::CallNative(const cFuncDef* function, void* object)
 
 bool cInterpreter::IsValidLoop(const sInstruction& in) const
 {
-    return in.offA < in.offB && in.offB <= m_code.size() && in.extra >= in.offA && in.extra < in.offB;
+    return in.offA < in.offB && in.offB <= std::min(m_code.size(), m_decodedSize) && in.extra >= in.offA &&
+           in.extra < in.offB;
 }
 
 void cInterpreter::OpenLoop(const sInstruction& in, u32 pc)
@@ -596,9 +618,9 @@ void cInterpreter::CloseLoop()
 
 u32 cInterpreter::Jump(const sInstruction& in, u32 pc)
 {
-    if (pc == 0 || !m_code[pc - 1].result)
+    if (pc == 0 || !Fetch(pc - 1).result)
         ThrowException("cScript::Execute : NULL condition cell");
-    void* condition = *m_code[pc - 1].result;
+    void* condition = *Fetch(pc - 1).result;
     const u8 value = condition ? *static_cast<const u8*>(condition) : PopByte();
     return ReadLabel(value ? in.baseA : in.baseB);
 }
@@ -843,7 +865,7 @@ resumed:
 watched:
     if (testPending) {
         // op, the instruction at the loop's condition index, has run.
-        if (*(op->resultDecoded ? QUORBEL_R : Result(m_code[pc - 1], 1)) == 0) {
+        if (*(op->resultDecoded ? QUORBEL_R : Result(Fetch(pc - 1), 1)) == 0) {
             PopControl();
             goto reload;
         }
@@ -965,8 +987,9 @@ op_brk:
     goto reload;
 
 checked: {
-    // Every cell read and checked as the instruction executes.
-    const sInstruction& in = m_code[pc];
+    // Every cell read and checked as the instruction executes; a copy,
+    // since a native it calls may change the code list.
+    const sInstruction in = Fetch(pc);
     u32 next = pc;
     if (ExecuteInstruction(in, next))
         goto reload;
