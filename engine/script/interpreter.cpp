@@ -8,12 +8,15 @@
 #include "core/exception.h"
 #include "core/log.h"
 #include "script/func_def.h"
+#include "script/script_test_hooks.h"
 #include "script/type_def.h"
 #include "script/variable.h"
 
 namespace quorbel::script {
 
 namespace {
+
+u64 g_instructionBudget = 0;
 
 template <class T>
 T Load(const u8* at)
@@ -135,6 +138,11 @@ u32 PushSize(u32 extra)
 }
 
 } // namespace
+
+void SetScriptInstructionBudget(u64 instructions)
+{
+    g_instructionBudget = instructions;
+}
 
 // Resets the stacks on entry and on every exit of an outermost call.
 class cInterpreter::cRunGuard
@@ -774,6 +782,20 @@ void cInterpreter::Execute()
     };
     static_assert(sizeof(kGuarded) == sizeof(kHandlers), "one guard an opcode");
 
+    // Under an instruction budget every instruction is counted, then
+    // guarded.
+    static const void* const kCounted[] = {
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted,
+    };
+    static_assert(sizeof(kCounted) == sizeof(kHandlers), "one count an opcode");
+    u64 budget = g_instructionBudget;
+    const bool counting = budget != 0;
+
     const sOp* const ops = m_ops.data();
     const u32 dataBytes = static_cast<u32>(m_data.size());
     const void* const* handlers = kGuarded;
@@ -856,6 +878,8 @@ entered:
     room = dataBytes - m_dataBase;
 resumed:
     handlers = (!loop || ops[start].reach <= room) && (pc >= end || ops[pc].reach <= room) ? kHandlers : kGuarded;
+    if (counting)
+        handlers = kCounted;
     if (pc >= end)
         goto ended;
     testPending = loop && pc <= condition;
@@ -884,6 +908,9 @@ ended:
     watch = condition + 1;
     QUORBEL_DISPATCH();
 
+counted:
+    if (budget-- == 0)
+        Fail("cScript::Execute : instruction budget spent");
 guarded:
     if (op->frameEnd > room)
         goto checked;
