@@ -794,7 +794,8 @@ void cInterpreter::Execute()
     };
     static_assert(sizeof(kCounted) == sizeof(kHandlers), "one count an opcode");
     u64 budget = g_instructionBudget;
-    const bool counting = budget != 0;
+    const void* const* const fast = budget ? kCounted : kHandlers;
+    const void* const* const slow = budget ? kCounted : kGuarded;
 
     const sOp* const ops = m_ops.data();
     const u32 dataBytes = static_cast<u32>(m_data.size());
@@ -877,9 +878,7 @@ entered:
     frame = reinterpret_cast<std::uintptr_t>(m_data.data() + m_dataBase);
     room = dataBytes - m_dataBase;
 resumed:
-    handlers = (!loop || ops[start].reach <= room) && (pc >= end || ops[pc].reach <= room) ? kHandlers : kGuarded;
-    if (counting)
-        handlers = kCounted;
+    handlers = (!loop || ops[start].reach <= room) && (pc >= end || ops[pc].reach <= room) ? fast : slow;
     if (pc >= end)
         goto ended;
     testPending = loop && pc <= condition;
