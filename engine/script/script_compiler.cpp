@@ -493,8 +493,10 @@ cVariable* cScriptCompiler::AllocateVariable(cTypeDef* type, const std::string& 
         }
         if (m_flags & CONTEXT_ARGUMENTS)
             flags |= VAR_FLAG_ARGUMENT;
+        // A local object must fit in the data stack, as a global must fit
+        // in the script memory.
         const bool object = !(flags & VAR_FLAG_REFERENCE) && !(flags & VAR_FLAG_ARGUMENT) && type->IsClass();
-        if (object && u64{function.definition->GetFrameBytes()} + kMaxObjectAlignment + type->GetSize() >
+        if (object && u64{AlignUp(function.definition->GetFrameBytes(), type->GetAlignment())} + type->GetSize() >
                           m_script.GetInterpreter().GetDataCapacity()) {
             Error(line, "'%s', out of memory", name.c_str());
             return nullptr;

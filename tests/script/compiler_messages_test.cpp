@@ -170,6 +170,14 @@ TEST_F(MessageTest, ObjectsLargerThanTheirStorageAreRefused)
                          "class Huge { Big a; Big b; Big c; Big d; Big e; Big f; Big g; Big h; }\n"
                          "int f() { int x; Huge h; return x; }"));
     EXPECT_EQ(printed, "string( 3 ) error : 'h', out of memory\n");
+
+    // An object that fills the data stack exactly fits.
+    std::string fields;
+    for (int i = 0; i < 62; ++i)
+        fields += "int f" + std::to_string(i) + "; ";
+    ASSERT_TRUE(Compile("class Full { " + fields + "}\nint f() { Full full; full.f61 = 3; return full.f61 + full.size; }"))
+        << printed;
+    EXPECT_EQ(CallInt("f"), 3 + 256);
 }
 
 } // namespace
