@@ -6,13 +6,17 @@
 #include <cstring>
 
 #include "core/exception.h"
+#include "core/log.h"
 #include "script/func_def.h"
+#include "script/script_test_hooks.h"
 #include "script/type_def.h"
 #include "script/variable.h"
 
 namespace quorbel::script {
 
 namespace {
+
+u64 g_instructionBudget = 0;
 
 template <class T>
 T Load(const u8* at)
@@ -135,6 +139,11 @@ u32 PushSize(u32 extra)
 
 } // namespace
 
+void SetScriptInstructionBudget(u64 instructions)
+{
+    g_instructionBudget = instructions;
+}
+
 // Resets the stacks on entry and on every exit of an outermost call.
 class cInterpreter::cRunGuard
 {
@@ -169,8 +178,20 @@ cInterpreter::cInterpreter(const std::vector<sInstruction>& code, u32 dataBytes,
 
 void cInterpreter::AddBoundedCell(void** cell, const void* begin, u32 bytes)
 {
+    if (m_running)
+        ThrowException("cInterpreter::AddBoundedCell : the script is running");
     m_bounded.push_back({cell, static_cast<const u8*>(begin), bytes});
     Reload();
+}
+
+bool cInterpreter::Reload()
+{
+    if (m_running) {
+        LogError("cInterpreter::Reload : the script is running, nothing reloaded\n");
+        return false;
+    }
+    m_decodedSize = kNotDecoded;
+    return true;
 }
 
 void cInterpreter::Reset()
@@ -304,9 +325,16 @@ u8* cInterpreter::Address(void** cell, u32 offset, u32 size) const
 u32 cInterpreter::ReadLabel(void** cell) const
 {
     const u32 target = Load<u32>(Address(cell, 0, 4));
-    if (target > m_code.size())
+    if (target > m_code.size() || target > m_decodedSize)
         ThrowException("cScript::Execute : jump target %u out of range", target);
     return target;
+}
+
+const sInstruction& cInterpreter::Fetch(u32 index) const
+{
+    if (index >= m_code.size() || index >= m_decodedSize)
+        Fail("cScript::Execute : the code was changed while it ran");
+    return m_code[index];
 }
 
 const cFuncDef* cInterpreter::ReadFunction(const sInstruction& in, bool fromB) const
@@ -434,6 +462,7 @@ bool EndsSegment(u32 opcode)
 
 void cInterpreter::Decode()
 {
+    m_decodedSize = kNotDecoded;
     m_ops.clear();
     m_ops.reserve(m_code.size());
     for (const sInstruction& in : m_code)
@@ -576,7 +605,8 @@ void cInterpreter::CallNative(const cFuncDef* function, void* object)
 
 bool cInterpreter::IsValidLoop(const sInstruction& in) const
 {
-    return in.offA < in.offB && in.offB <= m_code.size() && in.extra >= in.offA && in.extra < in.offB;
+    return in.offA < in.offB && in.offB <= std::min(m_code.size(), m_decodedSize) && in.extra >= in.offA &&
+           in.extra < in.offB;
 }
 
 void cInterpreter::OpenLoop(const sInstruction& in, u32 pc)
@@ -596,9 +626,9 @@ void cInterpreter::CloseLoop()
 
 u32 cInterpreter::Jump(const sInstruction& in, u32 pc)
 {
-    if (pc == 0 || !m_code[pc - 1].result)
+    if (pc == 0 || !Fetch(pc - 1).result)
         ThrowException("cScript::Execute : NULL condition cell");
-    void* condition = *m_code[pc - 1].result;
+    void* condition = *Fetch(pc - 1).result;
     const u8 value = condition ? *static_cast<const u8*>(condition) : PopByte();
     return ReadLabel(value ? in.baseA : in.baseB);
 }
@@ -752,6 +782,21 @@ void cInterpreter::Execute()
     };
     static_assert(sizeof(kGuarded) == sizeof(kHandlers), "one guard an opcode");
 
+    // Under an instruction budget every instruction is counted, then
+    // guarded.
+    static const void* const kCounted[] = {
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted,
+    };
+    static_assert(sizeof(kCounted) == sizeof(kHandlers), "one count an opcode");
+    u64 budget = g_instructionBudget;
+    const void* const* const fast = budget ? kCounted : kHandlers;
+    const void* const* const slow = budget ? kCounted : kGuarded;
+
     const sOp* const ops = m_ops.data();
     const u32 dataBytes = static_cast<u32>(m_data.size());
     const void* const* handlers = kGuarded;
@@ -833,7 +878,7 @@ entered:
     frame = reinterpret_cast<std::uintptr_t>(m_data.data() + m_dataBase);
     room = dataBytes - m_dataBase;
 resumed:
-    handlers = (!loop || ops[start].reach <= room) && (pc >= end || ops[pc].reach <= room) ? kHandlers : kGuarded;
+    handlers = (!loop || ops[start].reach <= room) && (pc >= end || ops[pc].reach <= room) ? fast : slow;
     if (pc >= end)
         goto ended;
     testPending = loop && pc <= condition;
@@ -843,7 +888,7 @@ resumed:
 watched:
     if (testPending) {
         // op, the instruction at the loop's condition index, has run.
-        if (*(op->resultDecoded ? QUORBEL_R : Result(m_code[pc - 1], 1)) == 0) {
+        if (*(op->resultDecoded ? QUORBEL_R : Result(Fetch(pc - 1), 1)) == 0) {
             PopControl();
             goto reload;
         }
@@ -862,6 +907,9 @@ ended:
     watch = condition + 1;
     QUORBEL_DISPATCH();
 
+counted:
+    if (budget-- == 0)
+        Fail("cScript::Execute : instruction budget spent");
 guarded:
     if (op->frameEnd > room)
         goto checked;
@@ -965,8 +1013,9 @@ op_brk:
     goto reload;
 
 checked: {
-    // Every cell read and checked as the instruction executes.
-    const sInstruction& in = m_code[pc];
+    // Every cell read and checked as the instruction executes; a copy,
+    // since a native it calls may change the code list.
+    const sInstruction in = Fetch(pc);
     u32 next = pc;
     if (ExecuteInstruction(in, next))
         goto reload;

@@ -70,8 +70,10 @@ public:
     // through it must lie in [begin, begin + bytes).
     void AddBoundedCell(void** cell, const void* begin, u32 bytes);
     // The code was changed in place: decode it again before the next run
-    // (appending or removing instructions is noticed without this).
-    void Reload() { m_decodedSize = kNotDecoded; }
+    // (appending or removing instructions is noticed without this). Refused
+    // (false, with an error in the log) while a run is under way: the run
+    // goes on with the code it decoded.
+    bool Reload();
 
     // Runs a script function with C variable arguments (bool and int as
     // int, float as double), to its return.
@@ -162,6 +164,9 @@ private:
     u8* OperandB(const sInstruction& in, u32 size) const { return Address(in.baseB, in.offB, size); }
     u8* Result(const sInstruction& in, u32 size) const { return Address(in.result, 0, size); }
     u32 ReadLabel(void** cell) const;
+    // The instruction at index; the code list may have been shortened by a
+    // native since the run began.
+    const sInstruction& Fetch(u32 index) const;
     const cFuncDef* ReadFunction(const sInstruction& in, bool fromB) const;
     const cFuncDef* FunctionAt(const u8* slot) const;
 

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "core/exception.h"
 #include "core/tokenizer.h"
@@ -245,6 +246,8 @@ bool cScriptCompiler::AddBases(const cSyntaxNode& node, cTypeDef* type)
             Error(base->GetLine(), "invalid superclass '%s'", base->GetText().c_str());
             return false;
         }
+        if (!FitsInClass(type, baseType->GetSize(), base->GetLine()))
+            return false;
         type->AddBase(baseType);
     }
     if (!listed) {
@@ -490,6 +493,14 @@ cVariable* cScriptCompiler::AllocateVariable(cTypeDef* type, const std::string& 
         }
         if (m_flags & CONTEXT_ARGUMENTS)
             flags |= VAR_FLAG_ARGUMENT;
+        // A local object must fit in the data stack, as a global must fit
+        // in the script memory.
+        const bool object = !(flags & VAR_FLAG_REFERENCE) && !(flags & VAR_FLAG_ARGUMENT) && type->IsClass();
+        if (object && u64{AlignUp(function.definition->GetFrameBytes(), type->GetAlignment())} + type->GetSize() >
+                          m_script.GetInterpreter().GetDataCapacity()) {
+            Error(line, "'%s', out of memory", name.c_str());
+            return nullptr;
+        }
         cVariable* variable = scope->AllocateVariable(type, name, flags);
         if (!variable)
             ThrowException("cScriptCompiler::AllocateVariable : failed to allocate memory for local variable '%s'",
@@ -499,9 +510,10 @@ cVariable* cScriptCompiler::AllocateVariable(cTypeDef* type, const std::string& 
             function.definition->AddLocal(variable);
         // A local object gets its heads each time the function is entered
         // (an argument object comes with the caller's copy of them).
-        if (!variable->IsReference() && !variable->HasFlag(VAR_FLAG_ARGUMENT) && type->IsClass()) {
+        if (object) {
             std::vector<sObjectHeader> headers;
-            CollectHeaders(type, variable->GetOffset(), headers);
+            if (!ObjectHeaders(type, variable->GetOffset(), name, line, headers))
+                return nullptr;
             for (const sObjectHeader& header : headers)
                 function.definition->AddObjectHeader(header);
         }
@@ -512,6 +524,14 @@ cVariable* cScriptCompiler::AllocateVariable(cTypeDef* type, const std::string& 
             Error(line, "'%s::%s' has already been defined", owner->GetName().c_str(), name.c_str());
             return nullptr;
         }
+        const bool reference = (flags & VAR_FLAG_REFERENCE) != 0;
+        if (!reference && type->IsClass() && HoldsObjectOf(type, owner)) {
+            Error(line, "'%s::%s' : class '%s' can't contain an object of itself", owner->GetName().c_str(),
+                  name.c_str(), owner->GetName().c_str());
+            return nullptr;
+        }
+        if (!FitsInClass(owner, reference ? kReferenceSize : type->GetSize(), line))
+            return nullptr;
         return owner->AddField(type, name, -1, flags);
     }
     return AllocateGlobal(type, name, flags, line);
@@ -539,7 +559,8 @@ cVariable* cScriptCompiler::AllocateGlobal(cTypeDef* type, const std::string& na
     variable->SetOffset(offset);
     if (type->IsClass() && !reference) {
         std::vector<sObjectHeader> headers;
-        CollectHeaders(type, offset, headers);
+        if (!ObjectHeaders(type, offset, name, line, headers))
+            return nullptr;
         for (const sObjectHeader& header : headers) {
             const u32 words[2] = {header.type, header.size};
             WriteMemory(header.offset, words, sizeof(words));
@@ -548,31 +569,95 @@ cVariable* cScriptCompiler::AllocateGlobal(cTypeDef* type, const std::string& na
     return variable;
 }
 
-// The heads of an object of type at offset and of the objects inside it
-// (fields of its class and of its bases), innermost first: classes derived
-// from "object" begin with their type handle and size.
-void cScriptCompiler::CollectHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
-                                     int depth) const
+// The heads of an object of type at offset, each checked to lie inside the
+// object; false (after an error) for a class that holds itself.
+bool cScriptCompiler::ObjectHeaders(const cTypeDef* type, u32 offset, const std::string& name, u32 line,
+                                    std::vector<sObjectHeader>& headers)
 {
-    // A class that holds itself is cut off rather than followed for ever.
-    constexpr int kMaxDepth = 16;
-    if (depth > kMaxDepth)
-        return;
-    CollectFieldHeaders(type, offset, headers, depth);
-    if (HasObjectHeader(type))
-        headers.push_back({offset, type->GetHandle(), type->GetSize()});
+    std::vector<const cTypeDef*> path;
+    if (!CollectHeaders(type, offset, headers, path)) {
+        Error(line, "'%s' : class '%s' contains an object of itself", name.c_str(), type->GetName().c_str());
+        return false;
+    }
+    for (const sObjectHeader& header : headers)
+        if (header.offset < offset || u64{header.offset} + kObjectSize > u64{offset} + type->GetSize())
+            ThrowException("cScriptCompiler::AllocateVariable : object head outside the object '%s'", name.c_str());
+    return true;
 }
 
-void cScriptCompiler::CollectFieldHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
-                                          int depth) const
+// The heads of an object of type at offset and of the objects inside it
+// (fields of its class and of its bases), innermost first: classes derived
+// from "object" begin with their type handle and size. path holds the
+// classes whose objects enclose this one; false when type is among them.
+bool cScriptCompiler::CollectHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
+                                     std::vector<const cTypeDef*>& path) const
 {
-    for (const cTypeDef* base : type->GetBases())
-        CollectFieldHeaders(base, offset, headers, depth + 1);
+    if (std::find(path.begin(), path.end(), type) != path.end())
+        return false;
+    path.push_back(type);
+    const bool collected = CollectFieldHeaders(type, offset, headers, path);
+    path.pop_back();
+    if (collected && HasObjectHeader(type))
+        headers.push_back({offset, type->GetHandle(), type->GetSize()});
+    return collected;
+}
+
+bool cScriptCompiler::CollectFieldHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
+                                          std::vector<const cTypeDef*>& path) const
+{
+    for (const cTypeDef* base : type->GetBases()) {
+        if (std::find(path.begin(), path.end(), base) != path.end())
+            return false;
+        path.push_back(base);
+        const bool collected = CollectFieldHeaders(base, offset, headers, path);
+        path.pop_back();
+        if (!collected)
+            return false;
+    }
     for (const auto& entry : type->GetMembers().GetVariables()) {
         const cVariable* field = entry.second.get();
-        if (!field->HasFlag(VAR_FLAG_METHOD) && !field->IsReference() && field->GetType()->IsClass())
-            CollectHeaders(field->GetType(), offset + field->GetOffset(), headers, depth + 1);
+        if (!field->HasFlag(VAR_FLAG_METHOD) && !field->IsReference() && field->GetType()->IsClass() &&
+            !CollectHeaders(field->GetType(), offset + field->GetOffset(), headers, path))
+            return false;
     }
+    return true;
+}
+
+// Whether an object of type holds an object of target inside it, type
+// itself included: through its bases and the classes of its fields.
+bool cScriptCompiler::HoldsObjectOf(const cTypeDef* type, const cTypeDef* target)
+{
+    std::vector<const cTypeDef*> pending{type};
+    std::set<const cTypeDef*> seen{type};
+    while (!pending.empty()) {
+        const cTypeDef* current = pending.back();
+        pending.pop_back();
+        if (current == target)
+            return true;
+        auto visit = [&](const cTypeDef* inner) {
+            if (seen.insert(inner).second)
+                pending.push_back(inner);
+        };
+        for (const cTypeDef* base : current->GetBases())
+            visit(base);
+        for (const auto& entry : current->GetMembers().GetVariables()) {
+            const cVariable* field = entry.second.get();
+            if (!field->HasFlag(VAR_FLAG_METHOD) && !field->IsReference() && field->GetType()->IsClass())
+                visit(field->GetType());
+        }
+    }
+    return false;
+}
+
+// A class grows by at most bytes (and its alignment); false (after an
+// error) when it would pass the largest size of an object.
+bool cScriptCompiler::FitsInClass(const cTypeDef* owner, u32 bytes, u32 line)
+{
+    constexpr u64 kMaxClassBytes = 0x7fffffff;
+    if (u64{owner->GetSize()} + kMaxObjectAlignment + bytes <= kMaxClassBytes)
+        return true;
+    Error(line, "class '%s' is too large", owner->GetName().c_str());
+    return false;
 }
 
 bool cScriptCompiler::HasObjectHeader(const cTypeDef* type) const

@@ -85,8 +85,14 @@ private:
     // Storage.
     cVariable* AllocateVariable(cTypeDef* type, const std::string& name, u16 flags, u32 line);
     cVariable* AllocateGlobal(cTypeDef* type, const std::string& name, u16 flags, u32 line);
-    void CollectHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers, int depth = 0) const;
-    void CollectFieldHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers, int depth) const;
+    bool ObjectHeaders(const cTypeDef* type, u32 offset, const std::string& name, u32 line,
+                       std::vector<sObjectHeader>& headers);
+    bool CollectHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
+                        std::vector<const cTypeDef*>& path) const;
+    bool CollectFieldHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
+                             std::vector<const cTypeDef*>& path) const;
+    static bool HoldsObjectOf(const cTypeDef* type, const cTypeDef* target);
+    bool FitsInClass(const cTypeDef* owner, u32 bytes, u32 line);
     bool HasObjectHeader(const cTypeDef* type) const;
     static bool DerivesFrom(const cTypeDef* type, const cTypeDef* base);
     // Offset of the next bytes of the script memory, zeroed; false when full.

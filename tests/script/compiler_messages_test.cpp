@@ -102,6 +102,11 @@ TEST_F(MessageTest, CompileMessagesAreExact)
         {"void f() { nope::x = 1; }", "string( 1 ) error : undeclared identifier 'nope'\n", false},
         {"namespace n { }\nvoid f() { n::x = 1; }", "string( 2 ) error : 'x' isn't a member of 'n'\n", false},
         {"Made m;", "string( 1 ) error : can't create an object of class 'Made' in a script\n", false},
+        // An object can't hold itself, neither directly nor through a base.
+        {"class A { int x; A a; }\nA g;\nint f() { int x; A a; return x; }",
+         "string( 1 ) error : 'A::a' : class 'A' can't contain an object of itself\n", false},
+        {"class A { }\nclass B : A { int x;\nB b; }", "string( 3 ) error : 'B::b' : class 'B' can't contain an object of itself\n",
+         false},
         {"void f() { bool b; for (; b; ) { } }", "string( 1 ) error : '!=' : no matching operator found\n", false},
         {"void f() { int i; while (i) i += 1; }", "cCodeGenerator::GenerateCode : unhandled node type 7\n", false},
         {"void f() { int i; do i += 1; while (i); }", "cCodeGenerator::GenerateCode : unhandled node type 8\n",
@@ -134,6 +139,45 @@ TEST_F(MessageTest, CompileMessagesAreExact)
         script = static_cast<cScript*>(env.CreateScript("test", 256, 256, 64));
         testing::internal::GetCapturedStdout();
     }
+}
+
+// A class made to hold itself by a registered field (at offset 0, the only
+// place where the field fits) is refused wherever its objects would be.
+TEST_F(MessageTest, ClassesThatHoldThemselvesThroughRegisteredFields)
+{
+    ASSERT_TRUE(Compile("class A { int x; }\nclass B { A a; }\n")) << printed;
+    cTypeDef* a = script->GetNamespace().FindType("A", false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(script->RegisterClassField(a, "A", "loop", 0));
+    const u32 used = script->GetMemory().used;
+    for (const char* source : {"A g;", "B g;", "void f() { B local; }", "class C : A { }\nC g;"}) {
+        EXPECT_FALSE(Compile(source)) << source;
+        EXPECT_NE(printed.find("contains an object of itself"), std::string::npos) << printed;
+        EXPECT_EQ(script->GetMemory().used, used) << source;
+    }
+}
+
+// Class sizes can't wrap around, and a local object must fit in the data stack.
+TEST_F(MessageTest, ObjectsLargerThanTheirStorageAreRefused)
+{
+    std::string source = "class C0 { int a; int b; }\n";
+    for (int i = 1; i < 32; ++i)
+        source += "class C" + std::to_string(i) + " { C" + std::to_string(i - 1) + " a; C" + std::to_string(i - 1) +
+                  " b; }\n";
+    EXPECT_FALSE(Compile(source));
+    EXPECT_NE(printed.find("error : class 'C28' is too large"), std::string::npos) << printed;
+    EXPECT_FALSE(Compile("class Big { int a; int b; int c; int d; int e; int f; int g; int h; }\n"
+                         "class Huge { Big a; Big b; Big c; Big d; Big e; Big f; Big g; Big h; }\n"
+                         "int f() { int x; Huge h; return x; }"));
+    EXPECT_EQ(printed, "string( 3 ) error : 'h', out of memory\n");
+
+    // An object that fills the data stack exactly fits.
+    std::string fields;
+    for (int i = 0; i < 62; ++i)
+        fields += "int f" + std::to_string(i) + "; ";
+    ASSERT_TRUE(Compile("class Full { " + fields + "}\nint f() { Full full; full.f61 = 3; return full.f61 + full.size; }"))
+        << printed;
+    EXPECT_EQ(CallInt("f"), 3 + 256);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler_fixture.h"
+#include "script/script_test_hooks.h"
 #include "script_test_util.h"
 
 using namespace compilertest;
@@ -240,6 +241,27 @@ TEST_F(RunTest, HostArgumentsAreMarshalledByType)
     f32 result = 0;
     std::memcpy(&result, script->GetReturnValue(), 4);
     EXPECT_EQ(result, 3.5f);
+}
+
+// The test hook bounds every run from the host, loops and calls alike.
+TEST_F(RunTest, AnInstructionBudgetEndsARunThatDoesNotEnd)
+{
+    ASSERT_TRUE(Compile("int three() { int a = 1; a += 1; return a + 1; }\n"
+                        "int spin() { for (int i = 0; i < 1; i += 0) hostInt += 1; return 1; }\n"
+                        "int calls() { for (int i = 0; i < 1; i += 0) hostInt = three(); return 1; }\n"))
+        << printed;
+    struct sBudget
+    {
+        explicit sBudget(u64 instructions) { SetScriptInstructionBudget(instructions); }
+        ~sBudget() { SetScriptInstructionBudget(0); }
+    } budget(1000);
+    for (const char* name : {"spin", "calls"}) {
+        EXPECT_EQ(ThrownMessage([&] { Call(name); }), "cScript::Execute : instruction budget spent") << name;
+        EXPECT_FALSE(script->GetInterpreter().IsRunning());
+        EXPECT_EQ(script->GetInterpreter().GetControlTop(), 0u);
+    }
+    EXPECT_EQ(hostInt, 3);
+    EXPECT_EQ(CallInt("three"), 3);
 }
 
 } // namespace

@@ -477,3 +477,77 @@ TEST_F(MachineFixture, UnrefRedirectsAReferenceCell)
     EXPECT_EQ(Run(function).intValue, 42);
     EXPECT_EQ(host, 42);
 }
+
+namespace {
+
+// Natives that touch the machine or its code list in the middle of a run.
+struct CodeChangeFixture : MachineFixture
+{
+    CodeChangeFixture() { current = this; }
+    ~CodeChangeFixture() override { current = nullptr; }
+
+    cFuncDef* Native(const char* name, void (*body)())
+    {
+        cFuncDef* native = Function(name, {}, 0, TYPE_VOID);
+        native->SetNative(NativeFunction(body));
+        return native;
+    }
+
+    static void Reload() { current->reloaded = current->vm->Reload(); }
+    static void Empty()
+    {
+        current->code.clear();
+        current->code.shrink_to_fit();
+    }
+
+    static CodeChangeFixture* current;
+    bool reloaded = true;
+};
+
+CodeChangeFixture* CodeChangeFixture::current = nullptr;
+
+} // namespace
+
+TEST_F(CodeChangeFixture, ReloadDuringARunIsRefused)
+{
+    cFuncDef* outer = Function("outer");
+    cFuncDef* inner = Function("inner", {}, 0, TYPE_VOID);
+    cFuncDef* reload = Native("reload", &CodeChangeFixture::Reload);
+    Call(reload);                                        // 0
+    Call(inner);                                         // 1
+    Reti(Mem(), Const(5), outer);                        // 2
+    inner->SetStartIndex(static_cast<u32>(code.size()));
+    Emit(OP_MOV, Default(), Mem(), 0, Mem(), Const(1));  // 3, then the end of the code
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Run(outer).intValue, 5);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("cInterpreter::Reload : the script is running"),
+              std::string::npos);
+    EXPECT_FALSE(reloaded);
+    EXPECT_EQ(GetU32(0), 1u);
+    EXPECT_TRUE(vm->Reload());
+    EXPECT_EQ(Run(outer).intValue, 5);
+    ExpectIdle();
+}
+
+TEST_F(CodeChangeFixture, ARunNeverReadsPastTheCodeANativeShortened)
+{
+    // The call goes through the checked path (its slot's cell isn't bounded);
+    // the rest runs as decoded.
+    cFuncDef* function = Function("f");
+    cFuncDef* empty = Native("empty", &CodeChangeFixture::Empty);
+    void* slots = memory;
+    Emit(OP_CALL, Default(), &slots, Slot(empty));
+    Reti(Mem(), Const(5), function);
+    EXPECT_EQ(Run(function).intValue, 5);
+    EXPECT_TRUE(code.empty());
+    ExpectIdle();
+
+    // An instruction that always runs checked, after the code was emptied.
+    cFuncDef* jumping = Function("jumping");
+    void* label = memory + Const(2);
+    Call(empty);
+    Emit(OP_GTO, Default(), &label, 0);
+    Reti(Mem(), Const(5), jumping);
+    EXPECT_EQ(ThrownMessage([&] { Run(jumping); }), "cScript::Execute : the code was changed while it ran");
+    ExpectIdle();
+}
