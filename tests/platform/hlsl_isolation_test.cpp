@@ -17,7 +17,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -73,49 +74,65 @@ std::string SlowVertex(size_t lines)
     return source + "    return r;\n}\n";
 }
 
-// The processes whose parent is this one.
-std::vector<pid_t> ChildProcesses()
+// A live child of this process, or 0. Found without allocating: under the
+// address checker a fork made while this thread holds the allocator's lock
+// leaves the child waiting on it for good.
+pid_t FirstChildProcess()
 {
-    std::vector<pid_t> children;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return children;
-    while (const dirent* entry = ::readdir(proc)) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const size_t close = line.rfind(')');
-        char state = 0;
-        int parent = 0;
-        if (close != std::string::npos &&
-            std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid() &&
-            state != 'Z')
-            children.push_back(pid);
+    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0)
+        return 0;
+    alignas(dirent64) char entries[8192];
+    pid_t found = 0;
+    ssize_t got = 0;
+    while (found == 0 && (got = ::getdents64(proc, entries, sizeof(entries))) > 0) {
+        for (ssize_t at = 0; found == 0 && at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+            char path[64];
+            if (pid <= 0 || std::snprintf(path, sizeof(path), "/proc/%d/stat", pid) >= static_cast<int>(sizeof(path)))
+                continue;
+            const int stat = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (stat < 0)
+                continue;
+            char line[1024];
+            const ssize_t length = ::read(stat, line, sizeof(line) - 1);
+            ::close(stat);
+            line[length > 0 ? length : 0] = '\0';
+            const char* close = std::strrchr(line, ')');
+            char state = 0;
+            int parent = 0;
+            if (close && std::sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid() &&
+                state != 'Z')
+                found = pid;
+        }
     }
-    ::closedir(proc);
-    return children;
+    ::close(proc);
+    return found;
 }
 
 // Calls look(child) for the first compile child seen while the compile runs,
-// until look returns true or the compile ends; then compiles.
+// until look returns true or the compile ends; then compiles. The compile
+// forks only once the watcher has started and looked once, so that no
+// allocation of its start-up is under way in the fork.
 template <class Look>
 bool CompileWatched(const std::string& source, std::vector<uint32_t>& spirv, std::string& error, Look look)
 {
     std::atomic<bool> done{false};
+    std::atomic<bool> watching{false};
     std::thread watcher([&] {
-        pid_t child = 0;
+        pid_t child = FirstChildProcess();
+        watching = true;
         while (!done && child == 0) {
-            const std::vector<pid_t> children = ChildProcesses();
-            child = children.empty() ? 0 : children.front();
-            if (child == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            child = FirstChildProcess();
         }
         while (!done && child != 0 && !look(child))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
+    while (!watching)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool compiled =
         quorbel::d3d::CompileHlslToSpirvIsolated(source, quorbel::d3d::eShaderStage::Vertex, spirv, error);
     done = true;
