@@ -56,6 +56,12 @@ std::string TypeName(const cTypeDef* type)
     return type ? type->GetName() : std::string("unknown");
 }
 
+// A field that holds an object of a class in its owner's own bytes.
+bool IsObjectField(const cVariable& field)
+{
+    return !field.HasFlag(VAR_FLAG_METHOD) && !field.IsReference() && field.GetType()->IsClass();
+}
+
 } // namespace
 
 cScriptCompiler::cScriptCompiler(cScript& script, cCompileMessages& messages, const std::string& sourceName)
@@ -616,8 +622,7 @@ bool cScriptCompiler::CollectFieldHeaders(const cTypeDef* type, u32 offset, std:
     }
     for (const auto& entry : type->GetMembers().GetVariables()) {
         const cVariable* field = entry.second.get();
-        if (!field->HasFlag(VAR_FLAG_METHOD) && !field->IsReference() && field->GetType()->IsClass() &&
-            !CollectHeaders(field->GetType(), offset + field->GetOffset(), headers, path))
+        if (IsObjectField(*field) && !CollectHeaders(field->GetType(), offset + field->GetOffset(), headers, path))
             return false;
     }
     return true;
@@ -642,7 +647,7 @@ bool cScriptCompiler::HoldsObjectOf(const cTypeDef* type, const cTypeDef* target
             visit(base);
         for (const auto& entry : current->GetMembers().GetVariables()) {
             const cVariable* field = entry.second.get();
-            if (!field->HasFlag(VAR_FLAG_METHOD) && !field->IsReference() && field->GetType()->IsClass())
+            if (IsObjectField(*field))
                 visit(field->GetType());
         }
     }

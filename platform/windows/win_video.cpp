@@ -23,9 +23,14 @@ bool EnvIs(const char* name, const char* value)
     return actual && std::strcmp(actual, value) == 0;
 }
 
+bool HeadlessAsked()
+{
+    return EnvironmentNumber("QUORBEL_HEADLESS", 0.0) == 1.0;
+}
+
 bool HeadlessRequested()
 {
-    return EnvIs("QUORBEL_HEADLESS", "1") || EnvIs("SDL_VIDEODRIVER", "offscreen") ||
+    return HeadlessAsked() || EnvIs("SDL_VIDEODRIVER", "offscreen") ||
            EnvIs("SDL_VIDEODRIVER", "dummy");
 }
 
@@ -64,7 +69,7 @@ public:
     {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        if (EnvIs("QUORBEL_HEADLESS", "1"))
+        if (HeadlessAsked())
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (!HeadlessRequested() && !DisplayNamed() && !std::getenv("SDL_VIDEODRIVER"))
         {

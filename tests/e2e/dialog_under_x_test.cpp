@@ -76,15 +76,8 @@ protected:
     // Runs a program of the X display to its end; its standard output.
     std::string RunOnDisplay(const char* program, const std::vector<std::string>& arguments) const
     {
-        e2e::sChildSpec spec;
-        spec.program = program;
-        spec.arguments = arguments;
-        spec.environment = {{"DISPLAY", m_server.Display()}};
-        spec.outputFile = (Root() / "tool.txt").string();
-        spec.timeLimit = 240s;
-        const e2e::sChildResult result = e2e::RunChild(spec);
-        const std::string text = testsupport::ReadFileBytes(Root() / "tool.txt");
-        EXPECT_TRUE(result.exited && result.exitCode == 0) << program << ": " << text;
+        std::string text;
+        EXPECT_TRUE(m_server.Run(program, arguments, (Root() / "tool.txt").string(), text)) << program << ": " << text;
         return text;
     }
 

@@ -418,13 +418,9 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
 // The windows on the server, as xwininfo lists them.
 std::string WindowTree(const e2e::cXServer& server, const fs::path& folder)
 {
-    e2e::sChildSpec query;
-    query.program = "/usr/bin/xwininfo";
-    query.arguments = {"-root", "-tree"};
-    query.environment = {{"DISPLAY", server.Display()}};
-    query.outputFile = (folder / "windows.txt").string();
-    query.timeLimit = 60s;
-    return e2e::RunChild(query).exited ? testsupport::ReadFileBytes(folder / "windows.txt") : "";
+    std::string windows;
+    return server.Run("/usr/bin/xwininfo", {"-root", "-tree"}, (folder / "windows.txt").string(), windows) ? windows
+                                                                                                            : "";
 }
 
 // A crash while the display is still there is a crash, not a lost display:

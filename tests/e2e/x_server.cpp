@@ -1,5 +1,8 @@
 #include "x_server.h"
 
+#include "child_process.h"
+#include "support/temp_dir.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +55,19 @@ void cXServer::Kill()
         ::waitpid(m_pid, nullptr, 0);
     }
     m_pid = -1;
+}
+
+bool cXServer::Run(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& outputFile, std::string& output) const
+{
+    sChildSpec spec;
+    spec.program = program;
+    spec.arguments = arguments;
+    spec.environment = {{"DISPLAY", m_display}};
+    spec.outputFile = outputFile;
+    const sChildResult result = RunChild(spec);
+    output = testsupport::ReadFileBytes(outputFile);
+    return result.exited && result.exitCode == 0;
 }
 
 } // namespace e2e

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -18,6 +19,10 @@ public:
 
     const std::string& Display() const { return m_display; }
     void Kill();
+    // Runs a program of the display (xwininfo, xdotool) to its end, its
+    // output going through outputFile; false when it did not exit with 0.
+    bool Run(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile,
+             std::string& output) const;
 
 private:
     pid_t m_pid = -1;
