@@ -1,6 +1,7 @@
 #include "gui/container.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/exception.h"
 #include "core/file.h"
@@ -66,15 +67,21 @@ T* cContainer::AddChild(const char* kind, const std::string& name,
         LogError("control with the same name found\n");
         return nullptr;
     }
-    std::unique_ptr<T> child((cControlFactory().*make)(this, name));
+    T* result = Adopt(std::unique_ptr<T>((cControlFactory().*make)(this, name)), painter);
+    Log("succeeded\n");
+    return result;
+}
+
+template <class T>
+T* cContainer::Adopt(std::unique_ptr<T> child, std::optional<ePainter> painter)
+{
     const u32 type = child->GetType();
-    if (type < kControlTypeCount)
-        ++m_counters[type];
     if (painter)
         BindPainter(child.get(), *painter);
     T* result = child.get();
     m_children.push_back(std::move(child));
-    Log("succeeded\n");
+    if (type < kControlTypeCount)
+        ++m_counters[type];
     return result;
 }
 
@@ -329,33 +336,28 @@ void cContainer::Read(IFile* file)
     if (count > left / kButtonRecordMinSize)
         ThrowException("%s : %u controls do not fit in the %u bytes left of '%s'", origin, count, left,
                        file->GetName());
+    std::unordered_set<std::string> names;
+    for (const auto& child : m_children)
+        names.insert(child->GetName(false));
     for (u32 i = 0; i < count; ++i) {
         if (ReadRecordValue<u8>(file, origin) != CONTROL_BUTTON)
             ThrowException("cContainer::ReadFromFile : unknown control");
-        ReadButton(file);
+        ReadButton(file, names);
     }
 }
 
-void cContainer::ReadButton(IFile* file)
+// The button reads its record, name included, before it joins the
+// children, so any name the writer wrote (the empty one too) is taken once.
+void cContainer::ReadButton(IFile* file, std::unordered_set<std::string>& names)
 {
-    cButton* button = AddChild("button", std::string(), &cControlFactory::CreateButton, PAINTER_BUTTON);
-    if (!button)
-        ThrowException("cContainer::ReadFromFile : failed to create control");
-    try {
-        button->Read(file);
-        const std::string name = button->GetName(false);
-        if (name.empty())
-            ThrowException("cContainer::ReadFromFile : control without a name");
-        for (const auto& child : m_children) {
-            if (child.get() != button && child->GetName(false) == name)
-                ThrowException("cContainer::ReadFromFile : control '%s' found twice", name.c_str());
-        }
-    } catch (...) {
-        // A refused record leaves no control behind.
-        m_children.pop_back();
-        --m_counters[CONTROL_BUTTON];
-        throw;
-    }
+    std::unique_ptr<cButton> button(cControlFactory().CreateButton(this, std::string()));
+    button->Read(file);
+    const std::string name = button->GetName(false);
+    if (!names.insert(name).second)
+        ThrowException("cContainer::ReadFromFile : control '%s' found twice", name.c_str());
+    Log("Creating button '%s::%s'... ", GetName(false).c_str(), name.c_str());
+    Adopt(std::move(button), PAINTER_BUTTON);
+    Log("succeeded\n");
 }
 
 void cContainer::SelfRegister(script::IScript* script)

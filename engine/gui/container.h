@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "gui/control.h"
 #include "gui/painter_source.h"
@@ -116,8 +117,8 @@ public:
     // u8 16, the count of button children, then their records (the only
     // records Read accepts).
     void Write(IFile* file) override;
-    // The child count, then button records only, each with its own
-    // non-empty name; a refused record leaves no control behind.
+    // The child count, then button records only, each with a name no other
+    // child has; a refused record leaves no control behind.
     void Read(IFile* file) override;
     void SelfRegister(script::IScript* script) override;
     void SelfUnregister(script::IScript* script) override;
@@ -149,7 +150,10 @@ protected:
                 std::optional<ePainter> painter);
 
 private:
-    void ReadButton(IFile* file);
+    // Counts the child, binds its painter and appends it.
+    template <class T>
+    T* Adopt(std::unique_ptr<T> child, std::optional<ePainter> painter);
+    void ReadButton(IFile* file, std::unordered_set<std::string>& names);
 
     tChildList m_children;
     std::array<u32, kControlTypeCount> m_counters{};

@@ -180,6 +180,9 @@ public:
     // Ends a press (and a drag) without a click; containers pass it to
     // their children. Called for every control a mouse-up does not reach.
     virtual void DropPress();
+    // Whether a child of this control is shown when this control is (a
+    // tab box shows only its current page).
+    virtual bool ShowsChild(const cControl&) const { return true; }
 
     // The drag step of one frame: moves or resizes the control while it is
     // pressed. Update runs it for dragable controls; compound controls run

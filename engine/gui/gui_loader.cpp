@@ -17,12 +17,16 @@ namespace {
 
 const char* const kBinaryExtension = ".bingui";
 
-std::string FreeDialogName(IDialogHost& host, const std::string& baseName)
+// The base name, '#' and the first free number from next on; next moves
+// past it. Names are never freed, so a load goes on where it left off.
+std::string FreeDialogName(IDialogHost& host, const std::string& baseName, u32& next)
 {
-    for (u32 number = 0;; ++number) {
-        std::string name = baseName + "#" + std::to_string(number);
-        if (!host.GetDialog(name))
+    for (;; ++next) {
+        std::string name = baseName + "#" + std::to_string(next);
+        if (!host.GetDialog(name)) {
+            ++next;
             return name;
+        }
     }
 }
 
@@ -47,13 +51,19 @@ bool LoadBinary(IDialogHost& host, const std::string& path)
 void ReadBinaryGUI(IDialogHost& host, IFile* file, const std::string& baseName)
 {
     static const char* const origin = "cGUIManager::LoadGUI";
+    u32 next = 0;
     while (ReadRecordValue<u8>(file, origin) == CONTROL_WINDOW) {
-        const std::string name = FreeDialogName(host, baseName);
+        const std::string name = FreeDialogName(host, baseName, next);
         auto* window = dynamic_cast<cWindow*>(host.CreateDialog(name, sRect(0.0f, 0.0f, 0.0f, 0.0f)));
         if (!window)
             ThrowException("failed to create window '%s'", name.c_str());
         window->Read(file);
     }
+    // The end marker ends the file: more bytes mean another kind of file
+    // (a text GUI file, say), not an empty dialog set.
+    const s32 end = file->Tell();
+    if (end < 0 || static_cast<u32>(end) < file->GetSize())
+        ThrowException("'%s' is not a binary GUI file: data follows its end marker", baseName.c_str());
 }
 
 bool LoadGUIFile(IDialogHost& host, const std::string& file)

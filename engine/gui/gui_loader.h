@@ -23,8 +23,9 @@ bool LoadGUIFile(IDialogHost& host, const std::string& file);
 bool SaveGUIFile(std::vector<cWindow*> windows, const std::string& file);
 
 // Reads binary window records, each after a marker byte 1, until another
-// marker. Each window gets a name no dialog has: the base name, '#' and a
-// number. Throws cException on a short or damaged file.
+// marker, which must be the last byte. Each window gets a name no dialog
+// has: the base name, '#' and a number. Throws cException on a short or
+// damaged file.
 void ReadBinaryGUI(IDialogHost& host, IFile* file, const std::string& baseName);
 
 } // namespace quorbel::gui

@@ -109,6 +109,7 @@ void cGUIManager::CreateScript()
 void cGUIManager::ReleaseWindows()
 {
     m_focused = nullptr;
+    m_byName.clear();
     while (!m_windows.empty())
         m_windows.pop_front();
 }
@@ -152,18 +153,16 @@ IWindow* cGUIManager::CreateDialog(const std::string& name, const sRect& rect)
     Log("succeeded\n");
     window->SetRect(rect);
     BindPainter(window.get(), PAINTER_WINDOW);
-    IWindow* result = window.get();
+    cWindow* result = window.get();
     m_windows.push_back(std::move(window));
+    m_byName.emplace(name, result);
     return result;
 }
 
 IWindow* cGUIManager::GetDialog(const std::string& name)
 {
-    for (const auto& window : m_windows) {
-        if (window->GetName(false) == name)
-            return window.get();
-    }
-    return nullptr;
+    const auto found = m_byName.find(name);
+    return found != m_byName.end() ? found->second : nullptr;
 }
 
 cControl* cGUIManager::FindControl(const std::string& key)

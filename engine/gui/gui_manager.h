@@ -3,6 +3,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/key_code.h"
 #include "core/math.h"
@@ -118,6 +119,8 @@ private:
     void ReleaseWindows();
 
     tWindowList m_windows;
+    // The same windows by name (a window's name never changes).
+    std::unordered_map<std::string, cWindow*> m_byName;
     cWindow* m_focused = nullptr;
     std::unique_ptr<script::IScriptEnv, sEnvironmentReleaser> m_scriptEnv;
     script::IScript* m_script = nullptr;

@@ -58,6 +58,7 @@ void cGUIParser::ParseText(const std::string& text, const std::string& sourceNam
     AddDelimiter(kDelimiters);
     SetSource(text, sourceName.c_str());
     FillTables();
+    m_nesting = 0;
     while (!IsEnd()) {
         if (!TokenIs("window") || !AtKeyword())
             Error("unexpected token '%s'", GetCurrentToken().text.c_str());
@@ -287,6 +288,11 @@ void cGUIParser::ParseImage(IContainer* container)
 
 void cGUIParser::ParseGroupBox(IContainer* container)
 {
+    // Every level of the dialog's tree is walked recursively, so the depth
+    // is bounded here.
+    if (m_nesting >= kMaxNesting)
+        Error("group boxes nested deeper than %u levels", kMaxNesting);
+    ++m_nesting;
     const std::string name = ParseName();
     IGroupBox* group = container->CreateGroupBox(name);
     if (!group)
@@ -301,6 +307,7 @@ void cGUIParser::ParseGroupBox(IContainer* container)
     });
     group->SetCaption(caption);
     Expect("}");
+    --m_nesting;
 }
 
 void cGUIParser::ParseListBox(IContainer* container)

@@ -24,6 +24,9 @@ public:
     using tPropertyReader = cFunctor<void, tTypeList<IControl*>>;
     using tControlReader = cFunctor<void, tTypeList<IContainer*>>;
 
+    // Group boxes nested deeper than this are an error.
+    static constexpr u32 kMaxNesting = 64;
+
     explicit cGUIParser(IDialogHost& host);
 
     // Reads the file through the engine's file system (archives included).
@@ -60,6 +63,8 @@ private:
     bool AtKeyword() const;
 
     IDialogHost* m_host;
+    // Group boxes open around the current entry.
+    u32 m_nesting = 0;
     std::map<std::string, tPropertyReader> m_properties;
     std::map<std::string, tControlReader> m_controls;
 };

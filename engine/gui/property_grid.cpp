@@ -1,5 +1,6 @@
 #include "gui/property_grid.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -34,7 +35,8 @@ s32 ParseInt(const std::string& text)
     return error == std::errc() ? value : 0;
 }
 
-// The leading decimal number of the text; 0 when it does not start with one.
+// The leading decimal number of the text, beyond the float range the
+// largest float of its sign; 0 when the text does not start with one.
 f32 ParseFloat(const std::string& text)
 {
     const char* begin = text.data();
@@ -43,7 +45,15 @@ f32 ParseFloat(const std::string& text)
         ++begin;
     f32 value = 0.0f;
     const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::fixed);
-    (void)stop;
+    if (error == std::errc::result_out_of_range) {
+        // Without an exponent, a number out of range is too large when a
+        // digit before its point is not 0, and too small otherwise.
+        const bool negative = *begin == '-';
+        const char* digits = negative ? begin + 1 : begin;
+        const bool large = std::any_of(digits, std::find(digits, stop, '.'), [](char c) { return c != '0'; });
+        const f32 magnitude = large ? std::numeric_limits<f32>::max() : 0.0f;
+        return negative ? -magnitude : magnitude;
+    }
     return error == std::errc() ? value : 0.0f;
 }
 

@@ -197,6 +197,15 @@ void cTabBox::OnClick()
     m_events.Fire(1, static_cast<ITabBox*>(this), MakeEventDesc());
 }
 
+bool cTabBox::ShowsChild(const cControl& child) const
+{
+    for (const auto& page : m_pages) {
+        if (page.get() == &child)
+            return page.get() == m_current;
+    }
+    return true;
+}
+
 void cTabBox::Write(IFile* file)
 {
     WriteRecordValue(file, static_cast<u8>(CONTROL_TABBOX), "cTabBox::Write");

@@ -64,6 +64,8 @@ public:
     bool OnPopupMouseDown(const sVector2& cursor) override;
     bool OnPopupMouseUp(const sVector2& cursor) override;
     void OnClick() override;
+    // Only the current page of the pages; every header.
+    bool ShowsChild(const cControl& child) const override;
     // u8 15 and the control record.
     void Write(IFile* file) override;
     void DropPress() override;

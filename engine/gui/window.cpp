@@ -86,10 +86,14 @@ void cWindow::OnClick()
 
 cControl* cWindow::LiveFocusedControl() const
 {
-    // The focused control and every container up to the window must be
-    // visible and enabled.
-    for (const cControl* control = m_focused; control && control != this; control = control->GetParent()) {
+    // The focused control, every container up to the window and the window
+    // itself must be visible and enabled, and each shown by its parent.
+    for (const cControl* control = m_focused; control; control = control->GetParent()) {
         if (!control->IsVisible() || !control->IsEnabled())
+            return nullptr;
+        if (control == this)
+            break;
+        if (const cControl* parent = control->GetParent(); parent && !parent->ShowsChild(*control))
             return nullptr;
     }
     return m_focused;

@@ -72,7 +72,8 @@ public:
     bool OnMouseDown(const sVector2& cursor) override;
     bool OnMouseUp(const sVector2& cursor) override;
     void OnClick() override;
-    // To the focused control, when it and its containers are visible and enabled.
+    // To the focused control, when it, its containers and the window are
+    // visible and enabled, and no tab box hides its page.
     bool OnChar(char character) override;
     bool OnKeyDown(eKeyCode key) override;
     // u8 1, caption, dock flags, threshold, then the container.

@@ -57,6 +57,32 @@ std::string Fixture52()
 
 class BinguiTest : public cGuiFormatsTest
 {
+protected:
+    // The window records of every dialog of the source and the end marker.
+    static std::string WriteBinary(const cFakeDialogHost& source)
+    {
+        std::string bytes(4096, '\0');
+        cMemoryFile file;
+        file.Open(bytes.data(), static_cast<u32>(bytes.size()));
+        for (cWindow* window : source.List())
+            window->Write(&file);
+        const u8 end = 0;
+        file.Write(&end, 1, 1);
+        bytes.resize(static_cast<size_t>(file.Tell()));
+        return bytes;
+    }
+};
+
+// Counts the dialog lookups made while loading.
+class cCountingHost : public cFakeDialogHost
+{
+public:
+    IWindow* GetDialog(const std::string& name) override
+    {
+        ++lookups;
+        return cFakeDialogHost::GetDialog(name);
+    }
+    u32 lookups = 0;
 };
 
 TEST_F(BinguiTest, FixtureLoadsOneNamedDialogWithItsButton)
@@ -105,14 +131,7 @@ TEST_F(BinguiTest, WrittenDialogsLoadBackWithUniqueNames)
             window->CreateButton("stop")->SetEnabled(false);
         }
     });
-    std::string bytes(4096, '\0');
-    cMemoryFile file;
-    file.Open(bytes.data(), static_cast<u32>(bytes.size()));
-    for (cWindow* window : source.List())
-        window->Write(&file);
-    const u8 end = 0;
-    file.Write(&end, 1, 1);
-    bytes.resize(static_cast<size_t>(file.Tell()));
+    const std::string bytes = WriteBinary(source);
     Clear(source);
 
     // A dialog already named like the first window pushes the numbers on.
@@ -187,8 +206,8 @@ TEST_F(BinguiTest, DamagedFilesAreRefused)
          "string length 4294967280 is beyond the end"},
         {"button name beyond the file", sBytes().Window("", 1).U8(CONTROL_BUTTON).U32(1000).data + std::string(40, '\0'),
          "string length 1000 is beyond the end"},
-        {"unnamed button", sBytes().Window("", 1).Button("", "x").U8(0).data,
-         "cContainer::ReadFromFile : control without a name"},
+        {"two unnamed buttons", sBytes().Window("", 2).Button("", "x").Button("", "y").U8(0).data,
+         "cContainer::ReadFromFile : control '' found twice"},
         {"repeated button", sBytes().Window("", 2).Button("a", "x").Button("a", "y").U8(0).data,
          "cContainer::ReadFromFile : control 'a' found twice"},
     };
@@ -207,12 +226,73 @@ TEST_F(BinguiTest, DamagedFilesAreRefused)
 
 TEST_F(BinguiTest, OtherFirstMarkerLoadsNothingAndMissingFileFailsQuietly)
 {
-    Write("other.bingui", std::string("\x02\x01", 2));
+    Write("other.bingui", "\x02");
     EXPECT_TRUE(Load("other.bingui")) << log;
     EXPECT_TRUE(host.windows.empty());
 
     EXPECT_FALSE(Load("absent.bingui"));
     EXPECT_EQ(log, "");
+}
+
+TEST_F(BinguiTest, ButtonWithAnEmptyNameLoadsBackWithTheOthers)
+{
+    cFakeDialogHost source;
+    LoggedBy([&] {
+        IWindow* first = source.CreateDialog("first", sRect());
+        first->CreateButton("")->SetCaption("blank");
+        first->CreateButton("ok")->SetCaption("OK");
+        source.CreateDialog("later", sRect())->CreateButton("go");
+    });
+    Write("ui.bingui", WriteBinary(source));
+    Clear(source);
+
+    ASSERT_TRUE(Load("ui.bingui")) << log;
+    ASSERT_EQ(host.windows.size(), 2u);
+    const auto& children = host.windows.front()->GetChildren();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children.front()->GetName(false), "");
+    EXPECT_EQ(dynamic_cast<IButton*>(children.front().get())->GetCaption(), "blank");
+    EXPECT_EQ(children.back()->GetName(false), "ok");
+    EXPECT_EQ(host.windows.front()->GetControlCount(CONTROL_BUTTON), 2u);
+    EXPECT_NE(host.windows.back()->GetButton("go"), nullptr);
+}
+
+TEST_F(BinguiTest, ManyWindowsTakeOneLookupForEachName)
+{
+    constexpr u32 kWindows = 500;
+    sBytes bytes;
+    for (u32 i = 0; i < kWindows; ++i)
+        bytes.Window("", 0);
+    bytes.U8(0);
+    Write("many.bingui", bytes.data);
+
+    cCountingHost counting;
+    ASSERT_TRUE(Load("many.bingui", counting)) << log.substr(0, 300);
+    // One to find a free name, one as the window is made.
+    EXPECT_LE(counting.lookups, 2 * kWindows);
+    ASSERT_EQ(counting.windows.size(), kWindows);
+    EXPECT_EQ(counting.windows.back()->GetName(false), "many.bingui#499");
+    Clear(counting);
+}
+
+TEST_F(BinguiTest, DataAfterTheEndMarkerIsNotABinaryGUIFile)
+{
+    // A text file saved under a binary name, then records followed by more.
+    cFakeDialogHost source;
+    LoggedBy([&] { source.CreateDialog("w", sRect())->CreateButton("ok"); });
+    Write("saved.bingui", ExportText(source));
+    Clear(source);
+    EXPECT_FALSE(Load("saved.bingui"));
+    EXPECT_NE(log.find("cGUIManager::LoadGUI : 'saved.bingui' is not a binary GUI file: data follows its end marker\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(host.windows.empty());
+
+    Write("longer.bingui", Fixture52() + "\x01");
+    EXPECT_FALSE(Load("longer.bingui"));
+    EXPECT_NE(log.find("'longer.bingui' is not a binary GUI file"), std::string::npos) << log;
+    // The window before the end marker stays.
+    EXPECT_EQ(host.windows.size(), 1u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "gui/group_box.h"
 #include "gui/image.h"
 #include "gui/label.h"
+#include "gui/gui_parser.h"
 #include "gui/list_box.h"
 #include "gui/radio_group.h"
 #include "gui_formats_fixture.h"
@@ -224,6 +225,40 @@ TEST_F(cGuiFormatsTest, EveryCutOfTheFixtureLoadsOrIsRefusedWithALocatedError)
         if (!LoadText(text.substr(0, size))) {
             EXPECT_NE(log.find("cGUIManager::LoadGUI : dialogs.gui( "), std::string::npos) << size << ": " << log;
         }
+    }
+}
+
+// Window "w" holding group boxes "g" nested one per line, a button
+// innermost.
+std::string NestedGroups(u32 depth)
+{
+    std::string text = "window \"w\" {\n";
+    for (u32 i = 0; i < depth; ++i)
+        text += "group \"g\" {\n";
+    text += "button \"b\" { }\n";
+    text.append(depth, '}');
+    return text + "}\n";
+}
+
+TEST_F(cGuiFormatsTest, GroupBoxesNestToAFixedDepth)
+{
+    const u32 limit = cGUIParser::kMaxNesting;
+    ASSERT_TRUE(LoadText(NestedGroups(limit))) << log;
+    IContainer* inner = host.Window("w");
+    for (u32 i = 0; i < limit && inner; ++i)
+        inner = inner->GetGroupBox("g");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner->GetButton("b"), nullptr);
+
+    // The group one level too deep is on line limit + 2.
+    const std::string error = "cGUIManager::LoadGUI : dialogs.gui( " + std::to_string(limit + 2) +
+                              " ) error : group boxes nested deeper than " + std::to_string(limit) + " levels\n";
+    for (const u32 depth : {limit + 1, 100000u}) {
+        Clear(host);
+        EXPECT_FALSE(LoadText(NestedGroups(depth))) << depth;
+        EXPECT_NE(log.find(error), std::string::npos) << depth << "\nlog: " << log.substr(log.size() - 300);
+        // What was built stays.
+        EXPECT_NE(host.Window("w"), nullptr) << depth;
     }
 }
 

@@ -1,3 +1,4 @@
+#include <cfloat>
 #include <cstddef>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,27 @@ TEST_F(PropertyGridTest, NumberEditorsTakeOneLeadingSignAndOnePoint)
     EXPECT_FLOAT_EQ(object.speed, 1.52f);
     Type(1, "99999999999");
     EXPECT_EQ(object.count, 2147483647);
+}
+
+TEST_F(PropertyGridTest, FloatRowsKeepNumbersBeyondTheFloatRange)
+{
+    grid->SetUserData(&object, TestLayout());
+    const std::string huge = "1" + std::string(45, '0');
+    const struct
+    {
+        std::string text;
+        f32 stored;
+    } cases[] = {
+        {huge, FLT_MAX},
+        {"-" + huge + ".5", -FLT_MAX},
+        {"0." + std::string(50, '0') + "1", 0.0f},
+    };
+    for (const auto& c : cases) {
+        object.speed = 1.0f;
+        grid->GetRows()->GetEdit("speed")->SetText("");
+        Type(2, c.text);
+        EXPECT_EQ(object.speed, c.stored) << c.text;
+    }
 }
 
 TEST_F(PropertyGridTest, EditsWithoutAnObjectChangeNothing)

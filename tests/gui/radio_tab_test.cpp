@@ -256,6 +256,22 @@ TEST_F(TabBoxTest, RemovedPageTakesTheWindowFocusWithIt)
     LoggedBy([&] { Frame(150, 120); });
 }
 
+TEST_F(TabBoxTest, KeysReachOnlyAFocusedEditOnTheShownPage)
+{
+    IEdit* edit = Make<cEdit>([&] { return tabs->GetPage(0)->CreateEdit("e"); });
+    edit->SetRect(sRect(10, 10, 100, 30));
+    Click(150, 290); // a
+    LoggedBy([&] { Click(150, 120); });
+    EXPECT_TRUE(window->OnChar('x'));
+    Click(250, 290); // b
+    EXPECT_FALSE(window->OnKeyDown(KEY_BACKSPACE));
+    EXPECT_FALSE(window->OnChar('y'));
+    EXPECT_EQ(edit->GetText(), "x");
+    Click(150, 290); // a again: the edit still has the focus
+    EXPECT_TRUE(window->OnChar('z'));
+    EXPECT_EQ(edit->GetText(), "xz");
+}
+
 TEST_F(TabBoxTest, ButtonOnAPageMayRemoveItsOwnTab)
 {
     struct sCloser

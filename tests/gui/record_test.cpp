@@ -135,7 +135,7 @@ TEST_F(RecordTest, DamagedRecordsAreRefused)
     EXPECT_NE(testcore::ErrorOf([&] { ReadTarget(tooMany); }).find("cContainer::ReadFromFile"), std::string::npos);
 }
 
-TEST_F(RecordTest, EmptyAndTakenNamesAreRefusedWithoutLeavingAControl)
+TEST_F(RecordTest, TakenNamesAreRefusedWithoutLeavingAControl)
 {
     LoggedBy([&] {
         source->CreateButton("a");
@@ -153,14 +153,22 @@ TEST_F(RecordTest, EmptyAndTakenNamesAreRefusedWithoutLeavingAControl)
     EXPECT_EQ(target->GetChildren().size(), 1u);
     EXPECT_EQ(target->GetControlCount(CONTROL_BUTTON), 1u);
 
-    // The second button renamed to "": drop its letter and fix its length.
+    // The second button renamed to "" (drop its letter, fix its length) is
+    // read like any other name; once the first is renamed too it is taken.
     std::vector<u8> unnamed = good;
     unnamed[secondName] = 0;
     unnamed.erase(unnamed.begin() + secondName + 4);
     target = std::make_unique<cWindow>("", nullptr);
-    EXPECT_EQ(testcore::ErrorOf([&] { ReadTarget(unnamed); }), "cContainer::ReadFromFile : control without a name");
+    ReadTarget(unnamed);
+    ASSERT_EQ(target->GetChildren().size(), 2u);
+    EXPECT_EQ(target->GetChildren().back()->GetName(false), "");
+
+    unnamed[first + 1] = 0;
+    unnamed.erase(unnamed.begin() + first + 5);
+    target = std::make_unique<cWindow>("", nullptr);
+    EXPECT_EQ(testcore::ErrorOf([&] { ReadTarget(unnamed); }), "cContainer::ReadFromFile : control '' found twice");
     ASSERT_EQ(target->GetChildren().size(), 1u);
-    EXPECT_EQ(target->GetChildren().front()->GetName(false), "a");
+    EXPECT_EQ(target->GetChildren().front()->GetName(false), "");
 }
 
 TEST_F(RecordTest, EveryControlRecordStartsWithItsTypeByteButWindowsWriteOnlyButtons)

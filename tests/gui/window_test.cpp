@@ -117,10 +117,17 @@ TEST_F(WindowTest, ClickedEditTakesTheFocusFromThePreviousOne)
     EXPECT_TRUE(window->OnChar('b'));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"focused first", "changed:a first", "changed:b second"}));
 
-    // A focused control that is hidden takes no keys.
+    // A focused control that is hidden takes no keys, nor one in a hidden window.
     second->SetVisible(false);
     EXPECT_FALSE(window->OnChar('c'));
+    second->SetVisible(true);
+    window->SetVisible(false);
+    EXPECT_FALSE(window->OnChar('c'));
+    EXPECT_FALSE(window->OnKeyDown(KEY_BACKSPACE));
     EXPECT_EQ(second->GetText(), "b");
+    window->SetVisible(true);
+    EXPECT_TRUE(window->OnKeyDown(KEY_BACKSPACE));
+    EXPECT_EQ(second->GetText(), "");
 }
 
 TEST_F(WindowTest, EditInsideAGroupBoxFocusesItsWindow)
