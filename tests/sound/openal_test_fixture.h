@@ -2,9 +2,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,15 @@
 #include "support/temp_dir.h"
 
 namespace soundtest {
+
+// One alBufferData call: the buffer and the bytes that went into it.
+struct sBufferedData
+{
+    ALuint buffer = 0;
+    ALenum format = 0;
+    ALsizei frequency = 0;
+    std::string bytes;
+};
 
 // An engine over the real OpenAL library with its null output (no sound
 // card needed) and a file system of generated sound files.
@@ -31,8 +43,15 @@ protected:
         m_engine.reset(quorbel::sound::CreateOpenALSoundEngine(&m_fileSystem));
         m_creationLog = testing::internal::GetCapturedStdout();
         ASSERT_NE(m_engine, nullptr) << m_creationLog;
+        Buffered().clear();
+        s_bufferData = quorbel::sound::g_OpenAL.alBufferData;
+        quorbel::sound::g_OpenAL.alBufferData = &RecordBufferData;
     }
-    void TearDown() override { m_engine.reset(); }
+    void TearDown() override
+    {
+        m_engine.reset();
+        Buffered().clear();
+    }
 
     // Chooses the output before the library loads.
     virtual void ConfigureOutput()
@@ -59,6 +78,24 @@ protected:
         return value;
     }
 
+    // Every alBufferData call since the engine was made, in order.
+    static std::vector<sBufferedData>& Buffered()
+    {
+        static std::vector<sBufferedData> calls;
+        return calls;
+    }
+    // The bytes that went into the source's buffers from call `first` on, in
+    // the order they were filled.
+    static std::string BytesFilled(const quorbel::sound::cOpenALSoundSource* source, size_t first = 0)
+    {
+        const std::vector<ALuint> buffers = source->GetALBuffers();
+        std::string bytes;
+        for (size_t i = first; i < Buffered().size(); ++i)
+            if (std::find(buffers.begin(), buffers.end(), Buffered()[i].buffer) != buffers.end())
+                bytes += Buffered()[i].bytes;
+        return bytes;
+    }
+
     // Runs the engine's frame update every 10 ms until the condition holds or
     // the time is up; returns the seconds waited.
     template <typename Condition>
@@ -73,6 +110,15 @@ protected:
         }
         return elapsed();
     }
+
+    static void AL_APIENTRY RecordBufferData(ALuint buffer, ALenum format, const ALvoid* data, ALsizei size,
+                                             ALsizei frequency)
+    {
+        Buffered().push_back({buffer, format, frequency,
+                              std::string(static_cast<const char*>(data), size > 0 ? static_cast<size_t>(size) : 0)});
+        s_bufferData(buffer, format, data, size, frequency);
+    }
+    static inline LPALBUFFERDATA s_bufferData = nullptr;
 
     testsupport::TempDir m_folder;
     cFakeFileSystem m_fileSystem;

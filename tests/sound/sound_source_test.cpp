@@ -42,6 +42,38 @@ protected:
             total += BufferInt(buffer, AL_SIZE);
         return total;
     }
+
+    // The samples of the whole file, as a source that decodes it whole gets them.
+    std::string Decoded(const char* name)
+    {
+        const size_t first = Buffered().size();
+        cOpenALSoundSource* whole = Load(name, SOUND_LOAD_WHOLE);
+        const std::string bytes = BytesFilled(whole, first);
+        whole->Release();
+        return bytes;
+    }
+
+    // Where the bytes stop being the file's samples played over and over
+    // from the start; npos when they never do.
+    static size_t LoopBreak(const std::string& bytes, const std::string& file)
+    {
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (file.empty() || bytes[i] != file[i % file.size()])
+                return i;
+        return std::string::npos;
+    }
+
+    // The pipelines' frame: the engine's update, then Play when not playing.
+    void SceneFrames(ISoundSource* source, double seconds)
+    {
+        PumpUntil(
+            [&] {
+                if (!source->IsPlaying())
+                    source->Play();
+                return false;
+            },
+            seconds);
+    }
 };
 
 TEST_F(SoundSourceTest, WaveFormatsMapToOpenALFormats)
@@ -92,6 +124,77 @@ TEST_F(SoundSourceTest, WaveChunksAreWalkedAndDataCutToWholeFrames)
     EXPECT_EQ(QueuedBytes(source), (500 - 1) * 4); // whole frames only
 }
 
+TEST_F(SoundSourceTest, WavesPlayTheWholeFramesTheyHold)
+{
+    sWaveSpec mono;
+    const std::string monoFile = soundtest::MakeWave(mono);
+    const std::string monoData = monoFile.substr(44);
+    sWaveSpec stereo;
+    stereo.channels = 2;
+    const std::string stereoFile = soundtest::MakeWave(stereo);
+    const std::string stereoData = stereoFile.substr(44);
+    auto dataSize = [](std::string file, quorbel::u32 size) {
+        std::string bytes;
+        soundtest::PutU32(bytes, size);
+        return file.replace(file.find("data") + 4, 4, bytes);
+    };
+    auto extensible = [](quorbel::u16 channels, quorbel::u16 bits) {
+        sWaveSpec spec;
+        spec.channels = channels;
+        spec.bits = bits;
+        spec.extensibleSubFormat = 1;
+        return soundtest::MakeWave(spec);
+    };
+    const std::string extensibleStereo = extensible(2, 16);
+    const std::string extensibleMono8 = extensible(1, 8);
+
+    struct sCase
+    {
+        std::string name, bytes;
+        ALenum format;
+        std::string samples, log;
+    };
+    const sCase cases[] = {
+        // The data size is larger than the file: the whole frames present play.
+        {"cut.wav", monoFile.substr(0, monoFile.size() - 7), AL_FORMAT_MONO16,
+         monoData.substr(0, monoData.size() - 8),
+         "cOpenALSoundSource::LoadWaveFile : 'cut.wav', data chunk of 4410 bytes holds only 4403\n"},
+        {"claims.wav", dataSize(stereoFile, 100000).substr(0, 54), AL_FORMAT_STEREO16, stereoData.substr(0, 8),
+         "cOpenALSoundSource::LoadWaveFile : 'claims.wav', data chunk of 100000 bytes holds only 10\n"},
+        // A recorder that never came back to write the size.
+        {"unfixed.wav", dataSize(stereoFile, 0xFFFFFFFF), AL_FORMAT_STEREO16, stereoData,
+         "cOpenALSoundSource::LoadWaveFile : 'unfixed.wav', data chunk of 4294967295 bytes holds only 8820\n"},
+        {"extensible.wav", extensibleStereo, AL_FORMAT_STEREO16, extensibleStereo.substr(68), ""},
+        {"extensible8.wav", extensibleMono8, AL_FORMAT_MONO8, extensibleMono8.substr(68), ""},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_fileSystem.Add(c.name, c.bytes);
+        const size_t mark = Buffered().size();
+        cOpenALSoundSource* source = nullptr;
+        std::string error;
+        testing::internal::CaptureStdout();
+        try
+        {
+            source = Load(c.name.c_str());
+        }
+        catch (const cException& e)
+        {
+            error = e.GetMessage();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.log);
+        if (!source)
+        {
+            ADD_FAILURE() << error;
+            continue;
+        }
+        EXPECT_EQ(source->GetFormat(), c.format);
+        EXPECT_EQ(source->GetSampleRate(), 22050);
+        EXPECT_EQ(BytesFilled(source, mark), c.samples);
+    }
+}
+
 TEST_F(SoundSourceTest, BadFilesThrowTheLoaderErrors)
 {
     const std::string good = soundtest::MakeWave(sWaveSpec());
@@ -107,6 +210,9 @@ TEST_F(SoundSourceTest, BadFilesThrowTheLoaderErrors)
     };
     std::string noData = good.substr(0, 36);
     noData.replace(4, 4, std::string("\x1c\0\0\0", 4));
+    sWaveSpec floatSpec;
+    floatSpec.extensibleSubFormat = 3;
+    const std::string floatExtensible = soundtest::MakeWave(floatSpec);
     std::string noFormat = "RIFF";
     soundtest::PutU32(noFormat, 12);
     noFormat += "WAVEdata";
@@ -128,11 +234,10 @@ TEST_F(SoundSourceTest, BadFilesThrowTheLoaderErrors)
          "cOpenALSoundSource::LoadWaveFile : 'bits.wav', unsupported format( tag 1, 1 channels, 24 bits, 22050 Hz )"},
         {"nodata.wav", noData, "cOpenALSoundSource::LoadWaveFile : 'nodata.wav', no data chunk"},
         {"nofmt.wav", noFormat, "cOpenALSoundSource::LoadWaveFile : 'nofmt.wav', no format chunk"},
-        {"cut.wav", good.substr(0, good.size() - 7),
-         "cOpenALSoundSource::LoadWaveFile : 'cut.wav', data chunk of " + std::to_string(good.size() - 44) +
-             " bytes holds only " + std::to_string(good.size() - 51)},
-        {"claims.wav", patched(40, std::string("\xA0\x86\x01\0", 4)).substr(0, 54),
-         "cOpenALSoundSource::LoadWaveFile : 'claims.wav', data chunk of 100000 bytes holds only 10"},
+        {"extfloat.wav", floatExtensible,
+         "cOpenALSoundSource::LoadWaveFile : 'extfloat.wav', unsupported format( tag 65534, 1 channels, 16 bits, 22050 Hz )"},
+        {"extshort.wav", patched(20, u16(0xFFFE)),
+         "cOpenALSoundSource::LoadWaveFile : 'extshort.wav', unsupported format( tag 65534, 1 channels, 16 bits, 22050 Hz )"},
         {"junk.ogg", "OggS but not really", "failed to load 'junk.ogg'; ov_open_callbacks failed"},
         {"mono.ogg", good, "failed to load 'mono.ogg'; ov_open_callbacks failed"},
     };
@@ -230,6 +335,76 @@ TEST_F(SoundSourceTest, StreamNotLoopedPlaysOutStopsAndPlaysAgain)
     source->Play();
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_EQ(SourceInt(source, AL_BUFFERS_QUEUED), 3);
+}
+
+TEST_F(SoundSourceTest, StarvedStreamGoesOnFromWhereItWas)
+{
+    m_fileSystem.Add("wind.ogg", soundtest::EncodeOgg(2, 44100, 3.0f, 523.0f));
+    const std::string file = Decoded("wind.ogg");
+    ASSERT_EQ(file.size(), 132300u * 4);
+
+    struct sCase
+    {
+        const char* what;
+        bool looped, playAfterStall;
+    };
+    for (const sCase& c : {sCase{"looped, the scene plays it again", true, true},
+                           sCase{"looped, the engine's update alone", true, false},
+                           sCase{"not looped, the scene plays it again", false, true}})
+    {
+        SCOPED_TRACE(c.what);
+        const size_t loaded = Buffered().size();
+        cOpenALSoundSource* source = Load("wind.ogg");
+        source->SetLooped(c.looped);
+        source->Play();
+        PumpUntil([] { return false; }, 0.5);
+        // A long frame: the three queued buffers (170 ms) run dry.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (c.playAfterStall)
+            SceneFrames(source, 0.3);
+        else
+            PumpUntil([] { return false; }, 0.3);
+
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_EQ(SourceInt(source, AL_BUFFERS_QUEUED), 3);
+        const std::string filled = BytesFilled(source, loaded);
+        EXPECT_GT(filled.size(), 3u * cOpenALSoundSource::kStreamBufferSize);
+        EXPECT_EQ(LoopBreak(filled, file), std::string::npos) << "of " << filled.size() << " bytes filled";
+
+        // Stopped and played again, it starts over.
+        const size_t mark = Buffered().size();
+        source->Stop();
+        source->Play();
+        const std::string restarted = BytesFilled(source, mark);
+        EXPECT_EQ(restarted.size(), 3u * cOpenALSoundSource::kStreamBufferSize);
+        EXPECT_EQ(LoopBreak(restarted, file), std::string::npos);
+        source->Release();
+    }
+}
+
+TEST_F(SoundSourceTest, LoopedStreamsShorterThanTheQueueKeepEveryBufferQueued)
+{
+    // Under one buffer, and one and a half buffers (mono 22050 Hz: 0.227 s a buffer).
+    for (float seconds : {0.1f, 0.34f})
+    {
+        SCOPED_TRACE(seconds);
+        const std::string name = "loop" + std::to_string(static_cast<int>(seconds * 100)) + ".ogg";
+        m_fileSystem.Add(name, soundtest::EncodeOgg(1, 22050, seconds, 700.0f));
+        const std::string file = Decoded(name.c_str());
+        const size_t loaded = Buffered().size();
+        cOpenALSoundSource* source = Load(name.c_str());
+        source->SetLooped(true);
+        EXPECT_EQ(SourceInt(source, AL_BUFFERS_QUEUED), 3);
+
+        source->Play();
+        PumpUntil([&] { return !source->IsPlaying(); }, 1.0);
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_EQ(SourceInt(source, AL_BUFFERS_QUEUED), 3);
+        const std::string filled = BytesFilled(source, loaded);
+        EXPECT_GT(filled.size(), 3 * file.size());
+        EXPECT_EQ(LoopBreak(filled, file), std::string::npos) << "of " << filled.size() << " bytes filled";
+        source->Release();
+    }
 }
 
 TEST_F(SoundSourceTest, SettingsReachOpenAL)

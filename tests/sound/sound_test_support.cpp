@@ -77,14 +77,23 @@ std::string MakeWave(const sWaveSpec& spec)
 {
     const std::string samples = WaveSamples(spec);
     std::string chunks;
+    const bool extensible = spec.extensibleSubFormat != 0;
     chunks += "fmt ";
-    PutU32(chunks, 16);
-    PutU16(chunks, 1);
+    PutU32(chunks, extensible ? 40 : 16);
+    PutU16(chunks, extensible ? 0xFFFE : 1);
     PutU16(chunks, spec.channels);
     PutU32(chunks, spec.sampleRate);
     PutU32(chunks, spec.sampleRate * spec.channels * spec.bits / 8);
     PutU16(chunks, static_cast<u16>(spec.channels * spec.bits / 8));
     PutU16(chunks, spec.bits);
+    if (extensible)
+    {
+        PutU16(chunks, 22);        // extension size
+        PutU16(chunks, spec.bits); // valid bits
+        PutU32(chunks, spec.channels == 1 ? 0x4 : 0x3);
+        PutU16(chunks, spec.extensibleSubFormat);
+        chunks += std::string("\0\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 14);
+    }
     if (!spec.extraChunk.empty())
     {
         chunks += "LIST";

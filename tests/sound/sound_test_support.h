@@ -23,6 +23,8 @@ struct sWaveSpec
     f32 frequency = 440.0f;
     // Written as a "LIST" chunk between "fmt " and "data" when not empty.
     std::string extraChunk;
+    // The extensible format chunk (tag 0xFFFE) with this sub-format tag.
+    u16 extensibleSubFormat = 0;
 };
 std::string MakeWave(const sWaveSpec& spec);
 

@@ -38,32 +38,93 @@ D3DSURFACE_DESC LevelDesc(ITexture2D* texture, UINT level = 0)
     return desc;
 }
 
-// DXT blocks whose bytes all differ; block b of the level starts with b.
-Bytes DistinctBlocks(u32 blocks, u32 blockBytes)
+// Bytes that look random, the same for the same seed.
+Bytes NoisyBytes(u32 size, u32 seed)
 {
     Bytes out;
-    for (u32 b = 0; b < blocks; ++b)
-        for (u32 i = 0; i < blockBytes; ++i)
-            out += static_cast<char>(b * 32 + i);
+    u32 state = 0x9E3779B9u * (seed + 1);
+    for (u32 i = 0; i < size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        out += static_cast<char>(state >> 24);
+    }
     return out;
 }
 
-// A block flipped upside down the way the upload does it.
-Bytes FlippedBlock(Bytes block)
+// 0xAABBGGRR from a 5:6:5 colour word.
+u32 Expand565(u32 c)
 {
-    const size_t colour = block.size() == 16 ? 8 : 0;
-    if (colour) {
-        std::swap(block[0], block[6]);
-        std::swap(block[1], block[7]);
-        std::swap(block[2], block[4]);
-        std::swap(block[3], block[5]);
-    }
-    std::swap(block[colour + 4], block[colour + 7]);
-    std::swap(block[colour + 5], block[colour + 6]);
-    return block;
+    const u32 r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+    return (r << 3 | r >> 2) | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2) << 16 | 0xFF000000u;
 }
 
-using TextureRegistryTest = TextureTest;
+u32 MixColour(u32 a, u32 b, u32 weightA, u32 weightB)
+{
+    u32 out = 0xFF000000u;
+    for (u32 shift = 0; shift < 24; shift += 8)
+        out |= (((a >> shift & 255) * weightA + (b >> shift & 255) * weightB) / (weightA + weightB)) << shift;
+    return out;
+}
+
+// The picture of one DXT1 or DXT3 level, 0xAABBGGRR pixels, rows top first
+// as the file stores them.
+std::vector<u32> DecodeDXT(const u8* data, u32 width, u32 height, bool dxt3)
+{
+    std::vector<u32> pixels(size_t(width) * height);
+    const u32 columns = (width + 3) / 4, blockBytes = dxt3 ? 16 : 8;
+    for (u32 y = 0; y < height; ++y) {
+        for (u32 x = 0; x < width; ++x) {
+            const u8* block = data + (size_t(y / 4) * columns + x / 4) * blockBytes;
+            const u32 row = y % 4, column = x % 4;
+            u32 alpha = 255;
+            if (dxt3) {
+                alpha = (block[row * 2 + column / 2] >> (column % 2 * 4) & 15) * 17;
+                block += 8;
+            }
+            const u32 c0 = block[0] | block[1] << 8, c1 = block[2] | block[3] << 8;
+            const u32 e0 = Expand565(c0), e1 = Expand565(c1);
+            const bool fourColours = dxt3 || c0 > c1;
+            const u32 palette[4] = {e0, e1, fourColours ? MixColour(e0, e1, 2, 1) : MixColour(e0, e1, 1, 1),
+                                    fourColours ? MixColour(e0, e1, 1, 2) : 0};
+            const u32 index = block[4 + row] >> (column * 2) & 3;
+            const u32 colour = palette[index];
+            pixels[size_t(y) * width + x] = index == 3 && !fourColours ? 0 : (colour & 0xFFFFFFu) | alpha << 24;
+        }
+    }
+    return pixels;
+}
+
+bool NearColour(u32 a, u32 b)
+{
+    for (u32 shift = 0; shift < 32; shift += 8)
+        if (std::abs(int(a >> shift & 255) - int(b >> shift & 255)) > 1)
+            return false;
+    return true;
+}
+
+class TextureRegistryTest : public TextureTest
+{
+protected:
+    // A level of the device texture as 0xAABBGGRR pixels in the device's row order.
+    static std::vector<u32> DevicePicture(IDirect3DTexture9* texture, u32 level)
+    {
+        D3DSURFACE_DESC desc{};
+        if (FAILED(texture->GetLevelDesc(level, &desc)))
+            return {};
+        if (desc.Format == D3DFMT_DXT1 || desc.Format == D3DFMT_DXT3) {
+            const bool dxt3 = desc.Format == D3DFMT_DXT3;
+            const u32 rowBytes = (desc.Width + 3) / 4 * (dxt3 ? 16 : 8);
+            const std::vector<u8> blocks = DeviceLevel(texture, level, rowBytes, (desc.Height + 3) / 4);
+            return blocks.empty() ? std::vector<u32>{} : DecodeDXT(blocks.data(), desc.Width, desc.Height, dxt3);
+        }
+        if (desc.Format != D3DFMT_A8R8G8B8)
+            return {};
+        const std::vector<u8> bgra = DeviceLevel(texture, level, desc.Width * 4, desc.Height);
+        std::vector<u32> pixels;
+        for (size_t i = 0; i + 3 < bgra.size(); i += 4)
+            pixels.push_back(bgra[i + 2] | bgra[i + 1] << 8 | bgra[i] << 16 | u32(bgra[i + 3]) << 24);
+        return pixels;
+    }
+};
 
 TEST_F(TextureRegistryTest, NamesWithoutExtensionTakeTheFirstLoaderExtensionThatExists)
 {
@@ -215,47 +276,85 @@ TEST_F(TextureRegistryTest, QualityLevelLeavesOutTopLevelsOfCompressedTexturesOn
     tga->Release();
 }
 
-TEST_F(TextureRegistryTest, DXT1AndDXT3LevelsAreFlippedUpsideDown)
+TEST_F(TextureRegistryTest, DXT1AndDXT3LevelsShowTheirPictureUpright)
 {
-    m_renderer->SetTextureQuality(0);
     struct sCase
     {
         const char* fourCC;
-        u32 width, height;
-        bool flipped;
+        u32 width, height, levels;
+        int quality = 0; // top levels left out
     };
     const sCase cases[] = {
-        {"DXT1", 8, 8, true}, {"DXT3", 8, 8, true},  {"DXT5", 8, 8, false},
-        {"DXT1", 8, 4, false}, // one block row stays as stored
-        {"DXT1", 8, 6, true},  // two block rows, the second one partly used
+        {"DXT1", 8, 8, 1},   {"DXT3", 8, 8, 1},   // whole block rows
+        {"DXT1", 8, 12, 1},  {"DXT3", 8, 12, 1},  // a middle block row
+        {"DXT1", 8, 4, 1},   {"DXT1", 8, 3, 1},   {"DXT3", 8, 2, 1}, // one block row
+        {"DXT1", 16, 12, 2}, {"DXT3", 40, 20, 2}, // second levels 6 and 10 high
+        {"DXT1", 80, 60, 7}, // heights 60, 30, 15, 7, 3, 1, 1
+        {"DXT1", 80, 60, 7, 2},
     };
     int n = 0;
     for (const sCase& c : cases) {
-        SCOPED_TRACE(std::string(c.fourCC) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
-        const u32 blockBytes = std::string(c.fourCC) == "DXT1" ? 8 : 16;
-        const u32 columns = (c.width + 3) / 4, rows = (c.height + 3) / 4;
-        const Bytes data = DistinctBlocks(columns * rows, blockBytes);
-        const std::string name = "flip" + std::to_string(n++) + ".dds";
-        Write(name, MakeDDS({c.fourCC, c.width, c.height, 1}, data));
+        SCOPED_TRACE(std::string(c.fourCC) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     " quality " + std::to_string(c.quality));
+        const bool dxt3 = std::string(c.fourCC) == "DXT3";
+        struct sLevel
+        {
+            u32 width, height, offset, size;
+        };
+        std::vector<sLevel> levels;
+        u32 total = 0;
+        for (u32 w = c.width, h = c.height; levels.size() < c.levels; w = NextLevelSize(w), h = NextLevelSize(h)) {
+            levels.push_back({w, h, total, (w + 3) / 4 * ((h + 3) / 4) * (dxt3 ? 16 : 8)});
+            total += levels.back().size;
+        }
+        const Bytes file = NoisyBytes(total, n);
+        const std::string name = "upright" + std::to_string(n++) + ".dds";
+        Write(name, MakeDDS({c.fourCC, c.width, c.height, c.levels}, file));
+        m_renderer->SetTextureQuality(c.quality);
         ITexture2D* texture = m_renderer->CreateTexture(name);
         ASSERT_NE(texture, nullptr);
+        IDirect3DTexture9* device = D3D(texture)->GetD3DTexture();
+        ASSERT_EQ(device->GetLevelCount(), c.levels - c.quality);
 
-        Bytes expected;
-        for (u32 row = 0; row < rows; ++row) {
-            const u32 source = c.flipped ? rows - 1 - row : row;
-            for (u32 column = 0; column < columns; ++column) {
-                const Bytes block = data.substr((source * columns + column) * blockBytes, blockBytes);
-                expected += c.flipped ? FlippedBlock(block) : block;
-            }
+        for (u32 level = c.quality; level < c.levels; ++level) {
+            const sLevel& l = levels[level];
+            // The device's rows run from the bottom of the picture up.
+            const std::vector<u32> picture =
+                DecodeDXT(reinterpret_cast<const u8*>(file.data()) + l.offset, l.width, l.height, dxt3);
+            std::vector<u32> expected;
+            for (u32 y = l.height; y-- > 0;)
+                expected.insert(expected.end(), picture.begin() + y * l.width, picture.begin() + (y + 1) * l.width);
+            const std::vector<u32> shown = DevicePicture(device, level - c.quality);
+            ASSERT_EQ(shown.size(), expected.size()) << "level " << level;
+            u32 wrong = 0;
+            for (size_t i = 0; i < shown.size(); ++i)
+                wrong += NearColour(shown[i], expected[i]) ? 0 : 1;
+            EXPECT_EQ(wrong, 0u) << "of " << shown.size() << " pixels at level " << level;
         }
-        const std::vector<u8> device = DeviceLevel(D3D(texture)->GetD3DTexture(), 0, columns * blockBytes, rows);
-        EXPECT_EQ(Bytes(device.begin(), device.end()), expected);
 
+        // Kept compressed, the top level reads back as the file stores it.
         std::vector<u8> read;
-        ASSERT_TRUE(texture->ReadData(read));
-        EXPECT_EQ(Bytes(read.begin(), read.end()), data);
+        const D3DFORMAT format = LevelDesc(texture).Format;
+        if (c.quality == 0 && (format == D3DFMT_DXT1 || format == D3DFMT_DXT3)) {
+            ASSERT_TRUE(texture->ReadData(read));
+            EXPECT_EQ(Bytes(read.begin(), read.end()), file.substr(0, levels[0].size));
+        } else if (c.quality == 0) {
+            EXPECT_FALSE(texture->ReadData(read));
+        }
         texture->Release();
     }
+}
+
+TEST_F(TextureRegistryTest, DXT5LevelsAreUploadedAsStored)
+{
+    m_renderer->SetTextureQuality(0);
+    const Bytes data = NoisyBytes(4 * 16, 7);
+    Write("five.dds", MakeDDS({"DXT5", 8, 8, 1}, data));
+    ITexture2D* texture = m_renderer->CreateTexture(std::string("five.dds"));
+    ASSERT_NE(texture, nullptr);
+    const std::vector<u8> device = DeviceLevel(D3D(texture)->GetD3DTexture(), 0, 2 * 16, 2);
+    EXPECT_EQ(Bytes(device.begin(), device.end()), data);
+    texture->Release();
 }
 
 TEST_F(TextureRegistryTest, BindSendsSamplerStatesOnlyWhenTheStageCacheDiffers)

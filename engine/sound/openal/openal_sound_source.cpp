@@ -7,6 +7,7 @@
 
 #include "core/exception.h"
 #include "core/file_system.h"
+#include "core/log.h"
 #include "sound/common_sound_engine.h"
 
 namespace quorbel::sound {
@@ -39,6 +40,7 @@ struct sWaveFormat
     u16 channels = 0;
     u32 sampleRate = 0;
     u16 bitsPerSample = 0;
+    bool pcm = false;
 };
 
 u16 ReadU16(const u8* bytes)
@@ -63,6 +65,12 @@ std::vector<u8> ReadWholeFile(IFileSystem* fileSystem, const char* fileName)
     return bytes;
 }
 
+constexpr u16 kWaveFormatPCM = 1;
+constexpr u16 kWaveFormatExtensible = 0xFFFE;
+// The sub-format GUID of extensible PCM after its leading tag word.
+constexpr u8 kPCMSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                      0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
 sWaveFormat ReadFormatChunk(const char* fileName, const u8* body, u64 size)
 {
     if (size < 16)
@@ -72,12 +80,18 @@ sWaveFormat ReadFormatChunk(const char* fileName, const u8* body, u64 size)
     format.channels = ReadU16(body + 2);
     format.sampleRate = ReadU32(body + 4);
     format.bitsPerSample = ReadU16(body + 14);
+    // The extensible header names its sample format in a sub-format GUID.
+    if (format.tag == kWaveFormatExtensible && size >= 40 && ReadU16(body + 24) == kWaveFormatPCM &&
+        std::memcmp(body + 26, kPCMSubFormatTail, sizeof(kPCMSubFormatTail)) == 0)
+        format.pcm = true;
+    else
+        format.pcm = format.tag == kWaveFormatPCM;
     return format;
 }
 
 ALenum ChooseWaveFormat(const char* fileName, const sWaveFormat& format)
 {
-    const bool pcm = format.tag == 1 && format.sampleRate > 0 &&
+    const bool pcm = format.pcm && format.sampleRate > 0 &&
                      format.sampleRate <= static_cast<u32>(std::numeric_limits<ALsizei>::max());
     const bool channelsOk = format.channels == 1 || format.channels == 2;
     const bool bitsOk = format.bitsPerSample == 8 || format.bitsPerSample == 16;
@@ -114,10 +128,11 @@ sWaveSamples ParseWave(const char* fileName, const std::vector<u8>& bytes)
         }
         else if (std::memcmp(header, "data", 4) == 0 && !haveData)
         {
+            // Recorders that never came back to write the size leave it too large.
             if (available < chunkSize)
-                ThrowException("cOpenALSoundSource::LoadWaveFile : '%s', data chunk of %llu bytes holds only %llu",
-                               fileName, static_cast<unsigned long long>(chunkSize),
-                               static_cast<unsigned long long>(available));
+                LogError("cOpenALSoundSource::LoadWaveFile : '%s', data chunk of %llu bytes holds only %llu\n",
+                         fileName, static_cast<unsigned long long>(chunkSize),
+                         static_cast<unsigned long long>(available));
             samples.data = bytes.data() + body;
             samples.size = static_cast<u32>(available);
             haveData = true;
@@ -240,10 +255,7 @@ void cOpenALSoundSource::LoadOggStreamed()
     m_oggBuffers.resize(kStreamBufferCount);
     g_OpenAL.alGenBuffers(kStreamBufferCount, m_oggBuffers.data());
     for (ALuint buffer : m_oggBuffers)
-    {
-        if (StreamInto(buffer))
-            g_OpenAL.alSourceQueueBuffers(m_source, 1, &buffer);
-    }
+        QueueNext(buffer);
 }
 
 bool cOpenALSoundSource::StreamInto(ALuint buffer)
@@ -272,23 +284,51 @@ bool cOpenALSoundSource::StreamInto(ALuint buffer)
     return true;
 }
 
-void cOpenALSoundSource::Update()
+void cOpenALSoundSource::QueueNext(ALuint buffer)
 {
-    if (!m_streamed || !m_ogg)
-        return;
-    // A stopped stream is refilled when it is played again.
-    const ALint state = GetState();
-    if (state != AL_PLAYING && state != AL_PAUSED)
-        return;
+    if (StreamInto(buffer))
+        g_OpenAL.alSourceQueueBuffers(m_source, 1, &buffer);
+    else
+        m_idleBuffers.push_back(buffer);
+}
+
+void cOpenALSoundSource::RefillProcessed()
+{
     ALint processed = 0;
     g_OpenAL.alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
     for (; processed > 0; --processed)
     {
         ALuint buffer = 0;
         g_OpenAL.alSourceUnqueueBuffers(m_source, 1, &buffer);
-        if (buffer && StreamInto(buffer))
-            g_OpenAL.alSourceQueueBuffers(m_source, 1, &buffer);
+        if (buffer)
+            QueueNext(buffer);
     }
+}
+
+void cOpenALSoundSource::QueueIdle()
+{
+    std::vector<ALuint> idle;
+    idle.swap(m_idleBuffers);
+    for (ALuint buffer : idle)
+        QueueNext(buffer);
+}
+
+bool cOpenALSoundSource::IsFinished(ALint state) const
+{
+    return state == AL_STOPPED && (m_request == eRequest::Stop || m_streamEnded);
+}
+
+void cOpenALSoundSource::Update()
+{
+    if (!m_streamed || !m_ogg)
+        return;
+    const ALint state = GetState();
+    if (IsFinished(state))
+        return;
+    RefillProcessed();
+    // Ran dry in a long frame: it goes on from where it was.
+    if (state == AL_STOPPED && m_request == eRequest::Play)
+        g_OpenAL.alSourcePlay(m_source);
 }
 
 void cOpenALSoundSource::RestartStream()
@@ -297,11 +337,9 @@ void cOpenALSoundSource::RestartStream()
     g_OpenAL.alSourcei(m_source, AL_BUFFER, 0);
     m_ogg->Rewind();
     m_streamEnded = false;
+    m_idleBuffers.clear();
     for (ALuint buffer : m_oggBuffers)
-    {
-        if (StreamInto(buffer))
-            g_OpenAL.alSourceQueueBuffers(m_source, 1, &buffer);
-    }
+        QueueNext(buffer);
 }
 
 ALint cOpenALSoundSource::GetState() const
@@ -313,18 +351,29 @@ ALint cOpenALSoundSource::GetState() const
 
 void cOpenALSoundSource::Play()
 {
-    if (m_streamed && m_ogg && GetState() == AL_STOPPED)
-        RestartStream();
+    if (m_streamed && m_ogg)
+    {
+        const ALint state = GetState();
+        if (IsFinished(state))
+            RestartStream();
+        else if (state == AL_STOPPED)
+            RefillProcessed();
+    }
+    m_request = eRequest::Play;
     g_OpenAL.alSourcePlay(m_source);
 }
 
 void cOpenALSoundSource::Pause()
 {
+    // Pausing a stopped source leaves it stopped.
+    if (m_request == eRequest::Play)
+        m_request = eRequest::Pause;
     g_OpenAL.alSourcePause(m_source);
 }
 
 void cOpenALSoundSource::Stop()
 {
+    m_request = eRequest::Stop;
     g_OpenAL.alSourceStop(m_source);
 }
 
@@ -337,11 +386,18 @@ void cOpenALSoundSource::SetPitch(f32 pitch)
 void cOpenALSoundSource::SetLooped(bool looped)
 {
     m_looped = looped;
-    // A stream whose end was reached goes on from its (rewound) start.
-    if (m_streamed && looped)
-        m_streamEnded = false;
     if (!m_streamed)
+    {
         g_OpenAL.alSourcei(m_source, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
+        return;
+    }
+    // A stream whose end was decoded goes on from its (rewound) start, with
+    // every buffer queued; a finished one starts over at the next Play.
+    if (looped && m_ogg && !IsFinished(GetState()))
+    {
+        m_streamEnded = false;
+        QueueIdle();
+    }
 }
 
 void cOpenALSoundSource::SetVolume(f32 volume)

@@ -55,9 +55,24 @@ private:
     // Decodes the next block of the stream into the buffer; false when no
     // data went in. Looped streams continue from the start at their end.
     bool StreamInto(ALuint buffer);
+    // Queues the buffer filled with the next block, or keeps it idle when the
+    // stream has nothing more.
+    void QueueNext(ALuint buffer);
+    void RefillProcessed();
+    void QueueIdle();
     // Empties the queue of a stopped stream and fills it from the start.
     void RestartStream();
+    // Stopped by the caller or played to its end (not run dry in a long
+    // frame): the next Play starts it over.
+    bool IsFinished(ALint state) const;
     ALint GetState() const;
+
+    enum class eRequest
+    {
+        Stop,
+        Play,
+        Pause,
+    };
 
     ALuint m_source = 0;
     ALuint m_waveBuffer = 0;
@@ -66,8 +81,12 @@ private:
     std::unique_ptr<cOggDecoder> m_ogg;
     ALenum m_format = 0;
     ALsizei m_sampleRate = 0;
+    // Stream buffers that are not queued.
+    std::vector<ALuint> m_idleBuffers;
     // The decoder of a stream that is not looped reached the end.
     bool m_streamEnded = false;
+    // What the caller last asked for.
+    eRequest m_request = eRequest::Stop;
 };
 
 } // namespace quorbel::sound

@@ -7,6 +7,7 @@
 #include "core/exception.h"
 #include "video/common_renderer.h"
 #include "video/d3d9/direct3d9_error.h"
+#include "video/dxt_decoder.h"
 
 namespace quorbel::video {
 
@@ -23,37 +24,28 @@ namespace {
 constexpr DWORD kMinMagFilter[4] = {D3DTEXF_POINT, D3DTEXF_LINEAR, D3DTEXF_POINT, D3DTEXF_LINEAR};
 constexpr DWORD kAddress[3] = {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP};
 
-void SwapBytes(u8* block, int a, int b)
-{
-    std::swap(block[a], block[b]);
-}
-
-// Index rows of a DXT1 colour block (bytes 4 to 7) in reverse order.
-void FlipColorBlock(u8* block)
-{
-    SwapBytes(block, 4, 7);
-    SwapBytes(block, 5, 6);
-}
-
-// Four 16-bit alpha rows, then a colour block.
-void FlipDXT3Block(u8* block)
-{
-    for (int i = 0; i < 2; ++i) {
-        SwapBytes(block, 0 + i, 6 + i);
-        SwapBytes(block, 2 + i, 4 + i);
-    }
-    FlipColorBlock(block + 8);
-}
-
-void FlipBlockRow(u8* row, u32 blocks, u32 compression)
+// Reverses the first `rows` pixel rows inside every block of a block row:
+// DXT1 keeps one index byte a row (bytes 4 to 7); DXT3 puts four 16-bit alpha
+// rows before such a colour block.
+void FlipBlockRow(u8* row, u32 blocks, u32 compression, u32 rows)
 {
     const u32 blockBytes = DXTBlockBytes(compression);
     for (u32 i = 0; i < blocks; ++i) {
-        if (compression == COMPRESSION_DXT1)
-            FlipColorBlock(row + i * blockBytes);
-        else
-            FlipDXT3Block(row + i * blockBytes);
+        u8* block = row + u64(i) * blockBytes;
+        if (compression == COMPRESSION_DXT3) {
+            for (u32 r = 0; r < rows / 2; ++r)
+                std::swap_ranges(block + 2 * r, block + 2 * r + 2, block + 2 * (rows - 1 - r));
+            block += 8;
+        }
+        std::reverse(block + 4, block + 4 + rows);
     }
+}
+
+// Whole blocks hold the rows of a level upside down only when its height is
+// a multiple of 4 or it has one block row; other levels are decoded.
+bool FlipsBlockByBlock(u32 height)
+{
+    return height <= 4 || height % 4 == 0;
 }
 
 D3DFORMAT FormatOf(const sImageData& image)
@@ -97,14 +89,19 @@ void FlipDXTLevel(u8* data, u32 width, u32 height, u32 compression)
 {
     if (compression != COMPRESSION_DXT1 && compression != COMPRESSION_DXT3)
         ThrowException("SwapDXT1 : unhandled compression");
+    if (!FlipsBlockByBlock(height))
+        ThrowException("FlipDXTLevel : %u rows do not fill whole blocks", height);
     const u32 blocks = (width + 3) / 4;
     const u32 rows = (height + 3) / 4;
     const u32 rowBytes = blocks * DXTBlockBytes(compression);
-    for (u32 k = 0; k < rows / 2; ++k) {
+    const u32 pixelRows = std::min(height, 4u);
+    for (u32 k = 0; k < (rows + 1) / 2; ++k) {
         u8* top = data + u64(k) * rowBytes;
         u8* bottom = data + u64(rows - 1 - k) * rowBytes;
-        FlipBlockRow(top, blocks, compression);
-        FlipBlockRow(bottom, blocks, compression);
+        FlipBlockRow(top, blocks, compression, pixelRows);
+        if (bottom == top)
+            continue;
+        FlipBlockRow(bottom, blocks, compression, pixelRows);
         std::swap_ranges(top, top + rowBytes, bottom);
     }
 }
@@ -145,8 +142,9 @@ void cDirect3D9Texture2D::Create()
         ThrowException("cDirect3D9Texture2D::Create : no device");
     if (!image.pixels || image.width == 0 || image.height == 0)
         ThrowException("cDirect3D9Texture2D::Create : no image data");
-    const D3DFORMAT format = FormatOf(image);
     const u32 skip = LevelsToSkip();
+    m_decodedDXT = MustDecodeDXT(skip);
+    const D3DFORMAT format = m_decodedDXT ? D3DFMT_A8R8G8B8 : FormatOf(image);
     u32 width = image.width, height = image.height;
     for (u32 level = 0; level < skip; ++level) {
         width = NextLevelSize(width);
@@ -172,6 +170,8 @@ void cDirect3D9Texture2D::Create()
         }
         const auto converted = ToDevicePixels(image.pixels, pixelCount, image.bytesPerPixel);
         UploadLevels(converted.get(), 0);
+    } else if (m_decodedDXT) {
+        UploadDecodedLevels(skip);
     } else {
         UploadLevels(image.pixels, skip);
     }
@@ -198,6 +198,39 @@ void cDirect3D9Texture2D::UploadLevels(u8* data, u32 skip)
             CopyLevel(level - skip, data, rowBytes, rows);
         }
         data += levelBytes;
+        width = NextLevelSize(width);
+        height = NextLevelSize(height);
+    }
+}
+
+bool cDirect3D9Texture2D::MustDecodeDXT(u32 skip) const
+{
+    const sImageData& image = GetImageData();
+    if (image.compression != COMPRESSION_DXT1 && image.compression != COMPRESSION_DXT3)
+        return false;
+    u32 height = image.height;
+    for (u32 level = 0; level < std::max<u32>(image.mipCount, 1); ++level) {
+        if (level >= skip && !FlipsBlockByBlock(height))
+            return true;
+        height = NextLevelSize(height);
+    }
+    return false;
+}
+
+// Every uploaded level as 4-byte device pixels, the picture bottom-up.
+void cDirect3D9Texture2D::UploadDecodedLevels(u32 skip)
+{
+    const sImageData& image = GetImageData();
+    const u8* data = image.pixels;
+    u32 width = image.width, height = image.height;
+    for (u32 level = 0; level < std::max<u32>(image.mipCount, 1); ++level) {
+        if (level >= skip) {
+            std::vector<u8> rgba(u64(width) * height * 4);
+            DecodeDXTLevel(data, width, height, image.compression, rgba.data());
+            const auto device = ToDevicePixels(rgba.data(), u64(width) * height, 4);
+            CopyLevel(level - skip, device.get(), width * 4, height);
+        }
+        data += ImageLevelBytes(image.compression, width, height, 0);
         width = NextLevelSize(width);
         height = NextLevelSize(height);
     }
@@ -247,7 +280,8 @@ bool cDirect3D9Texture2D::ReadData(std::vector<u8>& pixels)
 {
     const sImageData& image = GetImageData();
     D3DSURFACE_DESC desc{};
-    if (!m_texture || FAILED(m_texture->GetLevelDesc(0, &desc)))
+    // A decoded DXT image has no blocks left to give back.
+    if (!m_texture || m_decodedDXT || FAILED(m_texture->GetLevelDesc(0, &desc)))
         return false;
     const u32 blockBytes = DXTBlockBytes(image.compression);
     const u32 rows = blockBytes ? (desc.Height + 3) / 4 : desc.Height;

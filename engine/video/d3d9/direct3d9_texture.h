@@ -23,8 +23,10 @@ extern sTextureStageCache g_TextureStageCache[kTextureStages];
 // Back to the initial contents; a new device starts from its own defaults.
 void ResetTextureStageCache();
 
-// Flips one DXT1 or DXT3 level of w x h pixels upside down in place; a middle
-// block row is left as stored. Other compressions throw.
+// Flips one DXT1 or DXT3 level of w x h pixels upside down in place, the
+// padding rows of a level under 4 rows high staying below the picture. The
+// height must be a multiple of 4 or at most 4; other heights and other
+// compressions throw.
 void FlipDXTLevel(u8* data, u32 width, u32 height, u32 compression);
 
 // A 2D texture in the managed pool of a Direct3D 9 device.
@@ -48,6 +50,11 @@ private:
     // Top levels a compressed image leaves out at the renderer's quality.
     u32 LevelsToSkip() const;
     void UploadLevels(u8* data, u32 skip);
+    // A DXT1 or DXT3 image with an uploaded level whose rows cannot be
+    // flipped block by block (a height above 4 that is not a multiple of 4)
+    // goes to the device decoded, every level of it.
+    bool MustDecodeDXT(u32 skip) const;
+    void UploadDecodedLevels(u32 skip);
     void CopyLevel(u32 deviceLevel, const u8* data, u32 rowBytes, u32 rows);
     void SendSamplerStates(int stage);
 
@@ -57,6 +64,8 @@ private:
     // UpdateData stores 4-byte pixels without exchanging red and blue;
     // ReadData then returns them as they were given.
     bool m_storedAsGiven = false;
+    // A DXT image uploaded as 4-byte pixels.
+    bool m_decodedDXT = false;
 };
 
 } // namespace quorbel::video
