@@ -125,16 +125,16 @@ void cConfig::ReadEntryValue(sConfigEntry& entry)
     const bool negative = Accept("-");
     if (IsEnd() || GetCurrentToken().kind != TOKEN_NUMBER)
         Error("unexpected '%s'", GetCurrentToken().text.c_str());
-    if (GetCurrentToken().text.find('.') != std::string::npos) {
+    const bool isFloat = GetCurrentToken().text.find('.') != std::string::npos;
+    // The number readers take the sign themselves, so that the smallest int reads.
+    if (negative)
+        Unget();
+    if (isFloat) {
         entry.type = CONFIG_ENTRY_FLOAT;
         ReadFloat(entry.floatValue);
-        if (negative)
-            entry.floatValue = -entry.floatValue;
     } else {
         entry.type = CONFIG_ENTRY_INT;
         ReadInt(entry.intValue);
-        if (negative)
-            entry.intValue = -entry.intValue;
     }
 }
 

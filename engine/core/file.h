@@ -57,6 +57,11 @@ public:
     // The whole content (GetSize() bytes from the start); the position is
     // kept. Null when the file is closed.
     virtual std::unique_ptr<u8[]> ReadAll() = 0;
+
+    // Closes the file: 0 when everything written reached it, else the system
+    // error number (errno) of the first write, flush or close that failed.
+    // Memory blocks and archive members give 0.
+    virtual s32 Close() = 0;
 };
 
 // Owning pointer that calls Release.

@@ -1,5 +1,6 @@
 #include "core/hdd_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/disk_path.h"
@@ -9,15 +10,24 @@ namespace quorbel {
 
 cHDDFile::~cHDDFile()
 {
-    Close();
+    cHDDFile::Close();
 }
 
-void cHDDFile::Close()
+s32 cHDDFile::Close()
 {
-    if (m_file)
-        std::fclose(m_file);
+    if (m_file && std::fclose(m_file) != 0)
+        Failed();
     m_file = nullptr;
     m_size = 0;
+    const s32 error = m_error;
+    m_error = 0;
+    return error;
+}
+
+void cHDDFile::Failed()
+{
+    if (m_error == 0)
+        m_error = errno != 0 ? errno : EIO;
 }
 
 void cHDDFile::Open(const char* name, const char* mode)
@@ -61,6 +71,8 @@ u32 cHDDFile::Write(const void* buffer, u32 size, u32 count)
     if (!m_file || !buffer || size == 0)
         return 0;
     const u32 written = static_cast<u32>(std::fwrite(buffer, size, count, m_file));
+    if (written < count)
+        Failed();
     const long position = std::ftell(m_file);
     if (position > 0 && static_cast<u32>(position) > m_size)
         m_size = static_cast<u32>(position);
@@ -83,8 +95,8 @@ s32 cHDDFile::Tell()
 
 void cHDDFile::Flush()
 {
-    if (m_file)
-        std::fflush(m_file);
+    if (m_file && std::fflush(m_file) != 0)
+        Failed();
 }
 
 } // namespace quorbel

@@ -19,7 +19,7 @@ public:
     // Opens with a standard-library mode ("rb", "wb", "wt"...); reading
     // needs a regular file. Throws cException on failure.
     void Open(const char* name, const char* mode);
-    void Close();
+    s32 Close() override;
 
     const char* GetName() override { return m_name.c_str(); }
     void Seek(s32 offset, s32 origin) override;
@@ -33,8 +33,12 @@ public:
     void* GetHandle() override { return m_file; }
 
 private:
+    // Keeps the errno of the first failed write, flush or close.
+    void Failed();
+
     std::FILE* m_file = nullptr;
     u32 m_size = 0;
+    s32 m_error = 0;
     std::string m_name;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/exception.h"
 
@@ -14,6 +15,14 @@ void cMemoryFile::Open(void* data, u32 size)
     m_data = static_cast<u8*>(data);
     m_size = size;
     m_position = 0;
+}
+
+s32 cMemoryFile::Close()
+{
+    m_data = nullptr;
+    m_size = 0;
+    m_position = 0;
+    return 0;
 }
 
 void cMemoryFile::Seek(s32 offset, s32 origin)
@@ -62,6 +71,17 @@ u32 cMemoryFile::Print(const char* text)
     if (!m_data || !text)
         return 0;
     return Write(text, 1, static_cast<u32>(std::strlen(text)) + 1);
+}
+
+std::unique_ptr<u8[]> cMemoryFile::ReadAll()
+{
+    if (!m_data)
+        return nullptr;
+    std::unique_ptr<u8[]> copy(new (std::nothrow) u8[m_size > 0 ? m_size : 1]());
+    if (!copy)
+        ThrowException("cMemoryFile::ReadAll : failed to allocate memory");
+    std::memcpy(copy.get(), m_data, m_size);
+    return copy;
 }
 
 s32 cMemoryFile::Tell()

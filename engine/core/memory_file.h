@@ -13,6 +13,8 @@ public:
 
     // Throws cException for a null block.
     void Open(void* data, u32 size);
+    // Lets go of the block.
+    s32 Close() override;
 
     const char* GetName() override { return ""; }
     // From the start: offset, at most size - 1. From the position: position
@@ -29,6 +31,8 @@ public:
     u32 GetSize() override { return m_data ? m_size : 0; }
     void Flush() override {}
     void* GetHandle() override { return m_data; }
+    // A copy of the whole block; the position stays where it is.
+    std::unique_ptr<u8[]> ReadAll() override;
 
 private:
     u32 Copyable(u32 size, u32 count) const;

@@ -1,6 +1,7 @@
 #include "core/tokenizer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "core/disk_path.h"
@@ -11,6 +12,8 @@ namespace quorbel {
 namespace {
 
 const char* const kWhiteSpace[] = {" ", "\n", "\r", "\t"};
+// UTF-8 byte order mark, which some editors put at the start of a text.
+const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsWhiteSpace(char c)
 {
@@ -99,7 +102,8 @@ void cTokenizer::LoadFile(const char* path)
 
 void cTokenizer::SetText(const std::string& text)
 {
-    m_text = text;
+    const bool marked = text.compare(0, std::strlen(kByteOrderMark), kByteOrderMark) == 0;
+    m_text = marked ? text.substr(std::strlen(kByteOrderMark)) : text;
     Rewind();
 }
 

@@ -49,6 +49,7 @@ public:
 
     // Reads the whole file from disk (a newline is appended). Throws on failure.
     void LoadFile(const char* path);
+    // A UTF-8 byte order mark at the start is dropped.
     void SetText(const std::string& text);
     const std::string& GetText() const { return m_text; }
 

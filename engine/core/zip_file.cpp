@@ -18,10 +18,10 @@ constexpr int kIgnoreCase = 2;
 
 cZipFile::~cZipFile()
 {
-    Close();
+    cZipFile::Close();
 }
 
-void cZipFile::Close()
+s32 cZipFile::Close()
 {
     if (m_memberOpen)
         unzCloseCurrentFile(m_archive);
@@ -30,6 +30,7 @@ void cZipFile::Close()
         unzClose(m_archive);
     m_archive = nullptr;
     m_info = unz_file_info{};
+    return 0;
 }
 
 bool cZipFile::Contains(const char* archive, const char* member)

@@ -20,7 +20,7 @@ public:
 
     // Throws cException when the archive or the member cannot be opened.
     void Open(const char* archive, const char* member);
-    void Close();
+    s32 Close() override;
 
     // True when the archive opens and holds the member.
     static bool Contains(const char* archive, const char* member);

@@ -1,10 +1,12 @@
 #include "scene/rain_impl.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 
 #include "core/engine.h"
+#include "core/exception.h"
 #include "scene/billboard_set_impl.h"
 #include "scene/entity_texture.h"
 #include "scene/resource_manager.h"
@@ -56,6 +58,9 @@ const char* cRain::GetTextureName()
 
 void cRain::SetTotalBillboards(u32 count)
 {
+    const std::string problem = RainCountProblem(count);
+    if (!problem.empty())
+        ThrowException("cRain::SetTotalBillboards : %s", problem.c_str());
     m_totalBillboards = count;
     BuildDrops();
 }
@@ -74,6 +79,9 @@ void cRain::SetBillboardHeight(f32 height)
 
 void cRain::SetRadius(f32 radius)
 {
+    const std::string problem = RainRadiusProblem(radius);
+    if (!problem.empty())
+        ThrowException("cRain::SetRadius : %s", problem.c_str());
     m_radius = radius;
     BuildDrops();
 }
@@ -133,6 +141,27 @@ void cRain::ResizeDrops()
         SetSizes(drop, m_width * t + m_width, m_height * t + m_height);
     }
     m_drops->Unlock();
+}
+
+std::string RainCountProblem(f64 count)
+{
+    if (count >= 0.0 && count <= kMaxBillboards)
+        return {};
+    char text[96];
+    std::snprintf(text, sizeof(text), "totalBillboards must be between 0 and %u, found %g", kMaxBillboards, count);
+    return text;
+}
+
+std::string RainRadiusProblem(f32 radius)
+{
+    char text[96];
+    if (!std::isfinite(radius))
+        std::snprintf(text, sizeof(text), "rain radius must be finite, found %g", radius);
+    else if (!(radius > kInnerRadius))
+        std::snprintf(text, sizeof(text), "rain radius must be greater than %g, found %g", kInnerRadius, radius);
+    else
+        return {};
+    return text;
 }
 
 IRain* NewRain(IResourceManager* owner, u32 totalBillboards, f32 radius, f32 width, f32 height)

@@ -154,6 +154,13 @@ IScenePath* cResourceManager::CreateScenePath()
 
 IRain* cResourceManager::CreateRain(u32 totalBillboards, f32 radius, f32 width, f32 height)
 {
+    std::string problem = RainCountProblem(totalBillboards);
+    if (problem.empty())
+        problem = RainRadiusProblem(radius);
+    if (!problem.empty()) {
+        LogError("cResourceManager::CreateRain : %s\n", problem.c_str());
+        return nullptr;
+    }
     return Guarded([&] { return m_factories.rain(this, totalBillboards, radius, width, height); }, "%s",
                    kAllocationFailed);
 }

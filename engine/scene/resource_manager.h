@@ -53,6 +53,8 @@ public:
     virtual IEntity* CreateAtmosphere() = 0;
     virtual IBillboardSet* CreateBillboardSet() = 0;
     virtual IScenePath* CreateScenePath() = 0;
+    // Null, with an error line naming the value, for a count or radius that
+    // RainCountProblem or RainRadiusProblem refuses.
     virtual IRain* CreateRain(u32 totalBillboards, f32 radius, f32 width, f32 height) = 0;
     virtual IWater* CreateWater(const sColor* color, f32 density, f32 speed, f32 level) = 0;
     virtual IButterflies* CreateButterflies(const sVector3& centre, f32 value) = 0;

@@ -1,8 +1,11 @@
 #include "scene/scene_manager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "core/engine.h"
 #include "core/engine_subsystems.h"
@@ -50,16 +53,64 @@ std::string DiskPath(const std::string& name)
     return folder + name;
 }
 
-// Puts a completely written temporary file in place of the target.
-bool ReplaceFile(const std::string& temporary, const std::string& target)
+// A file of a saved scene, written under a temporary name that takes the
+// target's place only once the file is complete; the temporary file goes
+// in any case. `what` names the file in messages ("terrain", "file").
+class cPendingFile
 {
-    return g_pFileSystem->RenameFile(DiskPath(temporary).c_str(), DiskPath(target).c_str());
-}
+public:
+    cPendingFile(std::string target, const char* what)
+        : m_target(std::move(target)), m_temporary(m_target + kSavingSuffix), m_what(what)
+    {
+    }
+    ~cPendingFile()
+    {
+        if (!m_committed)
+            g_pFileSystem->DeleteFile(DiskPath(m_temporary).c_str());
+    }
+    cPendingFile(const cPendingFile&) = delete;
+    cPendingFile& operator=(const cPendingFile&) = delete;
 
-void DiscardFile(const std::string& temporary)
-{
-    g_pFileSystem->DeleteFile(DiskPath(temporary).c_str());
-}
+    // Writes the temporary file; throws unless the writer wrote everything
+    // and all of it reached the file.
+    template <class Writer>
+    void Write(const char* mode, Writer writer)
+    {
+        tFilePtr file;
+        try {
+            file.reset(g_pFileSystem->OpenFile(m_temporary.c_str(), mode));
+        } catch (const cException&) {
+        }
+        if (!file)
+            ThrowException("cSceneManager::SaveScene : failed to open file '%s' for writing", m_target.c_str());
+        const bool written = writer(file.get());
+        const s32 error = file->Close();
+        if (error != 0)
+            Failed(std::strerror(error));
+        if (!written)
+            Failed(nullptr);
+    }
+
+    // Puts the written file in place of the target.
+    void Commit()
+    {
+        if (!g_pFileSystem->RenameFile(DiskPath(m_temporary).c_str(), DiskPath(m_target).c_str()))
+            Failed(std::strerror(errno));
+        m_committed = true;
+    }
+
+private:
+    [[noreturn]] void Failed(const char* reason)
+    {
+        ThrowException("cSceneManager::SaveScene : failed to write %s '%s'%s%s", m_what, m_target.c_str(),
+                       reason ? " : " : "", reason ? reason : "");
+    }
+
+    std::string m_target;
+    std::string m_temporary;
+    const char* m_what;
+    bool m_committed = false;
+};
 
 void AddName(std::vector<std::string>& files, const char* name)
 {
@@ -182,49 +233,23 @@ void cSceneManager::SaveScene(const std::string& folder)
     if (!g_pFileSystem)
         ThrowException("cSceneManager::SaveScene : no file system");
 
+    // Both files are written whole before either replaces its old one.
+    std::optional<cPendingFile> terrain;
     if (m_terrain) {
-        const std::string terrainFile = folder + ".terrain";
-        const std::string temporary = terrainFile + kSavingSuffix;
-        bool written = false;
-        try {
-            written = m_serializer.WriteTerrainFile(temporary, m_terrain);
-        } catch (...) {
-            DiscardFile(temporary);
-            throw;
-        }
-        if (!written || !ReplaceFile(temporary, terrainFile)) {
-            DiscardFile(temporary);
-            ThrowException("cSceneManager::SaveScene : failed to write terrain");
-        }
+        terrain.emplace(folder + ".terrain", "terrain");
+        terrain->Write("wb", [&](IFile* file) { return m_serializer.WriteTerrain(file, m_terrain); });
     }
-    WriteSceneFile(folder + ".scene");
+    cPendingFile scene(folder + ".scene", "file");
+    scene.Write("wt", [&](IFile* file) { return WriteSceneText(file); });
+    if (terrain)
+        terrain->Commit();
+    scene.Commit();
 }
 
-void cSceneManager::WriteSceneFile(const std::string& fileName)
+bool cSceneManager::WriteSceneText(IFile* file)
 {
-    const std::string temporary = fileName + kSavingSuffix;
-    tFilePtr file;
-    try {
-        file.reset(g_pFileSystem->OpenFile(temporary.c_str(), "wt"));
-    } catch (const cException&) {
-    }
-    if (!file)
-        ThrowException("cSceneManager::SaveScene : failed to open file '%s' for writing", fileName.c_str());
-    try {
-        m_serializer.WriteEnvironment(file.get(), &m_environment);
-        m_serializer.WritePaths(file.get(), m_paths);
-        m_serializer.WriteEntities(file.get(), m_entities);
-        m_serializer.WriteSceneMeshes(file.get(), m_meshNodes);
-    } catch (...) {
-        file.reset();
-        DiscardFile(temporary);
-        throw;
-    }
-    file.reset();
-    if (!ReplaceFile(temporary, fileName)) {
-        DiscardFile(temporary);
-        ThrowException("cSceneManager::SaveScene : failed to open file '%s' for writing", fileName.c_str());
-    }
+    return m_serializer.WriteEnvironment(file, &m_environment) && m_serializer.WritePaths(file, m_paths) &&
+           m_serializer.WriteEntities(file, m_entities) && m_serializer.WriteSceneMeshes(file, m_meshNodes);
 }
 
 void cSceneManager::Render(ICamera* camera)

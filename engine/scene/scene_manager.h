@@ -132,7 +132,8 @@ private:
     void CollectMeshFiles(IStaticMesh* mesh);
     void CollectEntityFiles(IEntity* entity);
     void CollectTerrainFiles();
-    void WriteSceneFile(const std::string& fileName);
+    // The four blocks of the ".scene" text; false when a write fell short.
+    bool WriteSceneText(IFile* file);
 
     cResourceManager m_resourceManager;
     cSerializer m_serializer;

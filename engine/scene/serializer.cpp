@@ -1,9 +1,13 @@
 #include "scene/serializer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/color.h"
 #include "core/engine.h"
@@ -28,9 +32,6 @@
 namespace quorbel::scene {
 
 namespace {
-
-constexpr u32 kMaxRainBillboards = 16384;
-constexpr f32 kMinRainRadius = 2.0f;
 
 struct sEntityReleaser
 {
@@ -350,14 +351,15 @@ tEntityPtr cSceneReader::ReadRain()
             rain->SetBillboardHeight(size.y);
         } else if (AcceptWord("radius")) {
             const f32 radius = ReadNumber();
-            // The drop sizes grow with (r - 2) / (radius - 2).
-            if (!(radius > kMinRainRadius))
-                Invalid("rain radius must be greater than %g, found %g", kMinRainRadius, radius);
+            const std::string problem = RainRadiusProblem(radius);
+            if (!problem.empty())
+                Invalid("%s", problem.c_str());
             rain->SetRadius(radius);
         } else if (AcceptWord("totalBillboards")) {
             const f32 total = std::trunc(ReadNumber());
-            if (!(total >= 0.0f && total <= static_cast<f32>(kMaxRainBillboards)))
-                Invalid("totalBillboards must be between 0 and %u, found %g", kMaxRainBillboards, total);
+            const std::string problem = RainCountProblem(total);
+            if (!problem.empty())
+                Invalid("%s", problem.c_str());
             rain->SetTotalBillboards(static_cast<u32>(total));
         } else
             m_parser.Error("unknown rain property '%s'", m_parser.GetCurrentToken().text.c_str());
@@ -542,84 +544,204 @@ tMeshNodePtr cSceneReader::ReadMeshNode()
 
 // --- writers ---
 
+// IFile::Printf formats at most 4096 characters: longer text goes in pieces.
+constexpr std::size_t kPrintPiece = 4000;
+// Enough decimals for any float to read back exactly.
+constexpr int kMaxDecimals = 160;
+
+std::string FormatText(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+std::string Decimals(int decimals, f64 value)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), "%.*f", decimals, value);
+    return text;
+}
+
+// Prints scene text through IFile::Printf in the form the reader takes
+// back unchanged: numbers without exponents that read back to the same
+// float, names with their backslashes escaped. What the file cannot carry
+// is refused with a cException naming the writer. A print that falls short
+// ends the printing; Ok then stays false.
+class cSceneWriter
+{
+public:
+    cSceneWriter(IFile* file, const char* origin) : m_file(file), m_origin(origin) {}
+
+    void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool Ok() const { return m_ok; }
+
+    // At least `decimals` decimals, more where the value needs them.
+    std::string Number(f32 value, int decimals) const;
+    // The values separated by ", ".
+    std::string Numbers(const f32* values, int count, int decimals) const;
+    // Red, green and blue as numbers that read back to the same bytes.
+    std::string Color(const sColor& color, int decimals) const;
+    // In double quotes.
+    std::string Name(const std::string& name) const;
+
+private:
+    std::string Channel(u8 channel, int decimals) const;
+
+    IFile* m_file;
+    const char* m_origin;
+    bool m_ok = true;
+};
+
+void cSceneWriter::Print(const char* format, ...)
+{
+    if (!m_ok)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatText(format, args);
+    va_end(args);
+    for (std::size_t at = 0; m_ok && at < text.size(); at += kPrintPiece) {
+        const int length = static_cast<int>(std::min(kPrintPiece, text.size() - at));
+        m_ok = m_file->Printf("%.*s", length, text.data() + at) == static_cast<u32>(length);
+    }
+}
+
+std::string cSceneWriter::Number(f32 value, int decimals) const
+{
+    if (std::isfinite(value)) {
+        for (int d = decimals; d <= kMaxDecimals; ++d) {
+            std::string text = Decimals(d, value);
+            const f32 read = std::strtof(text.c_str(), nullptr);
+            if (std::memcmp(&read, &value, sizeof(value)) == 0)
+                return text;
+        }
+    }
+    ThrowException("%s : the number %g cannot be written", m_origin, value);
+}
+
+std::string cSceneWriter::Numbers(const f32* values, int count, int decimals) const
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? ", " : "") + Number(values[i], decimals);
+    return text;
+}
+
+// The reader takes a channel as the number times 255, truncated: the byte
+// over 255 is kept where it reads back, else the middle of the byte's range.
+std::string cSceneWriter::Channel(u8 channel, int decimals) const
+{
+    for (int d = decimals;; ++d) {
+        for (const f64 value : {channel / 255.0, (channel + 0.5) / 255.0}) {
+            std::string text = Decimals(d, value);
+            if (sColor::FromFloat(std::strtof(text.c_str(), nullptr)) == channel)
+                return text;
+        }
+    }
+}
+
+std::string cSceneWriter::Color(const sColor& color, int decimals) const
+{
+    return Channel(color.r, decimals) + ", " + Channel(color.g, decimals) + ", " + Channel(color.b, decimals);
+}
+
+std::string cSceneWriter::Name(const std::string& name) const
+{
+    if (name.find('"') != std::string::npos)
+        ThrowException("%s : the name '%s' holds a double quote, which the scene file cannot carry", m_origin,
+                       name.c_str());
+    std::string text = "\"";
+    for (const char c : name)
+        text += c == '\\' ? "\\\\" : std::string(1, c);
+    return text + "\"";
+}
+
 const char* Bool(bool value)
 {
     return value ? "true" : "false";
 }
 
-void WritePosition(IFile* file, IEntity* entity)
+void WritePosition(cSceneWriter& out, IEntity* entity)
 {
-    const sMatrix4& m = *entity->GetTransform();
-    file->Printf("\t\tposition\t(%2.4f, %2.4f, %2.4f)\n", m.m[12], m.m[13], m.m[14]);
+    out.Print("\t\tposition\t(%s)\n", out.Numbers(&entity->GetTransform()->m[12], 3, 4).c_str());
 }
 
-void WriteWater(IFile* file, IWater* water)
+void WriteWater(cSceneWriter& out, IWater* water)
 {
-    const sColor color = water->GetColor();
-    file->Printf("\twater {\n");
-    WritePosition(file, water);
-    file->Printf("\t\tcolor\t(%2.4f, %2.4f, %2.4f)\n", color.r / 255.0, color.g / 255.0, color.b / 255.0);
-    file->Printf("\t\tdensity\t%2.4f\n", water->GetDensity());
-    file->Printf("\t\tlevel\t%2.4f\n", water->GetLevel());
-    file->Printf("\t\tspeed\t%2.4f\n", water->GetSpeed());
-    file->Printf("\t}\n");
+    out.Print("\twater {\n");
+    WritePosition(out, water);
+    out.Print("\t\tcolor\t(%s)\n", out.Color(water->GetColor(), 4).c_str());
+    out.Print("\t\tdensity\t%s\n", out.Number(water->GetDensity(), 4).c_str());
+    out.Print("\t\tlevel\t%s\n", out.Number(water->GetLevel(), 4).c_str());
+    out.Print("\t\tspeed\t%s\n", out.Number(water->GetSpeed(), 4).c_str());
+    out.Print("\t}\n");
 }
 
-void WriteRain(IFile* file, IRain* rain)
+void WriteRain(cSceneWriter& out, IRain* rain)
 {
-    file->Printf("\train {\n");
-    WritePosition(file, rain);
-    file->Printf("\t\ttexture\t\"%s\"\n", rain->GetTextureName());
-    file->Printf("\t\tbillboardSize\t(%2.2f, %2.2f)\n", rain->GetBillboardWidth(), rain->GetBillboardHeight());
-    file->Printf("\t\ttotalBillboards\t%2.2f\n", static_cast<f64>(rain->GetTotalBillboards()));
-    file->Printf("\t\tradius\t%2.2f\n", rain->GetRadius());
-    file->Printf("\t}\n");
+    const f32 size[2] = {rain->GetBillboardWidth(), rain->GetBillboardHeight()};
+    out.Print("\train {\n");
+    WritePosition(out, rain);
+    out.Print("\t\ttexture\t%s\n", out.Name(rain->GetTextureName()).c_str());
+    out.Print("\t\tbillboardSize\t(%s)\n", out.Numbers(size, 2, 2).c_str());
+    out.Print("\t\ttotalBillboards\t%s\n", out.Number(static_cast<f32>(rain->GetTotalBillboards()), 2).c_str());
+    out.Print("\t\tradius\t%s\n", out.Number(rain->GetRadius(), 2).c_str());
+    out.Print("\t}\n");
 }
 
-void WriteBillboard(IFile* file, IBillboard* billboard)
+void WriteBillboard(cSceneWriter& out, IBillboard* billboard)
 {
-    file->Printf("\tbillboard {\n");
-    WritePosition(file, billboard);
-    file->Printf("\t\ttexture\t\"%s\"\n", billboard->GetTextureName());
-    file->Printf("\t\tsize\t(%2.2f, %2.2f)\n", billboard->GetWidth(), billboard->GetHeight());
-    file->Printf("\t}\n");
+    const f32 size[2] = {billboard->GetWidth(), billboard->GetHeight()};
+    out.Print("\tbillboard {\n");
+    WritePosition(out, billboard);
+    out.Print("\t\ttexture\t%s\n", out.Name(billboard->GetTextureName()).c_str());
+    out.Print("\t\tsize\t(%s)\n", out.Numbers(size, 2, 2).c_str());
+    out.Print("\t}\n");
 }
 
-void WriteLensFlare(IFile* file, ILensFlare* flare)
+void WriteLensFlare(cSceneWriter& out, ILensFlare* flare)
 {
-    file->Printf("\tlensFlare {\n");
-    WritePosition(file, flare);
-    file->Printf("\t\tboundToCamera\t%s\n", Bool(flare->IsBoundToCamera()));
+    out.Print("\tlensFlare {\n");
+    WritePosition(out, flare);
+    out.Print("\t\tboundToCamera\t%s\n", Bool(flare->IsBoundToCamera()));
     for (u32 i = 0; i < kLensFlareElements; ++i) {
         const char* texture = flare->GetFlareTextureName(i);
         if (!texture || !*texture)
             continue;
         const sVector2& size = flare->GetFlareSize(i);
-        file->Printf("\t\tflare %d {\n", static_cast<int>(i));
-        file->Printf("\t\t\ttexture\t\"%s\"\n", texture);
-        file->Printf("\t\t\tsize\t(%2.2f, %2.2f)\n", size.x, size.y);
-        file->Printf("\t\t}\n");
+        out.Print("\t\tflare %d {\n", static_cast<int>(i));
+        out.Print("\t\t\ttexture\t%s\n", out.Name(texture).c_str());
+        out.Print("\t\t\tsize\t(%s)\n", out.Numbers(&size.x, 2, 2).c_str());
+        out.Print("\t\t}\n");
     }
-    file->Printf("\t}\n");
+    out.Print("\t}\n");
 }
 
-void WriteSound(IFile* file, ISound* entity)
+void WriteSound(cSceneWriter& out, ISound* entity)
 {
     sound::ISoundSource* source = entity->GetSource();
     if (!source)
         return;
-    file->Printf("\tsound {\n");
-    WritePosition(file, entity);
-    file->Printf("\t\tsource\t\"%s\"\n", source->GetFileName().c_str());
-    file->Printf("\t\tlooped\t%s\n", Bool(source->IsLooped()));
-    file->Printf("\t\tvolume\t%2.4f\n", source->GetVolume());
-    file->Printf("\t\tpitch\t%2.4f\n", source->GetPitch());
-    file->Printf("\t\trolloff\t%4.5f\n", source->GetRolloffFactor());
-    file->Printf("\t\tmaxDistance\t%4.5f\n", source->GetMaxDistance());
-    file->Printf("\t}\n");
+    out.Print("\tsound {\n");
+    WritePosition(out, entity);
+    out.Print("\t\tsource\t%s\n", out.Name(source->GetFileName()).c_str());
+    out.Print("\t\tlooped\t%s\n", Bool(source->IsLooped()));
+    out.Print("\t\tvolume\t%s\n", out.Number(source->GetVolume(), 4).c_str());
+    out.Print("\t\tpitch\t%s\n", out.Number(source->GetPitch(), 4).c_str());
+    out.Print("\t\trolloff\t%s\n", out.Number(source->GetRolloffFactor(), 5).c_str());
+    out.Print("\t\tmaxDistance\t%s\n", out.Number(source->GetMaxDistance(), 5).c_str());
+    out.Print("\t}\n");
 }
 
-void WriteSky(IFile* file, ISky* sky)
+void WriteSky(cSceneWriter& out, ISky* sky)
 {
     static const struct
     {
@@ -627,65 +749,65 @@ void WriteSky(IFile* file, ISky* sky)
         u32 face;
     } kFaces[] = {{"left", SKY_LEFT}, {"right", SKY_RIGHT}, {"front", SKY_FRONT},
                   {"back", SKY_BACK}, {"top", SKY_TOP},     {"bottom", SKY_BOTTOM}};
-    file->Printf("\tsky {\n");
-    WritePosition(file, sky);
-    file->Printf("\t\tyOffset\t%2.4f\n", sky->GetYOffset());
+    out.Print("\tsky {\n");
+    WritePosition(out, sky);
+    out.Print("\t\tyOffset\t%s\n", out.Number(sky->GetYOffset(), 4).c_str());
     for (const auto& face : kFaces) {
         const char* texture = sky->GetTextureName(face.face);
         if (texture && *texture)
-            file->Printf("\t\t%s\t\"%s\"\n", face.word, texture);
+            out.Print("\t\t%s\t%s\n", face.word, out.Name(texture).c_str());
     }
-    file->Printf("\t}\n");
+    out.Print("\t}\n");
 }
 
-void WriteEntity(IFile* file, IEntity* entity)
+void WriteEntity(cSceneWriter& out, IEntity* entity)
 {
     switch (entity->GetType()) {
     case ENTITY_WATER:
         if (auto* water = dynamic_cast<IWater*>(entity))
-            WriteWater(file, water);
+            WriteWater(out, water);
         break;
     case ENTITY_RAIN:
         if (auto* rain = dynamic_cast<IRain*>(entity))
-            WriteRain(file, rain);
+            WriteRain(out, rain);
         break;
     case ENTITY_BILLBOARD:
         if (auto* billboard = dynamic_cast<IBillboard*>(entity))
-            WriteBillboard(file, billboard);
+            WriteBillboard(out, billboard);
         break;
     case ENTITY_LENS_FLARE:
         if (auto* flare = dynamic_cast<ILensFlare*>(entity))
-            WriteLensFlare(file, flare);
+            WriteLensFlare(out, flare);
         break;
     case ENTITY_SOUND:
         if (auto* sound = dynamic_cast<ISound*>(entity))
-            WriteSound(file, sound);
+            WriteSound(out, sound);
         break;
     case ENTITY_SKY:
         if (auto* sky = dynamic_cast<ISky*>(entity))
-            WriteSky(file, sky);
+            WriteSky(out, sky);
         break;
     default:
         break;
     }
 }
 
-void WriteSegment(IFile* file, const sPathSegment& s)
+// Start, start control, end, end control.
+void WriteSegment(cSceneWriter& out, const sPathSegment& s)
 {
-    file->Printf("\t\t\t%2.4f, %2.4f, %2.4f, %2.4f, %2.4f, %2.4f, ", s.start.x, s.start.y, s.start.z,
-                 s.startControl.x, s.startControl.y, s.startControl.z);
-    file->Printf("%2.4f, %2.4f, %2.4f, %2.4f, %2.4f, %2.4f\n", s.end.x, s.end.y, s.end.z, s.endControl.x,
-                 s.endControl.y, s.endControl.z);
+    out.Print("\t\t\t%s, %s, %s, %s\n", out.Numbers(&s.start.x, 3, 4).c_str(),
+              out.Numbers(&s.startControl.x, 3, 4).c_str(), out.Numbers(&s.end.x, 3, 4).c_str(),
+              out.Numbers(&s.endControl.x, 3, 4).c_str());
 }
 
-void WriteSegments(IFile* file, const char* name, IScenePath* path)
+void WriteSegments(cSceneWriter& out, const char* name, IScenePath* path)
 {
-    file->Printf("\t\t%s {\n", name);
+    out.Print("\t\t%s {\n", name);
     if (path) {
         for (const auto& segment : path->GetSegments())
-            WriteSegment(file, *segment);
+            WriteSegment(out, *segment);
     }
-    file->Printf("\t\t}\n");
+    out.Print("\t\t}\n");
 }
 
 // --- files ---
@@ -715,11 +837,15 @@ bool WithReadFile(const std::string& fileName, Body body)
     return file ? body(file.get()) : false;
 }
 
+// True only when the body wrote everything and all of it reached the file.
 template <class Body>
-bool WithWriteFile(const std::string& fileName, Body body)
+bool WithWriteFile(const std::string& fileName, const char* mode, Body body)
 {
-    tFilePtr file = OpenForWriting(fileName, "wt");
-    return file ? body(file.get()) : false;
+    tFilePtr file = OpenForWriting(fileName, mode);
+    if (!file)
+        return false;
+    const bool written = body(file.get());
+    return file->Close() == 0 && written;
 }
 
 } // namespace
@@ -751,8 +877,7 @@ bool cSerializer::FindBlock(IFile* file, const char* keyword)
 
 bool cSerializer::WriteTerrainFile(const std::string& fileName, ITerrain* terrain)
 {
-    tFilePtr file = OpenForWriting(fileName, "wb");
-    return file ? WriteTerrain(file.get(), terrain) : false;
+    return WithWriteFile(fileName, "wb", [&](IFile* file) { return WriteTerrain(file, terrain); });
 }
 
 ITerrain* cSerializer::ReadTerrainFile(const std::string& fileName, IProgressCallback* progress)
@@ -765,7 +890,7 @@ ITerrain* cSerializer::ReadTerrainFile(const std::string& fileName, IProgressCal
 
 bool cSerializer::WriteEnvironmentFile(const std::string& fileName, IEnvironment* environment)
 {
-    return WithWriteFile(fileName, [&](IFile* file) { return WriteEnvironment(file, environment); });
+    return WithWriteFile(fileName, "wt", [&](IFile* file) { return WriteEnvironment(file, environment); });
 }
 
 bool cSerializer::WriteEnvironment(IFile* file, IEnvironment* environment)
@@ -774,21 +899,21 @@ bool cSerializer::WriteEnvironment(IFile* file, IEnvironment* environment)
         ThrowException("cSerializer::WriteEnvironment : NULL pointer to file");
     if (!environment)
         ThrowException("cSerializer::WriteEnvironment : NULL pointer to environment");
-    file->Printf("environment {\n");
+    cSceneWriter out(file, "cSerializer::WriteEnvironment");
+    out.Print("environment {\n");
     if (environment->IsFogEnabled()) {
-        const sColor color = environment->GetFogColor();
-        file->Printf("\tfog {\n");
-        file->Printf("\t\tdensity\t%1.6f\n", environment->GetFogDensity());
-        file->Printf("\t\tcolor\t(%2.2f, %2.2f, %2.2f)\n", color.r / 255.0, color.g / 255.0, color.b / 255.0);
-        file->Printf("\t}\n\n");
+        out.Print("\tfog {\n");
+        out.Print("\t\tdensity\t%s\n", out.Number(environment->GetFogDensity(), 6).c_str());
+        out.Print("\t\tcolor\t(%s)\n", out.Color(environment->GetFogColor(), 2).c_str());
+        out.Print("\t}\n\n");
     }
     if (!environment->GetAmbientSound().empty()) {
-        file->Printf("\tsounds {\n");
-        file->Printf("\t\tambient\t\"%s\"\n", environment->GetAmbientSound().c_str());
-        file->Printf("\t}\n");
+        out.Print("\tsounds {\n");
+        out.Print("\t\tambient\t%s\n", out.Name(environment->GetAmbientSound()).c_str());
+        out.Print("\t}\n");
     }
-    file->Printf("}\n\n");
-    return true;
+    out.Print("}\n\n");
+    return out.Ok();
 }
 
 bool cSerializer::ReadEnvironmentFile(const std::string& fileName, IEnvironment* environment)
@@ -813,7 +938,7 @@ bool cSerializer::WritePathsFile(const std::string& fileName, const std::vector<
 {
     if (paths.empty())
         return true;
-    return WithWriteFile(fileName, [&](IFile* file) { return WritePaths(file, paths); });
+    return WithWriteFile(fileName, "wt", [&](IFile* file) { return WritePaths(file, paths); });
 }
 
 bool cSerializer::WritePaths(IFile* file, const std::vector<IScenePath*>& paths)
@@ -822,16 +947,17 @@ bool cSerializer::WritePaths(IFile* file, const std::vector<IScenePath*>& paths)
         ThrowException("cSerializer::WritePaths : NULL pointer to file");
     if (paths.empty())
         return true;
-    file->Printf("paths {\n");
+    cSceneWriter out(file, "cSerializer::WritePaths");
+    out.Print("paths {\n");
     for (IScenePath* path : paths) {
-        file->Printf("\tpath \"%s\" {\n", path->GetName().c_str());
-        file->Printf("\t\tcameraSpeed\t%2.4f\n", path->GetSpeed());
-        WriteSegments(file, "camera", path);
-        WriteSegments(file, "target", path->GetTargetPath());
-        file->Printf("\t}\n");
+        out.Print("\tpath %s {\n", out.Name(path->GetName()).c_str());
+        out.Print("\t\tcameraSpeed\t%s\n", out.Number(path->GetSpeed(), 4).c_str());
+        WriteSegments(out, "camera", path);
+        WriteSegments(out, "target", path->GetTargetPath());
+        out.Print("\t}\n");
     }
-    file->Printf("}\n\n");
-    return true;
+    out.Print("}\n\n");
+    return out.Ok();
 }
 
 bool cSerializer::ReadScenePathsFile(const std::string& fileName, std::vector<IScenePath*>& paths)
@@ -856,16 +982,17 @@ bool cSerializer::WriteEntities(IFile* file, const std::vector<IEntity*>& entiti
         ThrowException("cSerializer::WriteEntities : NULL pointer to file");
     if (entities.empty())
         return true;
-    file->Printf("entities {\n");
+    cSceneWriter out(file, "cSerializer::WriteEntities");
+    out.Print("entities {\n");
     for (IEntity* entity : entities)
-        WriteEntity(file, entity);
-    file->Printf("}\n\n");
-    return true;
+        WriteEntity(out, entity);
+    out.Print("}\n\n");
+    return out.Ok();
 }
 
 bool cSerializer::WriteEntitiesFile(const std::string& fileName, const std::vector<IEntity*>& entities)
 {
-    return WithWriteFile(fileName, [&](IFile* file) { return WriteEntities(file, entities); });
+    return WithWriteFile(fileName, "wt", [&](IFile* file) { return WriteEntities(file, entities); });
 }
 
 bool cSerializer::ReadEntities(IFile* file, bool withSounds, std::vector<IEntity*>& entities)
@@ -890,25 +1017,23 @@ bool cSerializer::WriteSceneMeshes(IFile* file, const std::vector<sSceneMeshNode
         ThrowException("cSerializer::WriteSceneMeshes : NULL pointer to file");
     if (nodes.empty())
         return true;
-    file->Printf("meshes {\n");
+    cSceneWriter out(file, "cSerializer::WriteSceneMeshes");
+    out.Print("meshes {\n");
     for (const sSceneMeshNode* node : nodes) {
         if (!node->mesh)
             continue;
-        file->Printf("\tmesh {\n");
-        file->Printf("\t\tmesh\t\"%s\"\n", node->mesh->GetName().c_str());
-        file->Printf("\t\ttransform\t (");
-        for (int i = 0; i < 16; ++i)
-            file->Printf(i ? ", %2.4f" : "%2.4f", node->world.m[i]);
-        file->Printf(" )\n");
-        file->Printf("\t}\n");
+        out.Print("\tmesh {\n");
+        out.Print("\t\tmesh\t%s\n", out.Name(node->mesh->GetName()).c_str());
+        out.Print("\t\ttransform\t (%s )\n", out.Numbers(node->world.m, 16, 4).c_str());
+        out.Print("\t}\n");
     }
-    file->Printf("}\n\n");
-    return true;
+    out.Print("}\n\n");
+    return out.Ok();
 }
 
 bool cSerializer::WriteSceneMeshesFile(const std::string& fileName, const std::vector<sSceneMeshNode*>& nodes)
 {
-    return WithWriteFile(fileName, [&](IFile* file) { return WriteSceneMeshes(file, nodes); });
+    return WithWriteFile(fileName, "wt", [&](IFile* file) { return WriteSceneMeshes(file, nodes); });
 }
 
 bool cSerializer::ReadSceneMeshes(IFile* file, std::vector<sSceneMeshNode*>& nodes)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -132,6 +133,25 @@ TEST_F(Config, VectorOverflowWarnsAndGoesOn)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), path + "( 1 ) warning : vector overflow; 4d vector expected\n");
     EXPECT_EQ(config.GetVector4("a.v", {}), sVector4(1.0f, 2.0f, 3.0f, 4.0f));
     EXPECT_EQ(config.GetInt("a.w", 0), 3);
+}
+
+TEST_F(Config, IntegersKeepTheirSignAtTheLimits)
+{
+    const struct
+    {
+        const char* text;
+        s32 value;
+    } cases[] = {
+        {"-2147483648", INT32_MIN}, {"- 2147483647", -INT32_MAX}, {"2147483647", INT32_MAX},
+        {"-2147483649", INT32_MIN}, {"2147483648", INT32_MAX},      {"-0", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write(std::string("limits { x ") + c.text + " y -1.5 }\n");
+        cConfig config;
+        config.Load(path.c_str());
+        EXPECT_EQ(config.GetInt("limits.x", 7), c.value) << c.text;
+        EXPECT_EQ(config.GetFloat("limits.y", 7.0f), -1.5f) << c.text;
+    }
 }
 
 TEST_F(Config, MissingFiles)

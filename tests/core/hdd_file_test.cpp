@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -94,6 +95,30 @@ TEST(HDDFile, DiskNamesIgnoreLetterCase)
     created.Print("x");
     created.Close();
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Data" / "Scene" / "New.bin"));
+}
+
+TEST(HDDFile, CloseReportsTheFirstWriteTheDiskRefused)
+{
+    // Buffered text fails only when the close flushes it.
+    cHDDFile full;
+    full.Open("/dev/full", "wb");
+    EXPECT_EQ(full.Printf("%s", "abc"), 3u);
+    EXPECT_EQ(full.Close(), ENOSPC);
+    EXPECT_FALSE(full.IsOpen());
+    EXPECT_EQ(full.Close(), 0);
+
+    // A write refused at once is still reported at the close.
+    full.Open("/dev/full", "wb");
+    const std::string block(1 << 16, 'x');
+    EXPECT_LT(full.Write(block.data(), 1, static_cast<u32>(block.size())), block.size());
+    full.Flush();
+    EXPECT_EQ(full.Close(), ENOSPC);
+
+    testsupport::TempDir dir;
+    cHDDFile file;
+    file.Open(dir.File("kept.bin").c_str(), "wb");
+    EXPECT_EQ(file.Write(block.data(), 1, static_cast<u32>(block.size())), block.size());
+    EXPECT_EQ(file.Close(), 0);
 }
 
 TEST(HDDFile, ClosedFileDoesNothing)

@@ -116,12 +116,18 @@ TEST(MemoryFile, ValuesAndStrings)
 
 TEST(MemoryFile, ReadAllCopiesTheBlockAndKeepsThePosition)
 {
-    cBlock block("abcdef");
-    block.file.Seek(2, SEEK_ORIGIN_BEGIN);
-    std::unique_ptr<u8[]> all = block.file.ReadAll();
-    ASSERT_TRUE(all);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(all.get()), 6), "abcdef");
-    EXPECT_EQ(block.file.Tell(), 2);
+    // At the end too: the position may be one past the last byte.
+    for (const u32 position : {0u, 2u, 6u}) {
+        cBlock block("abcdef");
+        char skipped[6];
+        ASSERT_EQ(block.file.Read(skipped, 1, position), position);
+        std::unique_ptr<u8[]> all = block.file.ReadAll();
+        ASSERT_TRUE(all);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(all.get()), 6), "abcdef");
+        EXPECT_EQ(block.file.Tell(), static_cast<s32>(position));
+        char rest[6] = {};
+        EXPECT_EQ(std::string(rest, block.file.Read(rest, 1, 6)), std::string("abcdef").substr(position));
+    }
 }
 
 TEST(MemoryFile, FileSystemOpensBlocksAndRefusesNull)

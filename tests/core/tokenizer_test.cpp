@@ -223,3 +223,24 @@ TEST(Tokenizer, LoadFile)
         EXPECT_EQ(std::string(e.GetMessage()), "'" + empty + "' is empty");
     }
 }
+
+TEST(Tokenizer, ByteOrderMarkAtTheStartIsSkipped)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::vector<sToken> tokens = Tokenize(mark + "node {" + mark + "}", "{ }");
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(tokens[0].text, "node");
+    EXPECT_EQ(tokens[0].kind, u32{TOKEN_WORD});
+    // Only at the start: elsewhere the bytes are a word.
+    EXPECT_EQ(tokens[2].text, mark);
+
+    testsupport::TempDir dir;
+    const std::string path = dir.File("marked.txt");
+    testsupport::WriteFileBytes(path, mark + "12");
+    cTokenizer tokenizer;
+    tokenizer.LoadFile(path.c_str());
+    sToken token;
+    ASSERT_TRUE(tokenizer.GetToken(token));
+    EXPECT_EQ(token.text, "12");
+    EXPECT_EQ(token.kind, u32{TOKEN_NUMBER});
+}

@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
+#include "core/exception.h"
 #include "fake_engine.h"
 #include "support/recording_renderer.h"
 #include "scene/billboard_set_impl.h"
@@ -105,6 +109,33 @@ TEST_F(Rain, SizeChangesRescaleInPlaceAndCountOrRadiusRebuild)
     EXPECT_EQ(renderer.vertexBuffers.size(), sets + 2);
     rain->Release();
     EXPECT_TRUE(renderer.Unreleased().empty());
+}
+
+TEST_F(Rain, SettersRefuseWhatARainCannotHave)
+{
+    IRain* rain = new cRain(&manager, 8, 10.0f, 1.0f, 1.0f);
+    const struct
+    {
+        std::function<void()> set;
+        std::string message;
+    } cases[] = {
+        {[&] { rain->SetRadius(1.5f); }, "cRain::SetRadius : rain radius must be greater than 2, found 1.5"},
+        {[&] { rain->SetRadius(std::numeric_limits<f32>::infinity()); },
+         "cRain::SetRadius : rain radius must be finite, found inf"},
+        {[&] { rain->SetTotalBillboards(16385); },
+         "cRain::SetTotalBillboards : totalBillboards must be between 0 and 16384, found 16385"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.set();
+            ADD_FAILURE() << "nothing thrown for " << c.message;
+        } catch (const cException& e) {
+            EXPECT_EQ(c.message, e.GetMessage());
+        }
+    }
+    EXPECT_EQ(10.0f, rain->GetRadius());
+    EXPECT_EQ(8u, rain->GetTotalBillboards());
+    rain->Release();
 }
 
 TEST_F(Rain, RadiusOfTwoOrLessUsesTheBaseSizes)

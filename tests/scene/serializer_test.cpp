@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,4 +195,15 @@ TEST_F(Serializer, MissingFilesAndNullPointers)
               ErrorOf([&] { Written([&](IFile* out) { m_serializer.WriteEnvironment(out, nullptr); }); }));
     EXPECT_EQ("cSerializer::WritePaths : NULL pointer to file",
               ErrorOf([&] { m_serializer.WritePaths(nullptr, m_paths); }));
+}
+
+TEST_F(Serializer, FileFormsFailWhenTheDiskRefusesTheText)
+{
+    // Short texts stay in the stream's buffer until the close, which fails.
+    std::filesystem::create_symlink("/dev/full", m_files.Root() + "full.scene");
+    m_environment.SetAmbientSound("wind.ogg");
+    EXPECT_FALSE(m_serializer.WriteEnvironmentFile("full.scene", &m_environment));
+    m_entities.push_back(m_resources.CreateSkyBox());
+    EXPECT_FALSE(m_serializer.WriteEntitiesFile("full.scene", m_entities));
+    EXPECT_TRUE(m_serializer.WriteEntitiesFile("kept.scene", m_entities));
 }

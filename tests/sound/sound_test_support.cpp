@@ -204,6 +204,7 @@ public:
     void Flush() override {}
     void* GetHandle() override { return const_cast<u8*>(m_data); }
     std::unique_ptr<u8[]> ReadAll() override { return nullptr; }
+    s32 Close() override { return 0; }
 
 private:
     cFakeFileSystem* m_owner;
