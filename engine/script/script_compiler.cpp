@@ -269,14 +269,15 @@ bool cScriptCompiler::AddBases(const cSyntaxNode& node, cTypeDef* type)
     }
     // A host object lies where its methods' object begins: one host part,
     // at the start.
-    std::vector<std::pair<const cTypeDef*, u32>> hostParts;
-    CollectHostParts(type, 0, hostParts);
-    for (size_t i = 0; i < hostParts.size(); ++i) {
-        if (i > 0 || hostParts[i].second != 0) {
+    bool hosted = false;
+    for (size_t i = 0; i < type->GetBases().size(); ++i) {
+        const cTypeDef* host = HostPart(type->GetBases()[i]);
+        if (host && (hosted || type->GetBaseOffsets()[i] != 0)) {
             Error(node.GetLine(), "class '%s' : host class '%s' must begin the object", type->GetName().c_str(),
-                  hostParts[i].first->GetName().c_str());
+                  host->GetName().c_str());
             return false;
         }
+        hosted = hosted || host;
     }
     return true;
 }
@@ -725,21 +726,15 @@ std::vector<u32> cScriptCompiler::ObjectParts(const cTypeDef* type) const
     return object ? type->GetPartOffsets(object) : std::vector<u32>();
 }
 
-// The host parts of an object of type below offset (the parts of host
-// classes other than "object"), in order; host classes are not entered.
-void cScriptCompiler::CollectHostParts(const cTypeDef* type, u32 offset,
-                                       std::vector<std::pair<const cTypeDef*, u32>>& parts) const
+// The host class (other than "object") whose part an object of type holds,
+// or null. A script class holds at most one, at its start: in its first
+// base.
+const cTypeDef* cScriptCompiler::HostPart(const cTypeDef* type) const
 {
-    const std::vector<cTypeDef*>& bases = type->GetBases();
-    for (size_t i = 0; i < bases.size(); ++i) {
-        const u32 at = offset + type->GetBaseOffsets()[i];
-        if (bases[i] == ObjectClass())
-            continue;
-        if (bases[i]->IsHostClass())
-            parts.emplace_back(bases[i], at);
-        else
-            CollectHostParts(bases[i], at, parts);
-    }
+    for (; type && type != ObjectClass(); type = type->GetBases().empty() ? nullptr : type->GetBases().front())
+        if (type->IsHostClass())
+            return type;
+    return nullptr;
 }
 
 bool cScriptCompiler::AllocateMemory(u32 bytes, u32 alignment, u32& offset)
@@ -1140,12 +1135,7 @@ sCodeNode* cScriptCompiler::CompileScope(const cSyntaxNode& node)
 bool cScriptCompiler::CurrentObjectPart(const cTypeDef* type, u32& offset) const
 {
     const sFunction* function = CurrentFunction();
-    const std::vector<u32> parts =
-        function && function->owner ? function->owner->GetPartOffsets(type) : std::vector<u32>();
-    if (parts.empty())
-        return false;
-    offset = parts.front();
-    return true;
+    return function && function->owner && function->owner->FindPart(type, offset);
 }
 
 sCodeNode* cScriptCompiler::CompileMember(const cSyntaxNode& node)

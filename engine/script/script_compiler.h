@@ -3,7 +3,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/types.h"
@@ -107,8 +106,7 @@ private:
     // The environment's "object" and where its parts lie in an object of type.
     cTypeDef* ObjectClass() const;
     std::vector<u32> ObjectParts(const cTypeDef* type) const;
-    void CollectHostParts(const cTypeDef* type, u32 offset,
-                          std::vector<std::pair<const cTypeDef*, u32>>& parts) const;
+    const cTypeDef* HostPart(const cTypeDef* type) const;
     // Offset of the next bytes of the script memory, zeroed; false when full.
     bool AllocateMemory(u32 bytes, u32 alignment, u32& offset);
     void WriteMemory(u32 offset, const void* bytes, u32 size);

@@ -81,6 +81,30 @@ std::vector<u32> cTypeDef::GetPartOffsets(const cTypeDef* part) const
     return offsets;
 }
 
+bool cTypeDef::FindPart(const cTypeDef* part, u32& offset) const
+{
+    std::set<const cTypeDef*> searched;
+    return FindPart(part, offset, searched);
+}
+
+// Classes searched in vain are not searched again through another path.
+bool cTypeDef::FindPart(const cTypeDef* part, u32& offset, std::set<const cTypeDef*>& searched) const
+{
+    if (this == part) {
+        offset = 0;
+        return true;
+    }
+    if (!searched.insert(this).second)
+        return false;
+    for (size_t i = 0; i < m_bases.size(); ++i) {
+        if (m_bases[i]->FindPart(part, offset, searched)) {
+            offset += m_baseOffsets[i];
+            return true;
+        }
+    }
+    return false;
+}
+
 cVariable* cTypeDef::AddField(cTypeDef* type, const std::string& name, s32 offset, u16 flags)
 {
     cVariable* field = type ? m_members->AllocateVariable(type, name, flags | VAR_FLAG_MEMBER) : nullptr;

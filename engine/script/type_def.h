@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ public:
     // (the class itself at 0), depth first in declaration order; empty when
     // the class doesn't derive from part.
     std::vector<u32> GetPartOffsets(const cTypeDef* part) const;
+    // The first of them; false when there is none.
+    bool FindPart(const cTypeDef* part, u32& offset) const;
     // A class registered by the host: its layout is the host's.
     bool IsHostClass() const { return m_hostClass; }
     void SetHostClass() { m_hostClass = true; }
@@ -113,6 +116,8 @@ public:
     const std::map<std::string, s32>& GetEnumValues() const { return m_enumValues; }
 
 private:
+    bool FindPart(const cTypeDef* part, u32& offset, std::set<const cTypeDef*>& searched) const;
+
     std::vector<cTypeDef*> m_bases;
     std::vector<u32> m_baseOffsets;
     std::unique_ptr<cNamespace> m_members;
