@@ -183,22 +183,35 @@ void cCodeGenerator::GenerateCall(const sCodeNode& node)
     m_temporaryTop = temporaries;
 
     void** none = m_script.GetInterpreter().GetDefaultCell();
+    const sOperand slot = CallSlot(*variable);
     if (!method) {
-        Emit(OP_CALL, none, m_script.GetMemoryCell(), variable->GetOffset());
+        Emit(OP_CALL, none, slot.cell, slot.offset);
         return;
     }
+    // The method gets the address of the part of the object that declares it.
     const sCodeNode* objectNode = node.children[0];
     const sOperand object = objectNode ? Address(*objectNode, 1)
                                        : sOperand{m_script.GetInterpreter().GetObjectCell(), 0};
-    void** table = m_script.GetMemoryCell();
-    if (variable->HasFlag(VAR_FLAG_NATIVE)) {
+    Emit(OP_MTDCALL, none, slot.cell, slot.offset, object.cell, object.offset + node.part);
+}
+
+// The slot that holds the handle of a called function: in the native
+// method table, in the script memory, or, for a host method registered
+// through a script (its slot may lie in another script's memory), the
+// definition's own handle.
+cCodeGenerator::sOperand cCodeGenerator::CallSlot(const cVariable& variable)
+{
+    cFuncDef* function = variable.GetFunction();
+    if (variable.HasFlag(VAR_FLAG_NATIVE)) {
         cScriptEnv* environment = m_script.GetEnvironment();
         if (!environment)
             ThrowException("cCodeGenerator::GenerateCode : no environment for native method '%s'",
                            function->GetName().c_str());
-        table = environment->GetNativeTableCell();
+        return {environment->GetNativeTableCell(), variable.GetOffset()};
     }
-    Emit(OP_MTDCALL, none, table, variable->GetOffset(), object.cell, object.offset);
+    if (function->GetNative())
+        return {function->GetHandleCell(), 0};
+    return {m_script.GetMemoryCell(), variable.GetOffset()};
 }
 
 bool cCodeGenerator::ContainsCall(const sCodeNode* node)
@@ -342,10 +355,10 @@ cCodeGenerator::sOperand cCodeGenerator::Storage(const sCodeNode& node, int refe
     cInterpreter& machine = m_script.GetInterpreter();
     if (const sCodeNode* object = node.GetChild(0)) {
         const sOperand base = Address(*object, referenceCell);
-        return {base.cell, base.offset + variable->GetOffset()};
+        return {base.cell, base.offset + node.part + variable->GetOffset()};
     }
     if (variable->HasFlag(VAR_FLAG_MEMBER))
-        return {machine.GetObjectCell(), variable->GetOffset()};
+        return {machine.GetObjectCell(), node.part + variable->GetOffset()};
     if (variable->HasFlag(VAR_FLAG_HOST_DATA))
         return {variable->GetDataCell(), 0};
     if (!variable->HasFlag(VAR_FLAG_GLOBAL))

@@ -49,6 +49,7 @@ private:
     void GenerateFor(const sCodeNode& node);
     void GenerateReturn(const sCodeNode& node);
     void GenerateCall(const sCodeNode& node);
+    sOperand CallSlot(const cVariable& variable);
     static bool ContainsCall(const sCodeNode* node);
     sOperand KeepValue(const sCodeNode& argument, u32 size);
     u32 PushArgument(const sCodeNode& argument, const cVariable& parameter, const sOperand& early, u32 pushed);

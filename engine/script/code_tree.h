@@ -53,7 +53,8 @@ const char* GetCodeNodeTypeName(u32 type);
 //   CNT_RETURN: the value or null
 //   CNT_OPERATOR (op): left, right; CNT_PRE_OPERATOR (op): the operand
 //   CNT_VARIABLE (variable): none, or for a member reached through an
-//     object the object's CNT_VARIABLE
+//     object the object's CNT_VARIABLE; a member and a method call carry
+//     the offset of the part of the object that declares the member
 //   constants: none; int and float constants carry their position in the
 //     script memory
 struct sCodeNode
@@ -68,6 +69,8 @@ struct sCodeNode
     f32 floatValue = 0.0f;
     std::string text;
     u32 position = 0;   // constants: offset in the script memory
+    u32 part = 0;       // members and method calls: offset of the declaring class's part
+    bool readOnly = false;   // variables reached through a const name, reference or object
     u32 line = 0;
 
     sCodeNode* GetChild(size_t index) const { return index < children.size() ? children[index] : nullptr; }

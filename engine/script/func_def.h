@@ -72,6 +72,9 @@ public:
 
     // The 32-bit handle that function slots hold.
     u32 GetHandle() const { return m_handle; }
+    // A cell that holds the address of the handle: a call through it
+    // reaches the definition from any script.
+    void** GetHandleCell() { return &m_handleAddress; }
     static cFuncDef* FromHandle(u32 handle) { return cHandleTable<cFuncDef>::Instance().Get(handle); }
 
 private:
@@ -87,6 +90,7 @@ private:
     u32 m_argumentBytes = 0;
     u32 m_nativeOffset = 0;
     u32 m_handle;
+    void* m_handleAddress = &m_handle;
     std::vector<sObjectHeader> m_headers;
 };
 

@@ -46,13 +46,12 @@ bool cRegistrator::RegisterFunction(const std::string&, const std::string&, cons
     return false;
 }
 
-cTypeDef* cRegistrator::CreateUniqueType(const std::string& name, u32 size, u8 flags, const char* operation)
+cTypeDef* cRegistrator::CreateUniqueType(cNamespace* scope, const std::string& name, u32 size, u8 flags,
+                                         const char* operation)
 {
-    std::string last;
-    cNamespace* scope = m_parser.CreateNamespace(name, last);
-    if (scope->FindType(last, false))
-        ThrowException("cRegistrator::%s : redefinition of '%s'", operation, last.c_str());
-    return scope->CreateType(last, size, flags);
+    if (scope->FindType(name, false))
+        ThrowException("cRegistrator::%s : redefinition of '%s'", operation, name.c_str());
+    return scope->CreateType(name, size, flags);
 }
 
 cTypeDef* cRegistrator::RegisterClass(const std::string& name, u32 size, std::unique_ptr<cNativeMethod> constructor,
@@ -77,7 +76,16 @@ cTypeDef* cRegistrator::RegisterClass(const std::string& name, u32 size, std::un
         ThrowException("cRegistrator::RegisterClass : class '%s' needs %u-byte alignment, script storage gives %u",
                        name.c_str(), constructor->GetObjectAlignment(), kMaxObjectAlignment);
 
-    cTypeDef* type = CreateUniqueType(name, size, TYPE_FLAG_CLASS, "RegisterClass");
+    // The constructor is a member named after the class: it must not meet
+    // one of the parent's, or the class would be left registered without it.
+    std::string last;
+    cNamespace* scope = m_parser.CreateNamespace(name, last);
+    if (constructor && base && base->FindMember(last))
+        ThrowException("cRegistrator::RegisterClass : redefinition of class member '%s::%s'", last.c_str(),
+                       last.c_str());
+
+    cTypeDef* type = CreateUniqueType(scope, last, size, TYPE_FLAG_CLASS, "RegisterClass");
+    type->SetHostClass();
     if (base)
         type->AddBase(base, false);
     if (constructor)
@@ -166,7 +174,9 @@ bool cRegistrator::RegisterClassMethod(cTypeDef* handle, const std::string& retu
 
 cTypeDef* cRegistrator::RegisterEnum(const std::string& name)
 {
-    return CreateUniqueType(name, 4, TYPE_FLAG_ENUM, "RegisterEnum");
+    std::string last;
+    cNamespace* scope = m_parser.CreateNamespace(name, last);
+    return CreateUniqueType(scope, last, 4, TYPE_FLAG_ENUM, "RegisterEnum");
 }
 
 bool cRegistrator::RegisterEnumValue(cTypeDef*, const std::string&, s32)

@@ -75,7 +75,8 @@ private:
     void CheckClassHandle(cTypeDef* handle, const char* operation, const char* what, const std::string& name);
     void CheckSignature(const cNativeMethod* method, const sTypeDecl& result, const std::vector<sTypeDecl>& arguments,
                         const std::string& name);
-    cTypeDef* CreateUniqueType(const std::string& name, u32 size, u8 flags, const char* operation);
+    cTypeDef* CreateUniqueType(cNamespace* scope, const std::string& name, u32 size, u8 flags,
+                               const char* operation);
 
     cStringParser m_parser;
     sSlotBlock* m_slots;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "core/exception.h"
@@ -13,6 +14,7 @@
 #include "script/compile_messages.h"
 #include "script/func_def.h"
 #include "script/namespace.h"
+#include "script/native_method.h"
 #include "script/operator.h"
 #include "script/script.h"
 #include "script/script_env.h"
@@ -40,12 +42,14 @@ bool IsCall(const sCodeNode* node)
     return node && (node->kind == CNT_FUNCTION_CALL || node->kind == CNT_METHOD_CALL);
 }
 
-// The 32 bits of a decimal integer constant; false when it needs more.
-bool IntegerBits(const std::string& text, u32& bits)
+// The 32 bits of a decimal integer constant that fits an int, or, under a
+// minus, whose negation does; false otherwise.
+bool IntegerBits(const std::string& text, bool negated, u32& bits)
 {
     errno = 0;
     const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value > 0xFFFFFFFFull)
+    const unsigned long long largest = negated ? 0x80000000ull : 0x7FFFFFFFull;
+    if (errno == ERANGE || value > largest)
         return false;
     bits = static_cast<u32>(value);
     return true;
@@ -258,11 +262,22 @@ bool cScriptCompiler::AddBases(const cSyntaxNode& node, cTypeDef* type)
     }
     if (!listed) {
         // The environment's "object", even where a script class shadows the name.
-        cScriptEnv* environment = m_script.GetEnvironment();
-        cTypeDef* object = environment ? environment->GetRootNamespace().FindType("object", false) : nullptr;
-        if (!object || !object->IsClass() || object == type)
+        cTypeDef* object = ObjectClass();
+        if (!object || object == type)
             ThrowException("cScriptCompiler::CompileClass : class 'object' isn't registered");
         type->AddBase(object);
+    }
+    // A host object lies where its methods' object begins: one host part,
+    // at the start.
+    bool hosted = false;
+    for (size_t i = 0; i < type->GetBases().size(); ++i) {
+        const cTypeDef* host = HostPart(type->GetBases()[i]);
+        if (host && (hosted || type->GetBaseOffsets()[i] != 0)) {
+            Error(node.GetLine(), "class '%s' : host class '%s' must begin the object", type->GetName().c_str(),
+                  host->GetName().c_str());
+            return false;
+        }
+        hosted = hosted || host;
     }
     return true;
 }
@@ -304,12 +319,10 @@ void cScriptCompiler::CompileDeclaration(const cSyntaxNode& node, tNodes& out, i
             continue;
         }
 
-        if (type->IsClass() && !reference) {
-            const cVariable* constructor = type->GetMembers().FindVariable(type->GetName(), false);
-            if (constructor && constructor->GetFunction() && constructor->GetFunction()->GetNative()) {
-                Error(line, "can't create an object of class '%s' in a script", type->GetName().c_str());
-                continue;
-            }
+        // Scripts run no host constructors.
+        if (type->IsClass() && !reference && HoldsClass(type, HasHostConstructor)) {
+            Error(line, "can't create an object of class '%s' in a script", type->GetName().c_str());
+            continue;
         }
         const bool isField = CurrentClass() && !InFunction();
         if (!tail && !isField && (isConst || reference)) {
@@ -374,6 +387,12 @@ cVariable* cScriptCompiler::CreateFunction(const std::string& name, cTypeDef* ty
 sCodeNode* cScriptCompiler::CompileFunction(const cSyntaxNode& node, size_t at, cTypeDef* type, bool reference)
 {
     const cSyntaxNode* nameNode = node.GetChild(at + 1);
+    // A result is handed back in the return value cell.
+    if (type->IsClass() || type->GetSize() > kNativeResultSize) {
+        Error(nameNode->GetLine(), "'%s' : '%s%s' return values aren't supported yet", nameNode->GetText().c_str(),
+              type->GetName().c_str(), reference ? "&" : "");
+        return nullptr;
+    }
     cVariable* variable = CreateFunction(nameNode->GetText(), type, reference, nameNode->GetLine());
     if (!variable)
         return nullptr;
@@ -433,6 +452,8 @@ sCodeNode* cScriptCompiler::CompileInitializer(cVariable* variable, const cSynta
                   TypeName(variable->GetType()).c_str());
             return nullptr;
         }
+        if (!BindsConst(*variable, value->readOnly, line))
+            return nullptr;
         m_aliases[variable] = value->variable;
         return nullptr;
     }
@@ -454,11 +475,23 @@ sCodeNode* cScriptCompiler::CompileInitializer(cVariable* variable, const cSynta
     return assign;
 }
 
+// A reference that isn't const can't be bound to a const value; false
+// (after an error) when it would be.
+bool cScriptCompiler::BindsConst(const cVariable& reference, bool readOnly, u32 line)
+{
+    if (!readOnly || reference.IsConst())
+        return true;
+    const std::string type = TypeName(reference.GetType());
+    Error(line, "initialization, can't convert from 'const %s' to '%s&'", type.c_str(), type.c_str());
+    return false;
+}
+
 void cScriptCompiler::InitializeGlobal(cVariable* variable, const cSyntaxNode& initializer, u32 line)
 {
     u8* memory = m_script.GetMemory().data;
     if (variable->IsReference()) {
-        cVariable* target = initializer.GetType() == SNT_IDENTIFIER ? LookupVariable(initializer.GetText()) : nullptr;
+        const sName found = initializer.GetType() == SNT_IDENTIFIER ? LookupName(initializer.GetText()) : sName{};
+        cVariable* target = found.variable;
         if (!target || target->GetFunction() || target->HasFlag(VAR_FLAG_MEMBER) ||
             !target->HasFlag(VAR_FLAG_GLOBAL) || target->IsReference()) {
             Error(line, "initialization, variable expected");
@@ -469,6 +502,8 @@ void cScriptCompiler::InitializeGlobal(cVariable* variable, const cSyntaxNode& i
                   TypeName(variable->GetType()).c_str());
             return;
         }
+        if (!BindsConst(*variable, found.readOnly, line))
+            return;
         void* address = target->HasFlag(VAR_FLAG_HOST_DATA) ? target->GetData() : memory + target->GetOffset();
         WriteMemory(variable->GetOffset(), &address, sizeof(address));
         m_aliases[variable] = target;
@@ -531,7 +566,7 @@ cVariable* cScriptCompiler::AllocateVariable(cTypeDef* type, const std::string& 
             return nullptr;
         }
         const bool reference = (flags & VAR_FLAG_REFERENCE) != 0;
-        if (!reference && type->IsClass() && HoldsObjectOf(type, owner)) {
+        if (!reference && type->IsClass() && HoldsClass(type, [owner](const cTypeDef* held) { return held == owner; })) {
             Error(line, "'%s::%s' : class '%s' can't contain an object of itself", owner->GetName().c_str(),
                   name.c_str(), owner->GetName().c_str());
             return nullptr;
@@ -603,19 +638,24 @@ bool cScriptCompiler::CollectHeaders(const cTypeDef* type, u32 offset, std::vect
     path.push_back(type);
     const bool collected = CollectFieldHeaders(type, offset, headers, path);
     path.pop_back();
-    if (collected && HasObjectHeader(type))
-        headers.push_back({offset, type->GetHandle(), type->GetSize()});
+    // Each part of "object" in it, one for every base derived from it, is a
+    // head that names the whole object.
+    if (collected)
+        for (u32 part : ObjectParts(type))
+            headers.push_back({offset + part, type->GetHandle(), type->GetSize()});
     return collected;
 }
 
 bool cScriptCompiler::CollectFieldHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
                                           std::vector<const cTypeDef*>& path) const
 {
-    for (const cTypeDef* base : type->GetBases()) {
+    const std::vector<cTypeDef*>& bases = type->GetBases();
+    for (size_t i = 0; i < bases.size(); ++i) {
+        const cTypeDef* base = bases[i];
         if (std::find(path.begin(), path.end(), base) != path.end())
             return false;
         path.push_back(base);
-        const bool collected = CollectFieldHeaders(base, offset, headers, path);
+        const bool collected = CollectFieldHeaders(base, offset + type->GetBaseOffsets()[i], headers, path);
         path.pop_back();
         if (!collected)
             return false;
@@ -628,16 +668,17 @@ bool cScriptCompiler::CollectFieldHeaders(const cTypeDef* type, u32 offset, std:
     return true;
 }
 
-// Whether an object of type holds an object of target inside it, type
-// itself included: through its bases and the classes of its fields.
-bool cScriptCompiler::HoldsObjectOf(const cTypeDef* type, const cTypeDef* target)
+// Whether an object of type holds a part or an object of a class that
+// passes test, type itself included: through its bases and the classes of
+// its fields.
+bool cScriptCompiler::HoldsClass(const cTypeDef* type, const std::function<bool(const cTypeDef*)>& test)
 {
     std::vector<const cTypeDef*> pending{type};
     std::set<const cTypeDef*> seen{type};
     while (!pending.empty()) {
         const cTypeDef* current = pending.back();
         pending.pop_back();
-        if (current == target)
+        if (test(current))
             return true;
         auto visit = [&](const cTypeDef* inner) {
             if (seen.insert(inner).second)
@@ -665,21 +706,35 @@ bool cScriptCompiler::FitsInClass(const cTypeDef* owner, u32 bytes, u32 line)
     return false;
 }
 
-bool cScriptCompiler::HasObjectHeader(const cTypeDef* type) const
+// A host class whose constructor creating an object would have to run.
+bool cScriptCompiler::HasHostConstructor(const cTypeDef* type)
 {
-    cScriptEnv* environment = m_script.GetEnvironment();
-    const cTypeDef* object = environment ? environment->GetRootNamespace().FindType("object", false) : nullptr;
-    return object && DerivesFrom(type, object);
+    const cVariable* constructor = type->GetMembers().FindVariable(type->GetName(), false);
+    return constructor && constructor->GetFunction() && constructor->GetFunction()->GetNative();
 }
 
-bool cScriptCompiler::DerivesFrom(const cTypeDef* type, const cTypeDef* base)
+cTypeDef* cScriptCompiler::ObjectClass() const
 {
-    if (type == base)
-        return true;
-    for (const cTypeDef* direct : type->GetBases())
-        if (DerivesFrom(direct, base))
-            return true;
-    return false;
+    cScriptEnv* environment = m_script.GetEnvironment();
+    cTypeDef* object = environment ? environment->GetRootNamespace().FindType("object", false) : nullptr;
+    return object && object->IsClass() ? object : nullptr;
+}
+
+std::vector<u32> cScriptCompiler::ObjectParts(const cTypeDef* type) const
+{
+    const cTypeDef* object = ObjectClass();
+    return object ? type->GetPartOffsets(object) : std::vector<u32>();
+}
+
+// The host class (other than "object") whose part an object of type holds,
+// or null. A script class holds at most one, at its start: in its first
+// base.
+const cTypeDef* cScriptCompiler::HostPart(const cTypeDef* type) const
+{
+    for (; type && type != ObjectClass(); type = type->GetBases().empty() ? nullptr : type->GetBases().front())
+        if (type->IsHostClass())
+            return type;
+    return nullptr;
 }
 
 bool cScriptCompiler::AllocateMemory(u32 bytes, u32 alignment, u32& offset)
@@ -976,8 +1031,8 @@ bool cScriptCompiler::CheckAssignable(const sCodeNode* left, const std::string& 
         Error(line, "'%s' : left operand must be l-value", op.c_str());
         return false;
     }
-    if (left->variable->IsConst()) {
-        Error(line, "'%s' : l-value specifies const object '%s'", op.c_str(), left->variable->GetName().c_str());
+    if (left->readOnly) {
+        Error(line, "'%s' : l-value specifies const object '%s'", op.c_str(), left->text.c_str());
         return false;
     }
     return true;
@@ -1009,7 +1064,10 @@ sCodeNode* cScriptCompiler::CompilePreOperator(const cSyntaxNode& node)
         Error(node.GetLine(), "unexpected '::'");
         return nullptr;
     }
-    sCodeNode* operand = CompileExpression(operandNode);
+    // The smallest int is written as the negation of a constant.
+    sCodeNode* operand = name == "-" && operandNode && operandNode->GetType() == SNT_NUMBER
+                             ? CompileNumber(*operandNode, true)
+                             : CompileExpression(operandNode);
     if (!operand)
         return nullptr;
     const cOperator* op = (operand->type && !IsAssignment(operand))
@@ -1028,12 +1086,15 @@ sCodeNode* cScriptCompiler::CompilePreOperator(const cSyntaxNode& node)
 
 sCodeNode* cScriptCompiler::CompileIdentifier(const cSyntaxNode& node)
 {
-    cVariable* variable = LookupVariable(node.GetText());
-    if (!variable) {
+    const sName found = LookupName(node.GetText());
+    if (!found.variable) {
         Error(node.GetLine(), "undeclared identifier '%s'", node.GetText().c_str());
         return nullptr;
     }
-    return MakeVariableNode(variable, nullptr, node.GetLine());
+    sCodeNode* result = MakeVariableNode(found.variable, nullptr, node.GetLine(), found.part);
+    result->readOnly = result->readOnly || found.readOnly;
+    result->text = node.GetText();
+    return result;
 }
 
 sCodeNode* cScriptCompiler::CompileScope(const cSyntaxNode& node)
@@ -1050,20 +1111,31 @@ sCodeNode* cScriptCompiler::CompileScope(const cSyntaxNode& node)
         Error(node.GetLine(), "unexpected '::'");
         return nullptr;
     }
-    cVariable* variable = type ? type->FindMember(right->GetText()) : scope->FindVariable(right->GetText(), false);
+    u32 part = 0;
+    cVariable* variable =
+        type ? type->FindMember(right->GetText(), &part) : scope->FindVariable(right->GetText(), false);
     if (!variable) {
         Error(node.GetLine(), "'%s' isn't a member of '%s'", right->GetText().c_str(), owner.c_str());
         return nullptr;
     }
     if (variable->HasFlag(VAR_FLAG_MEMBER)) {
-        const sFunction* function = CurrentFunction();
-        if (!function || !function->owner || function->owner->FindMember(right->GetText()) != variable) {
+        u32 at = 0;
+        if (!type || !CurrentObjectPart(type, at)) {
             Error(node.GetLine(), "illegal reference to class member '%s::%s'", owner.c_str(),
                   right->GetText().c_str());
             return nullptr;
         }
+        part += at;
     }
-    return MakeVariableNode(variable, nullptr, node.GetLine());
+    return MakeVariableNode(variable, nullptr, node.GetLine(), part);
+}
+
+// Where the current method's object holds its part of class type; false
+// outside a method of type or of a class derived from it.
+bool cScriptCompiler::CurrentObjectPart(const cTypeDef* type, u32& offset) const
+{
+    const sFunction* function = CurrentFunction();
+    return function && function->owner && function->owner->FindPart(type, offset);
 }
 
 sCodeNode* cScriptCompiler::CompileMember(const cSyntaxNode& node)
@@ -1090,12 +1162,13 @@ sCodeNode* cScriptCompiler::CompileMember(const cSyntaxNode& node)
         Error(node.GetLine(), "unexpected '%s'", name.c_str());
         return nullptr;
     }
-    cVariable* member = type->FindMember(right->GetText());
+    u32 part = 0;
+    cVariable* member = type->FindMember(right->GetText(), &part);
     if (!member) {
         Error(node.GetLine(), "'%s' isn't a member of '%s'", right->GetText().c_str(), type->GetName().c_str());
         return nullptr;
     }
-    return MakeVariableNode(member, object, node.GetLine());
+    return MakeVariableNode(member, object, node.GetLine(), part);
 }
 
 sCodeNode* cScriptCompiler::CompileCall(const cSyntaxNode& node, cNamespace* scope, cTypeDef* owner,
@@ -1103,8 +1176,17 @@ sCodeNode* cScriptCompiler::CompileCall(const cSyntaxNode& node, cNamespace* sco
 {
     const std::string& name = node.GetText();
     const u32 line = node.GetLine();
-    cVariable* variable = owner ? owner->FindMember(name) : scope ? scope->FindVariable(name, false)
-                                                                  : LookupVariable(name);
+    u32 part = 0;
+    cVariable* variable = nullptr;
+    if (owner) {
+        variable = owner->FindMember(name, &part);
+    } else if (scope) {
+        variable = scope->FindVariable(name, false);
+    } else {
+        const sName found = LookupName(name);
+        variable = found.variable;
+        part = found.part;
+    }
     if (!variable) {
         if (owner)
             Error(line, "'%s' isn't a member of '%s'", name.c_str(), owner->GetName().c_str());
@@ -1120,15 +1202,26 @@ sCodeNode* cScriptCompiler::CompileCall(const cSyntaxNode& node, cNamespace* sco
             Error(line, "'%s' isn't a function", name.c_str());
         return nullptr;
     }
+    // A host "function" variable calls the function it names.
+    if (variable->HasFlag(VAR_FLAG_HOST_DATA)) {
+        variable = NamedFunction(*variable, line);
+        if (!variable)
+            return nullptr;
+    }
     const bool method = variable->HasFlag(VAR_FLAG_METHOD);
     const char* what = method ? "method" : "function";
     if (method && !object) {
-        // Inside a method, a method of its class runs on the current object.
+        // Inside a method, a method of its class, or one of a base named by
+        // its scope, runs on the current object.
         const sFunction* current = CurrentFunction();
-        if (!current || !current->owner || current->owner->FindMember(name) != variable) {
+        u32 at = 0;
+        const bool reached = owner ? CurrentObjectPart(owner, at)
+                                   : current && current->owner && current->owner->FindMember(name) == variable;
+        if (!reached) {
             Error(line, "illegal call of method '%s' without an object", name.c_str());
             return nullptr;
         }
+        part += at;
     }
     const std::vector<cVariable*>& parameters = function->GetArguments();
     if (parameters.size() != node.GetChildCount()) {
@@ -1139,6 +1232,7 @@ sCodeNode* cScriptCompiler::CompileCall(const cSyntaxNode& node, cNamespace* sco
     sCodeNode* call = m_tree->AllocateNode(method ? CNT_METHOD_CALL : CNT_FUNCTION_CALL, function->GetReturnType());
     call->variable = variable;
     call->line = line;
+    call->part = part;
     if (method)
         call->AddChild(object);
     bool failed = false;
@@ -1152,7 +1246,7 @@ sCodeNode* cScriptCompiler::CompileCall(const cSyntaxNode& node, cNamespace* sco
         bool matches = argument->type == parameter->GetType() && !IsAssignment(argument);
         if (matches && parameter->IsReference())
             matches = argument->kind == CNT_VARIABLE && !argument->variable->GetFunction() &&
-                      (parameter->IsConst() || !argument->variable->IsConst());
+                      (parameter->IsConst() || !argument->readOnly);
         if (!matches) {
             Error(line, "%s '%s' takes '%s%s' as %d argument", what, name.c_str(),
                   TypeName(parameter->GetType()).c_str(), parameter->IsReference() ? "&" : "",
@@ -1165,7 +1259,29 @@ sCodeNode* cScriptCompiler::CompileCall(const cSyntaxNode& node, cNamespace* sco
     return failed ? nullptr : call;
 }
 
-sCodeNode* cScriptCompiler::CompileNumber(const cSyntaxNode& node)
+// The variable that holds the slot of the function a host "function"
+// variable names; null (after an error) when this script can't call it: a
+// script function runs only in the script that compiled it.
+cVariable* cScriptCompiler::NamedFunction(const cVariable& alias, u32 line)
+{
+    const cFuncDef* function = alias.GetFunction();
+    const cNamespace* declaring = function->GetNamespace().GetParent();
+    cVariable* own = declaring ? declaring->FindVariable(function->GetName(), false) : nullptr;
+    bool callable = own && own->GetFunction() == function;
+    if (callable && !function->GetNative()) {
+        callable = false;
+        for (const cNamespace* scope = declaring; scope && !callable; scope = scope->GetParent())
+            callable = scope == &m_script.GetNamespace();
+    }
+    if (!callable) {
+        Error(line, "'%s' names function '%s' of another script", alias.GetName().c_str(),
+              function->GetName().c_str());
+        return nullptr;
+    }
+    return own;
+}
+
+sCodeNode* cScriptCompiler::CompileNumber(const cSyntaxNode& node, bool negated)
 {
     const std::string& text = node.GetText();
     const bool isFloat = (node.GetTokenFlags() & NUMBER_FLAG_FLOAT) || text.find('.') != std::string::npos;
@@ -1175,7 +1291,7 @@ sCodeNode* cScriptCompiler::CompileNumber(const cSyntaxNode& node)
         std::memcpy(&bits, &value, 4);
         return MakeConstant(CNT_CONST_FLOAT, GetBuiltinType(TYPE_FLOAT), bits, text, node.GetLine());
     }
-    if (!IntegerBits(text, bits)) {
+    if (!IntegerBits(text, negated, bits)) {
         Error(node.GetLine(), "'%s' : integer constant too large", text.c_str());
         return nullptr;
     }
@@ -1210,11 +1326,15 @@ sCodeNode* cScriptCompiler::MakeConstant(u32 kind, cTypeDef* type, u32 bits, con
     return node;
 }
 
-sCodeNode* cScriptCompiler::MakeVariableNode(cVariable* variable, sCodeNode* object, u32 line)
+sCodeNode* cScriptCompiler::MakeVariableNode(cVariable* variable, sCodeNode* object, u32 line, u32 part)
 {
     sCodeNode* node = m_tree->AllocateNode(CNT_VARIABLE, variable->GetType());
     node->variable = variable;
     node->line = line;
+    node->part = part;
+    node->text = variable->GetName();
+    // A member of a const object is const.
+    node->readOnly = variable->IsConst() || (object && object->readOnly);
     if (object)
         node->AddChild(object);
     return node;
@@ -1222,19 +1342,22 @@ sCodeNode* cScriptCompiler::MakeVariableNode(cVariable* variable, sCodeNode* obj
 
 // ---------------------------------------------------------------- names
 
-cVariable* cScriptCompiler::LookupVariable(const std::string& name) const
+cScriptCompiler::sName cScriptCompiler::LookupName(const std::string& name) const
 {
     const sFunction* function = CurrentFunction();
     const cTypeDef* owner = function ? function->owner : nullptr;
     for (const cNamespace* scope = CurrentNamespace(); scope; scope = scope->GetParent()) {
-        cVariable* variable = owner && scope == &owner->GetMembers() ? owner->FindMember(name)
+        u32 part = 0;
+        cVariable* variable = owner && scope == &owner->GetMembers() ? owner->FindMember(name, &part)
                                                                      : scope->FindVariable(name, false);
         if (!variable)
             continue;
         auto alias = m_aliases.find(variable);
-        return alias == m_aliases.end() ? variable : alias->second;
+        if (alias == m_aliases.end())
+            return {variable, part, variable->IsConst()};
+        return {alias->second, 0, variable->IsConst() || alias->second->IsConst()};
     }
-    return nullptr;
+    return {};
 }
 
 bool cScriptCompiler::ResolveScope(const cSyntaxNode& node, cNamespace*& scope, cTypeDef*& type)
@@ -1321,7 +1444,7 @@ std::string cScriptCompiler::TypeText(const cSyntaxNode* node)
 }
 
 // The value of a global's initializer, which must be a constant.
-bool cScriptCompiler::EvaluateConstant(const cSyntaxNode& node, cTypeDef* type, u32& bits)
+bool cScriptCompiler::EvaluateConstant(const cSyntaxNode& node, cTypeDef* type, u32& bits, bool negated)
 {
     const u32 line = node.GetLine();
     cTypeDef* source = nullptr;
@@ -1335,7 +1458,7 @@ bool cScriptCompiler::EvaluateConstant(const cSyntaxNode& node, cTypeDef* type, 
         }
         source = GetBuiltinType(isFloat ? TYPE_FLOAT : TYPE_INT);
         if (!isFloat && type->GetId() == TYPE_INT) {
-            if (IntegerBits(node.GetText(), bits))
+            if (IntegerBits(node.GetText(), negated, bits))
                 return true;
             Error(line, "'%s' : integer constant too large", node.GetText().c_str());
             return false;
@@ -1343,7 +1466,7 @@ bool cScriptCompiler::EvaluateConstant(const cSyntaxNode& node, cTypeDef* type, 
         known = true;
     } else if (node.GetType() == SNT_PRE_OPERATOR && node.GetText() == "-" && node.GetChild(0) &&
                (type->GetId() == TYPE_INT || type->GetId() == TYPE_FLOAT)) {
-        if (!EvaluateConstant(*node.GetChild(0), type, bits))
+        if (!EvaluateConstant(*node.GetChild(0), type, bits, true))
             return false;
         if (type->GetId() == TYPE_INT) {
             bits = 0u - bits;
@@ -1362,7 +1485,7 @@ bool cScriptCompiler::EvaluateConstant(const cSyntaxNode& node, cTypeDef* type, 
         }
         known = true;
     } else if (node.GetType() == SNT_IDENTIFIER) {
-        const cVariable* variable = LookupVariable(node.GetText());
+        const cVariable* variable = LookupName(node.GetText()).variable;
         if (variable && variable->IsConst() && !variable->IsReference() && variable->HasFlag(VAR_FLAG_GLOBAL)) {
             source = variable->GetType();
             if (source == type) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,13 @@ private:
         cTypeDef* owner;   // the class of a method, else null
     };
     using tNodes = std::vector<sCodeNode*>;
+    // A name as the code reaches it.
+    struct sName
+    {
+        cVariable* variable = nullptr;   // a local reference stands for the variable it was bound to
+        u32 part = 0;                    // a member of the current object: the offset of its part
+        bool readOnly = false;           // reached through a const name or reference
+    };
 
     // Messages.
     void Error(u32 line, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -80,6 +88,7 @@ private:
     cVariable* CreateFunction(const std::string& name, cTypeDef* type, bool reference, u32 line);
     void CompileArguments(const cSyntaxNode* node);
     sCodeNode* CompileInitializer(cVariable* variable, const cSyntaxNode* initializer, u32 line);
+    bool BindsConst(const cVariable& reference, bool readOnly, u32 line);
     void InitializeGlobal(cVariable* variable, const cSyntaxNode& initializer, u32 line);
 
     // Storage.
@@ -91,10 +100,13 @@ private:
                         std::vector<const cTypeDef*>& path) const;
     bool CollectFieldHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
                              std::vector<const cTypeDef*>& path) const;
-    static bool HoldsObjectOf(const cTypeDef* type, const cTypeDef* target);
+    static bool HoldsClass(const cTypeDef* type, const std::function<bool(const cTypeDef*)>& test);
+    static bool HasHostConstructor(const cTypeDef* type);
     bool FitsInClass(const cTypeDef* owner, u32 bytes, u32 line);
-    bool HasObjectHeader(const cTypeDef* type) const;
-    static bool DerivesFrom(const cTypeDef* type, const cTypeDef* base);
+    // The environment's "object" and where its parts lie in an object of type.
+    cTypeDef* ObjectClass() const;
+    std::vector<u32> ObjectParts(const cTypeDef* type) const;
+    const cTypeDef* HostPart(const cTypeDef* type) const;
     // Offset of the next bytes of the script memory, zeroed; false when full.
     bool AllocateMemory(u32 bytes, u32 alignment, u32& offset);
     void WriteMemory(u32 offset, const void* bytes, u32 size);
@@ -118,19 +130,22 @@ private:
     sCodeNode* CompileScope(const cSyntaxNode& node);
     sCodeNode* CompileMember(const cSyntaxNode& node);
     sCodeNode* CompileCall(const cSyntaxNode& node, cNamespace* scope, cTypeDef* owner, sCodeNode* object);
-    sCodeNode* CompileNumber(const cSyntaxNode& node);
+    cVariable* NamedFunction(const cVariable& alias, u32 line);
+    bool CurrentObjectPart(const cTypeDef* type, u32& offset) const;
+    // negated: the number stands under a prefix minus.
+    sCodeNode* CompileNumber(const cSyntaxNode& node, bool negated = false);
     sCodeNode* CompileLiteral(const cSyntaxNode& node);
     sCodeNode* MakeConstant(u32 kind, cTypeDef* type, u32 bits, const std::string& text, u32 line);
-    sCodeNode* MakeVariableNode(cVariable* variable, sCodeNode* object, u32 line);
+    sCodeNode* MakeVariableNode(cVariable* variable, sCodeNode* object, u32 line, u32 part = 0);
     bool CheckAssignable(const sCodeNode* left, const std::string& op, u32 line);
 
     // Names.
-    cVariable* LookupVariable(const std::string& name) const;
+    sName LookupName(const std::string& name) const;
     // The namespace (or class members) a scope expression names; null after an error.
     bool ResolveScope(const cSyntaxNode& node, cNamespace*& scope, cTypeDef*& type);
     cTypeDef* ResolveType(const std::string& path) const;
     static std::string TypeText(const cSyntaxNode* node);
-    bool EvaluateConstant(const cSyntaxNode& node, cTypeDef* type, u32& bits);
+    bool EvaluateConstant(const cSyntaxNode& node, cTypeDef* type, u32& bits, bool negated = false);
     u32 GetVariableValue(const cVariable& variable) const;
 
     cScript& m_script;

@@ -60,10 +60,49 @@ bool cTypeDef::AddBase(cTypeDef* base, bool growSize)
         ThrowException("cTypeDef::AddBase : NULL-pointer to type");
     if (IsInheritedFrom(base))
         return false;
-    if (growSize)
-        m_size += base->GetSize();
+    u32 offset = 0;
+    if (growSize) {
+        offset = AlignUp(m_size, base->GetAlignment());
+        m_size = offset + base->GetSize();
+    }
     m_bases.push_back(base);
+    m_baseOffsets.push_back(offset);
     return true;
+}
+
+std::vector<u32> cTypeDef::GetPartOffsets(const cTypeDef* part) const
+{
+    if (this == part)
+        return {0};
+    std::vector<u32> offsets;
+    for (size_t i = 0; i < m_bases.size(); ++i)
+        for (u32 offset : m_bases[i]->GetPartOffsets(part))
+            offsets.push_back(m_baseOffsets[i] + offset);
+    return offsets;
+}
+
+bool cTypeDef::FindPart(const cTypeDef* part, u32& offset) const
+{
+    std::set<const cTypeDef*> searched;
+    return FindPart(part, offset, searched);
+}
+
+// Classes searched in vain are not searched again through another path.
+bool cTypeDef::FindPart(const cTypeDef* part, u32& offset, std::set<const cTypeDef*>& searched) const
+{
+    if (this == part) {
+        offset = 0;
+        return true;
+    }
+    if (!searched.insert(this).second)
+        return false;
+    for (size_t i = 0; i < m_bases.size(); ++i) {
+        if (m_bases[i]->FindPart(part, offset, searched)) {
+            offset += m_baseOffsets[i];
+            return true;
+        }
+    }
+    return false;
 }
 
 cVariable* cTypeDef::AddField(cTypeDef* type, const std::string& name, s32 offset, u16 flags)
@@ -100,13 +139,20 @@ cVariable* cTypeDef::AddMethod(const std::string& name, cTypeDef* returnType, bo
     return method;
 }
 
-cVariable* cTypeDef::FindMember(const std::string& name) const
+cVariable* cTypeDef::FindMember(const std::string& name, u32* part) const
 {
-    if (cVariable* member = m_members->FindVariable(name, false))
+    if (cVariable* member = m_members->FindVariable(name, false)) {
+        if (part)
+            *part = 0;
         return member;
-    for (const cTypeDef* base : m_bases)
-        if (cVariable* member = base->FindMember(name))
+    }
+    for (size_t i = 0; i < m_bases.size(); ++i) {
+        if (cVariable* member = m_bases[i]->FindMember(name, part)) {
+            if (part)
+                *part += m_baseOffsets[i];
             return member;
+        }
+    }
     return nullptr;
 }
 

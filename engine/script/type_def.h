@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,25 @@ public:
     static cTypeDef* FromHandle(u32 handle);
 
     const std::vector<cTypeDef*>& GetBases() const { return m_bases; }
+    // Where each direct base's part lies in an object of this class.
+    const std::vector<u32>& GetBaseOffsets() const { return m_baseOffsets; }
     // True when type is a direct base. Throws on null.
     bool IsInheritedFrom(const cTypeDef* type) const;
     // Appends a direct base; false if it already is one. With growSize the
-    // class grows by the base's size (a script class), else its size stays
-    // (a host class whose given size already holds its base).
+    // base's part follows what the class holds so far, at a multiple of its
+    // alignment, and the class grows by it (a script class); else the part
+    // is at offset 0 and the size stays (a host class whose given size
+    // already holds its base).
     bool AddBase(cTypeDef* base, bool growSize = true);
+    // The offsets of every part of class part in an object of this class
+    // (the class itself at 0), depth first in declaration order; empty when
+    // the class doesn't derive from part.
+    std::vector<u32> GetPartOffsets(const cTypeDef* part) const;
+    // The first of them; false when there is none.
+    bool FindPart(const cTypeDef* part, u32& offset) const;
+    // A class registered by the host: its layout is the host's.
+    bool IsHostClass() const { return m_hostClass; }
+    void SetHostClass() { m_hostClass = true; }
 
     cNamespace& GetMembers() { return *m_members; }
     const cNamespace& GetMembers() const { return *m_members; }
@@ -94,14 +108,18 @@ public:
     // Adds a method: a function definition and a "function" member variable.
     cVariable* AddMethod(const std::string& name, cTypeDef* returnType, bool returnsReference);
     // A member of this class or, depth first, of its bases; null if none.
-    cVariable* FindMember(const std::string& name) const;
+    // part, when given, receives the offset of the part that declares it.
+    cVariable* FindMember(const std::string& name, u32* part = nullptr) const;
 
     void AddEnumValue(const std::string& name, s32 value);
     bool FindEnumValue(const std::string& name, s32& value) const;
     const std::map<std::string, s32>& GetEnumValues() const { return m_enumValues; }
 
 private:
+    bool FindPart(const cTypeDef* part, u32& offset, std::set<const cTypeDef*>& searched) const;
+
     std::vector<cTypeDef*> m_bases;
+    std::vector<u32> m_baseOffsets;
     std::unique_ptr<cNamespace> m_members;
     std::map<std::string, s32> m_enumValues;
     std::string m_name;
@@ -110,6 +128,7 @@ private:
     u8 m_flags;
     u32 m_handle;
     u32 m_alignment = 1;
+    bool m_hostClass = false;
 };
 
 // The process-wide built-in types by id (TYPE_VOID ... TYPE_FUNCTION,

@@ -210,6 +210,101 @@ TEST_F(RunTest, InheritanceFromScriptAndHostClasses)
     EXPECT_EQ(CallInt("local"), 3);
 }
 
+// Every base has its own place in the object, after the bases before it:
+// fields and methods of each base, also of a base's base, reach its part,
+// and the head of every part names the whole object.
+TEST_F(RunTest, EveryBaseHasItsOwnPlace)
+{
+    ASSERT_TRUE(Compile("class B { int x; void setx(int v) { x = v; } int getx() { return x; } }\n"
+                        "class C { int y; void sety(int v) { y = v; } int gety() { return y; }\n"
+                        "  int headSize() { return size; } }\n"
+                        "class A : B, C { int z; int all() { return getx() * 100 + gety() * 10 + z; } }\n"
+                        "class E : C, A { }\n"
+                        "class Holder { bool flag; A a; }\n"
+                        "A g;\n"
+                        "Holder holder;\n"
+                        "int fields() { A a; a.x = 1; a.y = 2; a.z = 3; return a.x * 100 + a.y * 10 + a.z; }\n"
+                        "int methods() { bool pad; A a; a.sety(5); a.setx(4); a.z = 6; return a.all(); }\n"
+                        "int global() { g.sety(8); g.setx(7); g.z = 9; return g.all(); }\n"
+                        "int held() { holder.a.sety(2); holder.a.x = 1; return holder.a.all(); }\n"
+                        "int nested() { E e; e.x = 1; e.z = 2; e.sety(3); return e.all() * 10 + e.y; }\n"
+                        "int heads() { A a; return a.headSize() * 1000 + a.size; }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("fields"), 123);
+    EXPECT_EQ(CallInt("methods"), 456);
+    EXPECT_EQ(CallInt("global"), 789);
+    EXPECT_EQ(CallInt("held"), 120);
+    EXPECT_EQ(CallInt("nested"), 1023);
+    const cTypeDef* a = script->GetNamespace().FindType("A", false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetSize(), 12u + 12u + 4u);
+    EXPECT_EQ(CallInt("heads"), 28 * 1000 + 28);
+}
+
+// A host base keeps its part at the start of the object; the script bases
+// follow it.
+TEST_F(RunTest, AHostBaseKeepsItsOwnPart)
+{
+    ASSERT_TRUE(Compile("class C { int y; int gety() { return y; } }\n"
+                        "class A : Counter, C { int z; }\n"
+                        "A g;\n"
+                        "int local() { A a; a.Add(5); a.y = 12345; a.z = 7; return a.Get() * 1000000 + a.gety() * 10 + a.z; }\n"
+                        "int global() { g.y = 3; g.Add(2); return g.value * 10 + g.gety(); }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("local"), 5 * 1000000 + 123457);
+    EXPECT_EQ(CallInt("global"), 23);
+}
+
+// Base::method() runs the base's method on the current object, where the
+// class overrides it and where the base is not the first.
+TEST_F(RunTest, ScopeResolutionReachesTheBasePart)
+{
+    ASSERT_TRUE(Compile("class C { int w; }\n"
+                        "class B { int v; int vb() { return v; } int only() { return 2; } }\n"
+                        "class D : C, B { int v; int vb() { return v * 10; }\n"
+                        "  int both() { B::v = 1; v = 3; return B::only() * 1000 + B::vb() * 100 + vb() + B::v; } }\n"
+                        "int run() { D d; return d.both(); }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("run"), 2131);
+}
+
+// A host variable of type "function" calls the function it names; a method
+// registered through another script runs from this one; a function of
+// another script is refused.
+TEST_F(RunTest, CallsReachTheFunctionTheyName)
+{
+    ASSERT_TRUE(Compile("int g() { return 5; }\nint h() { return 6; }\n")) << printed;
+    ASSERT_TRUE(env.RegisterVariable("function", "alias", script->FindVariable("h")));
+    ASSERT_TRUE(Compile("int viaAlias() { return alias() * 10 + alias(); }\n")) << printed;
+    EXPECT_EQ(CallInt("viaAlias"), 66);
+
+    testing::internal::CaptureStdout();
+    auto* other = static_cast<cScript*>(env.CreateScript("other", 256, 256, 64));
+    ASSERT_TRUE(other->CompileText("int k() { return 9; }\n"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(other->RegisterClassMethod(counterType, "int", "Peek", "", NativeMethod(&sCounter::Get)));
+    counter.value = 21;
+    ASSERT_TRUE(Compile("int peek() { return counter.Peek(); }\n")) << printed;
+    EXPECT_EQ(CallInt("peek"), 21);
+
+    ASSERT_TRUE(env.RegisterVariable("function", "elsewhere", other->FindVariable("k")));
+    EXPECT_FALSE(Compile("int far() { return elsewhere(); }\n"));
+    EXPECT_EQ(printed, "string( 1 ) error : 'elsewhere' names function 'k' of another script\n");
+}
+
+// Integer constants must fit an int; the smallest int is a negated
+// constant, in code and in a global.
+TEST_F(RunTest, IntegerConstantsFitAnInt)
+{
+    for (const char* constant : {"3000000000", "2147483648"}) {
+        EXPECT_FALSE(Compile(std::string("int f() { return ") + constant + "; }\n"));
+        EXPECT_EQ(printed, std::string("string( 1 ) error : '") + constant + "' : integer constant too large\n");
+    }
+    ASSERT_TRUE(Compile("int g = -2147483648;\nint f() { return -2147483648; }\n")) << printed;
+    EXPECT_EQ(CallInt("f"), INT32_MIN);
+    EXPECT_EQ(Global("g"), INT32_MIN);
+}
+
 TEST_F(RunTest, NamespacesAndScopes)
 {
     ASSERT_TRUE(Compile("namespace a { int x = 4; int f() { return x; } namespace b { int g() { return f() + a::x; } } }\n"

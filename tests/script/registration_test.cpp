@@ -101,6 +101,7 @@ TEST_F(EnvFixture, RegistrationErrorsCarryExactTexts)
         {[&] { env->RegisterClass("A", 8, nullptr, "const object"); }, "cRegistrator::RegisterClass : invalid parent type 'const object'"},
         {[&] { env->RegisterClass("A", 8, nullptr, "nope"); }, "cRegistrator::RegisterClass : 'nope' isn't a valid type"},
         {[&] { env->RegisterClass("A", 8, nullptr, "Colors"); }, "cRegistrator::RegisterClass : 'Colors' isn't a valid type for inheritance"},
+        {[&] { env->RegisterClass("size", 8, NativeMethod(&sWidget::Get), "object"); }, "cRegistrator::RegisterClass : redefinition of class member 'size::size'"},
         {[&] { env->RegisterClassField(nullptr, "int", "f", 0); }, "cRegistrator::RegisterClassField : invalid class handle, field 'f'"},
         {[&] { env->RegisterClassField(colors, "int", "f", 0); }, "cRegistrator::RegisterClassField : 'Colors' isn't an object"},
         {[&] { env->RegisterClassField(object, "int", "size", 0); }, "cRegistrator::RegisterClassField : redefinition of class member 'object::size'"},
@@ -123,6 +124,7 @@ TEST_F(EnvFixture, RegistrationErrorsCarryExactTexts)
 
     // Nothing was registered by a failed call.
     EXPECT_EQ(env->GetRootNamespace().FindType("A", false), nullptr);
+    EXPECT_EQ(env->GetRootNamespace().FindType("size", false), nullptr);
     EXPECT_EQ(object->FindMember("m"), nullptr);
     EXPECT_EQ(object->FindMember("f"), nullptr);
     EXPECT_EQ(env->GetNativeTable().used, 8u);
