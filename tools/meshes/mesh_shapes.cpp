@@ -71,9 +71,10 @@ void AddLeafCloud(sMeshNodeData& node, cRandom& random, const sVec3f& centre, co
         const sVec3f p = inBall();
         const sVec3f position = centre + sVec3f{p.x * radii.x, p.y * radii.y, p.z * radii.z} * 0.9f;
         const sVec3f normal = Normalized(p + sVec3f{0.0f, 0.3f, 0.0f});
-        // The card lies across the way out of the cloud, turned in its plane,
-        // askew only inside: at the rim it hugs the crown, so edge-on it shows
-        // as part of the outline and never stands out of it.
+        // The card lies across the way out of the cloud, somewhat askew and
+        // turned in its plane, its centre a little inside: at the rim it hugs
+        // the crown, so edge-on it shows as part of the outline instead of
+        // standing out of it.
         const sVec3f facing = Normalized(p + inBall() * 0.6f + sVec3f{0.0f, 0.001f, 0.0f});
         sVec3f side = Cross(facing, {0.0f, 1.0f, 0.0f});
         side = Dot(side, side) > 0.01f ? Normalized(side) : sVec3f{1.0f, 0.0f, 0.0f};
