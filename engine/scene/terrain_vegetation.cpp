@@ -12,6 +12,7 @@
 #include "scene/mesh_node.h"
 #include "scene/resource_manager.h"
 #include "scene/scene_manager.h"
+#include "scene/scene_tables.h"
 #include "scene/static_mesh.h"
 #include "scene/terrain_vegetation_root.h"
 #include "video/camera.h"
@@ -24,7 +25,6 @@ namespace quorbel::scene {
 
 namespace {
 
-const char* const kImpostorProgram = "data/shaders/impostors.txt";
 constexpr sColor kWhite(u8{255}, u8{255}, u8{255}, u8{255});
 
 sVector3 Centre(const sAABB& box)
@@ -77,6 +77,18 @@ const sSceneSpecialEntities* SceneSpecialEntities()
     return scene ? &scene->GetSpecialEntities() : nullptr;
 }
 
+// The frame's light for a picture that stands for its plant seen from every
+// side: the light's horizontal part turned across the view, as a viewer meets
+// it on average (from the sunward side the mesh is brighter, from the far side
+// darker).
+video::sLightDesc PictureLight(const sVector3& centre)
+{
+    video::sLightDesc light = MakeFrameLight(SceneSpecialEntities(), centre);
+    const sVector3 d = light.direction;
+    light.direction = sVector3(std::sqrt(d.x * d.x + d.z * d.z), d.y, 0.0f);
+    return light;
+}
+
 } // namespace
 
 const sAABB& VegetationMeshBox(IStaticMesh* mesh)
@@ -119,7 +131,7 @@ bool RenderImpostorPicture(IStaticMesh* mesh, int size, video::IRenderTarget*& t
     // Lit and shown from both sides as the vegetation pass draws the mesh.
     const video::eCullMode cullMode = renderer->GetCullMode();
     renderer->SetCullMode(video::CULL_NONE);
-    ApplyFrameLight(MakeFrameLight(SceneSpecialEntities(), centre));
+    ApplyFrameLight(PictureLight(centre));
     // Leaves whole or not at all, as the vegetation pass draws them.
     renderer->SetAlphaTest(video::CMP_GEQUAL, kFoliageAlphaReference);
     RenderStaticMesh(mesh);
@@ -365,7 +377,7 @@ u32 cTerrainVegetation::RenderImpostors(ICamera* camera)
     video::IRenderer* renderer = g_pRenderer;
     if (!m_impostorProgramTried) {
         m_impostorProgramTried = true;
-        m_impostorProgram = renderer->CreateShaderFromFile(kImpostorProgram, "", "");
+        m_impostorProgram = renderer->CreateShaderFromFile(g_ShaderPaths[SCENE_SHADER_IMPOSTORS], "", "");
     }
     auto* viewer = dynamic_cast<cCamera*>(camera);
     if (!m_impostorProgram || !viewer)

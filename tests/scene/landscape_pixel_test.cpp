@@ -59,6 +59,9 @@ public:
 class LandscapePixels : public testing::Test
 {
 protected:
+    // multisample: the renderer's selector, as the engine takes it.
+    explicit LandscapePixels(u32 multisample = 0) : m_renderer{"landscapepixels", kWidth, kHeight, multisample} {}
+
     void SetUp() override
     {
         ASSERT_NE(nullptr, m_renderer.Get());
@@ -86,6 +89,11 @@ protected:
 
     IRenderingPipeline& Pipeline(bool fixedFunction) { return fixedFunction ? *m_ffp : *m_sm20; }
 
+    // The plant of the vegetation folder's file `name` alone on flat ground
+    // at (32, 32), turned that many eighths of a turn; null when it could not
+    // be placed.
+    sVegetationInstance* PlantAlone(const char* name, int eighths = 0);
+
     // Clears to magenta, places the camera as the screensaver does (90
     // degrees unless told, near 0.05, far 500), runs the body and reads the
     // picture back, rows top first.
@@ -108,7 +116,7 @@ protected:
     }
 
     cSceneEngine m_engine;
-    cPixelRenderer m_renderer{"landscapepixels", kWidth, kHeight};
+    cPixelRenderer m_renderer;
     cWin32FileSystem m_files;
     IFileSystem* m_previousFiles = nullptr;
     std::unique_ptr<cSceneManager> m_scene;
@@ -233,21 +241,24 @@ double CoverageOf(u32 overBlack, u32 overWhite)
     return 1.0 - through / 3.0;
 }
 
-sPlantLook LookOf(const std::vector<u32>& overBlack, const std::vector<u32>& overWhite, int rows)
+// Over the picture's rows [0, rows) and columns [left, right).
+sPlantLook LookOf(const std::vector<u32>& overBlack, const std::vector<u32>& overWhite, int rows, int left, int right)
 {
     double colour = 0.0, cover = 0.0, seen = 0.0;
     sPlantLook look;
-    for (int i = 0; i < rows * kWidth; ++i) {
-        double sum = 0.0;
-        for (int shift : {16, 8, 0})
-            sum += (overBlack[i] >> shift) & 255;
-        const double alpha = CoverageOf(overBlack[i], overWhite[i]);
-        if (alpha < 0.1)
-            continue;
-        ++look.pixels;
-        colour += sum;
-        cover += alpha;
-        seen += sum + (1.0 - alpha) * kSkyBrightness;
+    for (int y = 0; y < rows; ++y) {
+        for (int i = y * kWidth + left; i < y * kWidth + right; ++i) {
+            double sum = 0.0;
+            for (int shift : {16, 8, 0})
+                sum += (overBlack[i] >> shift) & 255;
+            const double alpha = CoverageOf(overBlack[i], overWhite[i]);
+            if (alpha < 0.1)
+                continue;
+            ++look.pixels;
+            colour += sum;
+            cover += alpha;
+            seen += sum + (1.0 - alpha) * kSkyBrightness;
+        }
     }
     if (look.pixels > 0) {
         look.colour = static_cast<f32>(colour / cover);
@@ -261,6 +272,7 @@ struct sPlantPlace
     const char* file;
     f32 x;
     f32 z;
+    f32 turn = 0.0f; // about the vertical, in radians
 };
 
 // The plants on a flat 64 x 64 terrain, with their impostors; the instances
@@ -282,7 +294,8 @@ std::vector<sVegetationInstance*> PlantsOnFlatGround(ISceneManager& scene, const
             records.back()->fileName = plant.file;
             record = records.end() - 1;
         }
-        const f32 placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, plant.x, 0, plant.z, 1};
+        const f32 c = std::cos(plant.turn), s = std::sin(plant.turn);
+        const f32 placement[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, plant.x, 0, plant.z, 1};
         sVegetationInstance* instance = terrain->GetVegetation()->AddInstance(record->get(), white, placement);
         if (!instance)
             break;
@@ -339,7 +352,79 @@ sCrownPixels CrownPixelsOf(const std::vector<u32>& overBlack, const std::vector<
     return crown;
 }
 
+// Whether anything is drawn over the magenta background within `reach`
+// pixels of (x, y).
+bool DrawnNear(const std::vector<u32>& pixels, int x, int y, int reach)
+{
+    for (int py = std::max(y - reach, 0); py <= std::min(y + reach, kHeight - 1); ++py)
+        for (int px = std::max(x - reach, 0); px <= std::min(x + reach, kWidth - 1); ++px)
+            if (!IsMagenta(pixels[static_cast<std::size_t>(py) * kWidth + px]))
+                return true;
+    return false;
+}
+
+// The pixels drawn over the magenta background that lie apart from the
+// largest drawn part of the picture, farther than `reach` pixels from it;
+// specks of fewer than `speck` pixels are left out.
+int PixelsApart(const std::vector<u32>& pixels, int reach, int speck)
+{
+    const auto index = [](int x, int y) { return static_cast<std::size_t>(y) * kWidth + x; };
+    std::vector<u8> drawn(pixels.size()), grown(pixels.size()), across(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        drawn[i] = !IsMagenta(pixels[i]);
+    // Grown by `reach` across, then down.
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int d = -reach; d <= reach && !across[index(x, y)]; ++d)
+                across[index(x, y)] = x + d >= 0 && x + d < kWidth && drawn[index(x + d, y)];
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int d = -reach; d <= reach && !grown[index(x, y)]; ++d)
+                grown[index(x, y)] = y + d >= 0 && y + d < kHeight && across[index(x, y + d)];
+    // The grown parts, and the drawn pixels of each.
+    std::vector<int> part(pixels.size(), -1), sizes;
+    for (std::size_t start = 0; start < pixels.size(); ++start) {
+        if (!grown[start] || part[start] >= 0)
+            continue;
+        const int label = static_cast<int>(sizes.size());
+        sizes.push_back(0);
+        std::vector<std::size_t> open{start};
+        part[start] = label;
+        while (!open.empty()) {
+            const std::size_t at = open.back();
+            open.pop_back();
+            sizes[label] += drawn[at];
+            const int x = static_cast<int>(at % kWidth), y = static_cast<int>(at / kWidth);
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                if (x + dx < 0 || y + dy < 0 || x + dx >= kWidth || y + dy >= kHeight)
+                    continue;
+                const std::size_t next = index(x + dx, y + dy);
+                if (grown[next] && part[next] < 0) {
+                    part[next] = label;
+                    open.push_back(next);
+                }
+            }
+        }
+    }
+    if (sizes.empty())
+        return 0;
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
+    int apart = 0;
+    for (int size : sizes)
+        apart += size >= speck && size < largest ? size : 0;
+    return apart;
+}
+
 } // namespace
+
+sVegetationInstance* LandscapePixels::PlantAlone(const char* name, int eighths)
+{
+    const std::string file = std::string("data/meshes/vegetation/") + name + ".mesh";
+    testing::internal::CaptureStdout();
+    const auto plants = PlantsOnFlatGround(*m_scene, {{file.c_str(), 32.0f, 32.0f, eighths * 3.14159265f / 4.0f}});
+    testing::internal::GetCapturedStdout();
+    return plants.size() == 1 ? plants.front() : nullptr;
+}
 
 TEST_F(TerrainCracks, LevelsOfDetailLeaveNoMoreGapsThanLevelZero)
 {
@@ -362,38 +447,61 @@ TEST_F(TerrainCracks, LevelsOfDetailLeaveNoMoreGapsThanLevelZero)
     }
 }
 
+// Each plant twice, side by side against a plain background: on the right near
+// enough to be drawn as its mesh, on the left past the view distance, as its
+// impostor alone. The mesh is brighter from the sunward side than from the far
+// one; over eight directions of view the impostor keeps its mean brightness,
+// and is as dense in front of the sky.
 TEST_F(LandscapePixels, ImpostorsLookLikeTheirMeshes)
 {
+    constexpr int kSides = 8;
+    constexpr f32 kMeshDistance = 21.5f, kImpostorDistance = 26.5f;
+    const sVector3 eye(32.0f, 0.0f, 32.0f);
     for (const char* name : {"broadleaf", "broadleaf_small", "pine", "pine_small", "bush", "grass", "reeds"}) {
         SCOPED_TRACE(name);
         const std::string file = std::string("data/meshes/vegetation/") + name + ".mesh";
-        testing::internal::CaptureStdout();
-        const std::vector<sVegetationInstance*> plants = PlantsOnFlatGround(*m_scene, {{file.c_str(), 32.0f, 32.0f}});
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(1u, plants.size());
-        const sAABB& box = plants.front()->mesh->GetBoundingBox();
-        const sVector3 centre(32.0f, (box.min.y + box.max.y) * 0.5f, 32.0f);
-        // Either side of the switch (the view distance is 25): the mesh alone
-        // just before its impostor starts to fade in, the impostor alone just
-        // past it. Level with the plant's middle, zoomed so that it fills
-        // about half the picture's height: the upper half shows the plant
-        // over the background only.
-        const f32 distances[2] = {22.0f, 25.5f};
-        sPlantLook looks[2];
-        for (int i = 0; i < 2; ++i) {
-            const sVector3 eye = centre + sVector3(0.0f, 0.0f, -distances[i]);
-            const f32 fieldOfView = 2.0f * std::atan((box.max.y - box.min.y) / distances[i]) * 180.0f / 3.14159265f;
+        const sVegetationInstance* alone = PlantAlone(name);
+        ASSERT_NE(nullptr, alone);
+        const sAABB box = alone->mesh->GetBoundingBox();
+        // The plant's box fills half the picture's height at the mesh's
+        // distance; each plant in the middle of its half of the picture.
+        const f32 extent = std::max(box.max.y - box.min.y, box.max.x - box.min.x);
+        const f32 apart = std::atan(extent / kMeshDistance * 2.0f / 3.0f);
+        const f32 fieldOfView = 2.0f * std::atan(extent / kMeshDistance) * 180.0f / 3.14159265f;
+        sPlantLook mesh, impostor;
+        for (int side = 0; side < kSides; ++side) {
+            const f32 heading = side * 2.0f * 3.14159265f / kSides;
+            const auto place = [&](f32 distance, f32 turn) {
+                const sVector3 at = eye + sVector3(std::sin(heading + turn), 0.0f, std::cos(heading + turn)) * distance;
+                return sPlantPlace{file.c_str(), at.x - (box.min.x + box.max.x) * 0.5f,
+                                   at.z - (box.min.z + box.max.z) * 0.5f};
+            };
+            testing::internal::CaptureStdout();
+            const auto plants =
+                PlantsOnFlatGround(*m_scene, {place(kMeshDistance, -apart), place(kImpostorDistance, apart)});
+            testing::internal::GetCapturedStdout();
+            ASSERT_EQ(2u, plants.size());
+            const sVector3 from = eye + sVector3(0.0f, (box.min.y + box.max.y) * 0.5f, 0.0f);
+            const sVector3 to = from + sVector3(std::sin(heading), 0.0f, std::cos(heading));
             auto frame = [&] { m_scene->Render(&m_camera); };
-            const std::vector<u32> black =
-                Picture(eye, centre, frame, sColor(u8{0}, u8{0}, u8{0}, u8{255}), fieldOfView);
+            const std::vector<u32> black = Picture(from, to, frame, sColor(u8{0}, u8{0}, u8{0}, u8{255}), fieldOfView);
             const std::vector<u32> white =
-                Picture(eye, centre, frame, sColor(u8{255}, u8{255}, u8{255}, u8{255}), fieldOfView);
-            looks[i] = LookOf(black, white, kHeight / 2);
+                Picture(from, to, frame, sColor(u8{255}, u8{255}, u8{255}, u8{255}), fieldOfView);
+            // The upper half shows the plants over the background only.
+            const sPlantLook near = LookOf(black, white, kHeight / 2, kWidth / 2, kWidth);
+            const sPlantLook far = LookOf(black, white, kHeight / 2, 0, kWidth / 2);
+            ASSERT_GT(near.pixels, 1000);
+            ASSERT_GT(far.pixels, 1000);
+            if (side == 0) {
+                const sColor sky(u8{178}, u8{198}, u8{219}, u8{255});
+                EXPECT_TRUE(SaveCrop(Picture(from, to, frame, sky, fieldOfView),
+                                     std::string("impostor_") + name + ".png", 0, 0, kWidth, kHeight / 2, 1));
+            }
+            mesh.colour += near.colour / kSides;
+            mesh.seen += near.seen / kSides;
+            impostor.colour += far.colour / kSides;
+            impostor.seen += far.seen / kSides;
         }
-        const sPlantLook& mesh = looks[0];
-        const sPlantLook& impostor = looks[1];
-        ASSERT_GT(mesh.pixels, 2000);
-        ASSERT_GT(impostor.pixels, 2000);
         // Lit alike, and as dense in front of the sky.
         EXPECT_NEAR(mesh.colour, impostor.colour, mesh.colour * 0.15f);
         EXPECT_NEAR(mesh.seen, impostor.seen, mesh.seen * 0.15f);
@@ -463,4 +571,115 @@ TEST_F(LandscapePixels, NoBackgroundShowsThroughTheLeavesInsideACrown)
     EXPECT_GT(crown.seeThrough, crown.inside / 20) << "of " << crown.inside;
     EXPECT_TRUE(SaveCrop(Picture(crowns.eye, crowns.target, blended, sky), "canopy_blended_edges.png",
                          crown.centreX - 100, crown.centreY - 75, 200, 150, 2));
+}
+
+// The top of a pine against the sky, the plant turned eight ways as the
+// landscape turns its plants: its leader is lit like the branches under it.
+TEST_F(LandscapePixels, PineTopsAreLitLikeTheirBranches)
+{
+    for (const char* name : {"pine", "pine_small"}) {
+        for (int turn = 0; turn < 8; ++turn) {
+            SCOPED_TRACE(std::string(name) + " turned " + std::to_string(turn * 45) + " degrees");
+            const sVegetationInstance* pine = PlantAlone(name, turn);
+            ASSERT_NE(nullptr, pine);
+            // Level with the top, its upper sixth in view: the leader fills
+            // the upper quarter of the picture, branches the lower half.
+            const sAABB& box = pine->mesh->GetBoundingBox();
+            const f32 half = (box.max.y - box.min.y) / 12.0f;
+            const sVector3 middle(32.0f, box.max.y - half, 32.0f);
+            const f32 fieldOfView = 2.0f * std::atan(half / 10.0f) * 180.0f / 3.14159265f;
+            const std::vector<u32> pixels =
+                Picture(middle + sVector3(0.0f, 0.0f, -10.0f), middle, [&] { m_scene->Render(&m_camera); }, kMagenta,
+                        fieldOfView);
+            double sums[2] = {0.0, 0.0};
+            int counts[2] = {0, 0};
+            for (int y = 0; y < kHeight; ++y) {
+                const int part = y < kHeight / 4 ? 0 : y >= kHeight / 2 ? 1 : -1;
+                for (int x = 0; x < kWidth && part >= 0; ++x) {
+                    const u32 pixel = pixels[static_cast<std::size_t>(y) * kWidth + x];
+                    const int r = (pixel >> 16) & 255, g = (pixel >> 8) & 255;
+                    // Needles only: neither background nor bark.
+                    if (IsMagenta(pixel) || g <= r)
+                        continue;
+                    sums[part] += r + g + (pixel & 255);
+                    ++counts[part];
+                }
+            }
+            ASSERT_GT(counts[0], 500);
+            ASSERT_GT(counts[1], 500);
+            const double leader = sums[0] / counts[0], branches = sums[1] / counts[1];
+            EXPECT_GT(leader, branches * 0.75) << "leader " << leader << ", branches " << branches;
+            if (turn == 0) {
+                EXPECT_TRUE(SaveCrop(pixels, std::string(name) + "_top.png", 250, 0, 300, 300, 2));
+            }
+        }
+    }
+}
+
+// Crowns of each kind, close by, from a little below, level with them and a
+// little above, the plant turned eight ways: no leaf card stands apart from
+// its crown, as a card at the rim seen edge-on would.
+TEST_F(LandscapePixels, NoLeafCardStandsApartFromItsCrown)
+{
+    for (const char* name : {"broadleaf", "broadleaf_small", "bush"}) {
+        for (int turn = 0; turn < 8; ++turn) {
+            const sVegetationInstance* plant = PlantAlone(name, turn);
+            ASSERT_NE(nullptr, plant);
+            const sAABB& box = plant->mesh->GetBoundingBox();
+            const sVector3 centre(32.0f, (box.min.y + box.max.y) * 0.5f, 32.0f);
+            const f32 size = box.max.y - box.min.y;
+            const f32 away = std::max(0.7f * size, 4.0f);
+            for (const f32 rise : {-0.2f, 0.0f, 0.2f}) {
+                SCOPED_TRACE(std::string(name) + " turned " + std::to_string(turn * 45) + " degrees, seen from " +
+                             std::to_string(rise) + " of its height above its middle");
+                const std::vector<u32> pixels =
+                    Picture(centre + sVector3(0.0f, rise * size, -away), centre, [&] { m_scene->Render(&m_camera); });
+                EXPECT_EQ(0, PixelsApart(pixels, 3, 20));
+            }
+        }
+    }
+}
+
+class MultisampledLandscapePixels : public LandscapePixels
+{
+protected:
+    MultisampledLandscapePixels() : LandscapePixels(3) {}
+};
+
+// Grass and reed tufts drawn with four samples a pixel, turned four ways, seen
+// level with their middle, so that the tops of their cards stand against the
+// background: nothing shows there farther than two pixels from what the same
+// tuft shows drawn with one sample a pixel.
+TEST_F(MultisampledLandscapePixels, NothingShowsAboveTheBladesOfGrassAndReeds)
+{
+    IDirect3DDevice9* device = m_renderer.Get()->GetDevice();
+    for (bool fixedFunction : {false, true}) {
+        m_scene->UseFixedFunctionPipeline(fixedFunction);
+        for (const char* name : {"grass", "reeds"}) {
+            for (int turn = 0; turn < 4; ++turn) {
+                SCOPED_TRACE(std::string(name) + " turned " + std::to_string(turn * 45) + " degrees" +
+                             (fixedFunction ? ", fixed function" : ", shaders"));
+                const sVegetationInstance* tuft = PlantAlone(name, turn);
+                ASSERT_NE(nullptr, tuft);
+                const f32 height = tuft->mesh->GetBoundingBox().max.y;
+                const sVector3 middle(32.0f, height * 0.5f, 32.0f), eye = middle + sVector3(0.0f, 0.0f, -2.0f * height);
+                auto frame = [&] { m_scene->Render(&m_camera); };
+                device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, FALSE);
+                const std::vector<u32> single = Picture(eye, middle, frame);
+                device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
+                const std::vector<u32> multi = Picture(eye, middle, frame);
+                int away = 0;
+                for (int y = 0; y < kHeight; ++y) {
+                    for (int x = 0; x < kWidth; ++x)
+                        away += !IsMagenta(multi[static_cast<std::size_t>(y) * kWidth + x]) &&
+                                !DrawnNear(single, x, y, 2);
+                }
+                EXPECT_EQ(0, away);
+                if (turn == 1 && !fixedFunction) {
+                    EXPECT_TRUE(SaveCrop(multi, std::string(name) + "_multisampled.png", 250, 100, 300, 200, 3));
+                }
+            }
+        }
+    }
+    m_scene->UseFixedFunctionPipeline(false);
 }

@@ -20,7 +20,8 @@ namespace scenetest {
 class cPixelRenderer
 {
 public:
-    cPixelRenderer(const char* name, int width, int height)
+    // multisample: the engine's selector (0 none, 3 four samples).
+    cPixelRenderer(const char* name, int width, int height, quorbel::u32 multisample = 0)
     {
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;
@@ -31,6 +32,7 @@ public:
             return;
         auto renderer = std::make_unique<quorbel::video::cDirect3D9Renderer>();
         quorbel::sEngineDesc desc;
+        desc.multisample = multisample;
         testing::internal::CaptureStdout();
         const bool created = renderer->Create(&desc, m_window, width, height, false);
         testing::internal::GetCapturedStdout();

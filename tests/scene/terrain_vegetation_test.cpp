@@ -268,11 +268,12 @@ TEST_F(Vegetation, ImpostorPictureIsRenderedOnceFromTheFront)
     EXPECT_TRUE(renderer.CallsStartingWith("EndFrame").empty());
     EXPECT_EQ(tree.impostorTarget, renderer.renderTargets[0].get());
     EXPECT_EQ(renderer.renderTargets[0]->clearColor, sColor(0.1f, 0.4f, 0.0f, 0.0f));
-    // Lit by the frame's light (no scene: from (1, 1, 1)), from both sides and
-    // alpha-tested at one half, as the vegetation pass draws the mesh.
+    // Lit by the frame's light (no scene: from (1, 1, 1)) turned across the
+    // view, from both sides and alpha-tested at one half, as the vegetation
+    // pass draws the mesh.
     const std::vector<std::string> tail(calls.end() - 17, calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"SetCullMode 0", "SetLighting true", "EnableLight 0 true",
-                                              "SetLight 0 2 (0, 2, 0) (1, 1, 1)", "SetAlphaTest 6 0.5",
+                                              "SetLight 0 2 (0, 2, 0) (1.41421, 1, 0)", "SetAlphaTest 6 0.5",
                                               "SetTexture null 0", "SetVertexBuffer vb0", "SetIndexBuffer ib0",
                                               "RenderIndexedPrimitives 3 0 12 30", "SetIndexBuffer null",
                                               "SetVertexBuffer null", "SetAlphaTest 0 0.5", "SetLighting false",
@@ -290,10 +291,10 @@ TEST_F(Vegetation, ImpostorPassDrawsEveryEntryThroughItsProgram)
     // No mesh within reach; one set of two billboards: 4 triangles.
     EXPECT_EQ(RenderTwoTreesFrom(10), 4u);
     const std::vector<std::string> expected = {
-        "SetShader data/shaders/impostors.txt",
-        "Uniform data/shaders/impostors.txt u_Camera (10, 2, 36)",
-        "Uniform data/shaders/impostors.txt u_ViewDistance (25)",
-        "Uniform data/shaders/impostors.txt u_DiffuseMap (0)",
+        "SetShader data/shaders/common/impostors.txt",
+        "Uniform data/shaders/common/impostors.txt u_Camera (10, 2, 36)",
+        "Uniform data/shaders/common/impostors.txt u_ViewDistance (25)",
+        "Uniform data/shaders/common/impostors.txt u_DiffuseMap (0)",
         "SetTexture rt0.texture 0",
         "SetVertexBuffer vb1",
         "SetIndexBuffer ib1",
@@ -328,13 +329,13 @@ TEST_F(Vegetation, LeavesAreDrawnUnblendedAndImpostorsBlended)
         return blend + ", " + alphaTest;
     };
     EXPECT_EQ(statesBefore("RenderIndexedPrimitivesRange"), "SetBlendMode 0 0, SetAlphaTest 6 0.5");
-    EXPECT_EQ(statesBefore("SetShader data/shaders/impostors.txt"), "SetBlendMode 7 8, SetAlphaTest 6 0.35");
+    EXPECT_EQ(statesBefore("SetShader data/shaders/common/impostors.txt"), "SetBlendMode 7 8, SetAlphaTest 6 0.35");
     EXPECT_EQ(calls.back(), "SetCullMode 2");
 }
 
 TEST_F(Vegetation, MissingImpostorProgramSkipsTheImpostorPass)
 {
-    renderer.missingFiles.insert("data/shaders/impostors.txt");
+    renderer.missingFiles.insert("data/shaders/common/impostors.txt");
     root->AddInstance(&tree, nullptr, Placed(10, 0, 10));
     root->BuildImpostors();
     cCamera camera;

@@ -5,6 +5,7 @@
 
 #include <d3dx9.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/d3dx9_gl_context.h"
 #include "platform/direct3d9/gl_program.h"
 #include "platform/direct3d9/shader_blob.h"
+#include "scene/scene_tables.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -106,11 +108,24 @@ const std::vector<sProgram>& Programs()
          {"u_DiffuseMap"}},
         {"common/sunlight_d3d9.txt", eLayout::Terrain,
          {"d3d_WorldViewProjectionMatrix", "u_SunDirection", "u_Camera", "u_Fog"}, {"u_Fog", "u_DiffuseMap", "u_DetailMap"}},
-        {"impostors_d3d9.txt", eLayout::Billboard, {"d3d_WorldViewProjectionMatrix", "u_Camera", "u_ViewDistance"},
-         {"u_DiffuseMap"}},
-        {"vegetation_d3d9.txt", eLayout::Mesh, {"u_WorldMatrix", "u_ViewMatrix", "u_ProjectionMatrix"}, {"u_DiffuseMap"}},
     };
     return programs;
+}
+
+// The data tree holds each program once: the files the pipelines load, as the
+// renderer names them for Direct3D 9, and no others.
+TEST(ShaderPrograms, TheDataTreeHoldsTheLoadedFilesOnly)
+{
+    std::set<std::string> loaded, stored;
+    for (const std::string path : quorbel::scene::g_ShaderPaths) {
+        const std::string name = path.substr(std::string("data/shaders/").size());
+        loaded.insert(name.substr(0, name.rfind('.')) + "_d3d9" + name.substr(name.rfind('.')));
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QUORBEL_SHADER_DIR)) {
+        if (entry.is_regular_file())
+            stored.insert(std::filesystem::relative(entry.path(), QUORBEL_SHADER_DIR).string());
+    }
+    EXPECT_EQ(stored, loaded);
 }
 
 TEST(ShaderPrograms, EveryProgramCompilesAndMeetsItsPipeline)

@@ -20,6 +20,10 @@ inline constexpr f32 kWaterLevel = 10.0f;
 // up its side faces).
 inline constexpr f32 kSkyYOffset = -0.3f;
 
+// Grass and reed cards: the bottom fraction of their texture is a transparent
+// band below the blades, which the card sinks into the ground.
+inline constexpr f32 kBladeGroundBand = 0.125f;
+
 inline constexpr sRGBA kGrassMean{0.34f, 0.45f, 0.20f, 1.0f};
 inline constexpr sRGBA kDryGrassMean{0.55f, 0.55f, 0.27f, 1.0f};
 inline constexpr sRGBA kRockMean{0.47f, 0.44f, 0.40f, 1.0f};

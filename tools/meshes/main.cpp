@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content_common/generator_main.h"
+#include "content_common/landscape_style.h"
 #include "meshes/mesh_shapes.h"
 
 namespace quorbel::tools {
@@ -74,8 +75,11 @@ std::vector<sMeshNodeData> PineTree(u64 seed, f32 scale)
             AddQuad(branches, {centre, along, Normalized(Cross(across, along)) * (length * 0.2f), normal, 0, 0.2f, 1, 0.8f, colour});
         }
     }
-    AddQuad(branches, {{0, height - 0.2f * scale, 0}, {0.4f * scale, 0, 0}, {0, 0.6f * scale, 0}, {0, 0, 1},
-                       0, 0, 1, 1, {1, 1, 1}});
+    // The leader: two crossed cards of the branch texture standing on the
+    // trunk's top, lit from above like the top whorl.
+    const sVec3f leader{0, 0.6f * scale, 0};
+    for (const sVec3f& across : {sVec3f{0.3f * scale, 0, 0}, sVec3f{0, 0, 0.3f * scale}})
+        AddQuad(branches, {{0, height - 0.2f * scale, 0}, leader, across, {0, 1, 0}, 0, 0, 1, 1, {1, 1, 1}});
     return {trunk, branches};
 }
 
@@ -87,14 +91,17 @@ std::vector<sMeshNodeData> Bush(u64 seed)
     return {leaves};
 }
 
-// Crossed vertical cards standing on the ground.
+// Crossed vertical cards standing on the ground; the transparent band at the
+// bottom of their texture lies below it.
 std::vector<sMeshNodeData> Tuft(const std::string& texture, f32 width, f32 height, s32 cards)
 {
     sMeshNodeData node = Node("blades", texture);
+    const f32 card = height / (1.0f - style::kBladeGroundBand);
+    const f32 bottom = height - 0.05f - card;
     for (s32 i = 0; i < cards; ++i) {
         const f32 a = i * kPi / cards + 0.3f;
         const sVec3f right{std::cos(a) * width * 0.5f, 0, std::sin(a) * width * 0.5f};
-        AddQuad(node, {{0, height * 0.5f - 0.05f, 0}, right, {0, height * 0.5f, 0}, {0, 1, 0}, 0, 0, 1, 1,
+        AddQuad(node, {{0, bottom + card * 0.5f, 0}, right, {0, card * 0.5f, 0}, {0, 1, 0}, 0, 0, 1, 1,
                        {0.9f, 0.9f, 0.9f}});
     }
     return {node};

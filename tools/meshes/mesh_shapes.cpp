@@ -60,16 +60,28 @@ void AddTrunk(sMeshNodeData& node, const sVec3f& base, f32 height, f32 radius0, 
 void AddLeafCloud(sMeshNodeData& node, cRandom& random, const sVec3f& centre, const sVec3f& radii, s32 cards,
                   f32 cardSize)
 {
-    for (s32 i = 0; i < cards; ++i) {
+    const auto inBall = [&random] {
         sVec3f p;
         do {
             p = {random.Float(-1.0f, 1.0f), random.Float(-1.0f, 1.0f), random.Float(-1.0f, 1.0f)};
         } while (Dot(p, p) > 1.0f);
-        const sVec3f position = centre + sVec3f{p.x * radii.x, p.y * radii.y, p.z * radii.z};
+        return p;
+    };
+    for (s32 i = 0; i < cards; ++i) {
+        const sVec3f p = inBall();
+        const sVec3f position = centre + sVec3f{p.x * radii.x, p.y * radii.y, p.z * radii.z} * 0.9f;
         const sVec3f normal = Normalized(p + sVec3f{0.0f, 0.3f, 0.0f});
-        const f32 yaw = random.Float(0.0f, 2.0f * kPi), tilt = random.Float(-0.6f, 0.6f);
-        const sVec3f right = sVec3f{std::cos(yaw), 0.0f, std::sin(yaw)} * cardSize;
-        const sVec3f up = Normalized(sVec3f{-std::sin(yaw) * tilt, 1.0f, std::cos(yaw) * tilt}) * cardSize;
+        // The card lies across the way out of the cloud, somewhat askew and
+        // turned in its plane, its centre a little inside: at the rim it hugs
+        // the crown, so edge-on it shows as part of the outline instead of
+        // standing out of it.
+        const sVec3f facing = Normalized(p + inBall() * 0.6f + sVec3f{0.0f, 0.001f, 0.0f});
+        sVec3f side = Cross(facing, {0.0f, 1.0f, 0.0f});
+        side = Dot(side, side) > 0.01f ? Normalized(side) : sVec3f{1.0f, 0.0f, 0.0f};
+        const sVec3f rise = Normalized(Cross(side, facing));
+        const f32 spin = random.Float(0.0f, 2.0f * kPi), c = std::cos(spin), s = std::sin(spin);
+        const sVec3f right = (side * c + rise * s) * cardSize;
+        const sVec3f up = (rise * c - side * s) * cardSize;
         // Darker inside and below, as the crown shades itself.
         const f32 light = 0.55f + 0.25f * std::sqrt(Dot(p, p)) + 0.2f * (p.y * 0.5f + 0.5f);
         const sVec3f colour = Lerp({0.5f, 0.55f, 0.5f}, {1.0f, 1.0f, 1.0f}, light - 0.2f);

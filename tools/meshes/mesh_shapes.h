@@ -26,7 +26,8 @@ void AddBox(sMeshNodeData& node, const sVec3f& min, const sVec3f& max, f32 texel
 void AddTrunk(sMeshNodeData& node, const sVec3f& base, f32 height, f32 radius0, f32 radius1, s32 sides,
               const sVec3f& colour0, const sVec3f& colour1);
 
-// Leaf cards scattered in an ellipsoid; normals point away from its centre.
+// Leaf cards scattered in an ellipsoid, each lying across the way out of it;
+// normals point away from its centre.
 void AddLeafCloud(sMeshNodeData& node, cRandom& random, const sVec3f& centre, const sVec3f& radii, s32 cards,
                   f32 cardSize);
 

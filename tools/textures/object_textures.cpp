@@ -1,6 +1,8 @@
 // Vegetation, building and effect textures.
+#include <algorithm>
 #include <cmath>
 
+#include "content_common/landscape_style.h"
 #include "content_common/random.h"
 #include "textures/texture_painter.h"
 
@@ -60,20 +62,25 @@ cImage Needles()
     return image;
 }
 
+// Blades standing on the ground band; the band and the outer columns stay
+// transparent, so a card's top edge, which wraps onto the bottom rows when
+// filtered or multisampled, never picks up the blade bases.
 cImage GrassBlades(u64 seed, const sRGBA& base, const sRGBA& tip)
 {
     constexpr s32 kSize = 128;
+    constexpr f32 kGround = kSize * (1.0f - style::kBladeGroundBand);
     cImage image = Transparent(kSize, kSize, base);
     cTexturePainter painter(image);
     cRandom random(seed);
     for (s32 i = 0; i < 70; ++i) {
-        const f32 x0 = random.Float(6.0f, 122.0f), lean = random.Float(-30.0f, 30.0f);
-        const f32 height = random.Float(60.0f, 124.0f);
-        f32 px = x0, py = 128.0f;
+        const f32 x0 = random.Float(6.0f, 122.0f);
+        const f32 lean = std::clamp(random.Float(-30.0f, 30.0f), 6.0f - x0, 122.0f - x0);
+        const f32 height = random.Float(60.0f, 124.0f) * kGround / kSize;
+        f32 px = x0, py = kGround;
         const sRGBA colour = Mix(base, tip, random.Float(0.2f, 1.0f));
         for (s32 s = 1; s <= 8; ++s) {
             const f32 t = s / 8.0f;
-            const f32 nx = x0 + lean * t * t, ny = 128.0f - height * t;
+            const f32 nx = x0 + lean * t * t, ny = kGround - height * t;
             painter.Line(px, py, nx, ny, 3.2f * (1.0f - t) + 0.8f, Mix(colour, tip, t * 0.5f));
             px = nx;
             py = ny;
