@@ -134,7 +134,8 @@ void cWindowPicture::Show(const SDL_Surface& pixels)
     }
     for (int row = 0; row < pixels.h; ++row)
     {
-        const auto* line = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels.pixels) + row * pixels.pitch);
+        const Uint8* bytes = static_cast<const Uint8*>(pixels.pixels) + row * pixels.pitch;
+        const auto* line = reinterpret_cast<const Uint32*>(bytes);
         for (int column = 0; column < pixels.w; ++column)
             XPutPixel(image, column, row, x.Pixel(line[column]));
     }

@@ -262,7 +262,8 @@ std::vector<sPlacedMesh> ReadPlacedMeshes(const std::string& scene)
                 mesh.max = {std::max(mesh.max.x, p.x), std::max(mesh.max.y, p.y), std::max(mesh.max.z, p.z)};
             }
         }
-        const sVec x{mesh.m[0], mesh.m[1], mesh.m[2]}, y{mesh.m[4], mesh.m[5], mesh.m[6]}, z{mesh.m[8], mesh.m[9], mesh.m[10]};
+        const sVec x{mesh.m[0], mesh.m[1], mesh.m[2]}, y{mesh.m[4], mesh.m[5], mesh.m[6]};
+        const sVec z{mesh.m[8], mesh.m[9], mesh.m[10]};
         EXPECT_NEAR(x.Dot(x) + y.Dot(y) + z.Dot(z), 3.0f, 1e-3f) << mesh.mesh << ": not a turn";
         EXPECT_NEAR(std::fabs(x.Dot(y)) + std::fabs(y.Dot(z)) + std::fabs(z.Dot(x)), 0.0f, 1e-3f) << mesh.mesh;
         EXPECT_LT(mesh.min.x, mesh.max.x) << mesh.mesh << ": no vertices";

@@ -91,10 +91,11 @@ void MeshBounds(const std::string& text, sVec3f& min, sVec3f& max)
 
 std::vector<sBuilding> PlaceBuildings(const sIslandSites& sites, const std::string& root)
 {
-    std::vector<sBuilding> buildings = {{"data/meshes/buildings/cottage.mesh", 0.0f, sites.cottage, {}, {}},
-                                        {"data/meshes/buildings/tower.mesh", 0.3f, sites.tower, {}, {}},
-                                        {"data/meshes/buildings/boathouse.mesh", sites.jettyAngle, sites.boathouse, {}, {}},
-                                        {"data/meshes/buildings/jetty.mesh", sites.jettyAngle, sites.jetty, {}, {}}};
+    const std::string folder = "data/meshes/buildings/";
+    std::vector<sBuilding> buildings = {{folder + "cottage.mesh", 0.0f, sites.cottage, {}, {}},
+                                        {folder + "tower.mesh", 0.3f, sites.tower, {}, {}},
+                                        {folder + "boathouse.mesh", sites.jettyAngle, sites.boathouse, {}, {}},
+                                        {folder + "jetty.mesh", sites.jettyAngle, sites.jetty, {}, {}}};
     for (sBuilding& building : buildings) {
         const std::string path = root + "/" + building.mesh;
         try {

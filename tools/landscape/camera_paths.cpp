@@ -106,7 +106,8 @@ f32 NearestEdgeInView(const sVec3f& eye, const sVec3f& target, f32 last)
     const f32 y = style::kWaterLevel;
     f32 nearest = 1e9f;
     for (f32 along = 0.0f; along <= last; along += 1.0f)
-        for (const sVec3f edge : {sVec3f{along, y, 0}, sVec3f{along, y, last}, sVec3f{0, y, along}, sVec3f{last, y, along}}) {
+        for (const sVec3f edge : {sVec3f{along, y, 0}, sVec3f{along, y, last}, sVec3f{0, y, along},
+                                  sVec3f{last, y, along}}) {
             const sVec3f d = edge - eye;
             const f32 flat = std::hypot(d.x, d.z);
             const f32 depth = Dot(d, forward);
@@ -272,8 +273,8 @@ std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslan
     paths.push_back(Path(field, buildings, "overview", overview, LookAhead(field, overview, 60.0f, 0.0f), false, 7.0f));
 
     const std::vector<sWaypoint> cottage = Circle(sites.cottage.x, sites.cottage.z, 12.0f, 0.5f, 2.0f * kPi, 6, 3.0f);
-    paths.push_back(Path(field, buildings, "cottage", cottage, Fixed(sites.cottage + sVec3f{0.0f, 2.0f, 0.0f}, cottage.size()),
-                         true, 3.0f));
+    paths.push_back(Path(field, buildings, "cottage", cottage,
+                         Fixed(sites.cottage + sVec3f{0.0f, 2.0f, 0.0f}, cottage.size()), true, 3.0f));
 
     // Towards the sun across the island, from the far shore.
     const std::vector<sWaypoint> sunward = {{size * 0.12f, size * 0.30f, 6.0f}, {size * 0.22f, size * 0.42f, 9.0f},
