@@ -71,7 +71,9 @@ bool cWin32Screensaver::Init(HINSTANCE instance, HWND parent)
     desc.multisample = 0;
     desc.depthFlags = DEPTH_24_STENCIL_8;
     desc.fullscreen = 0;
+    m_creatingEngine = true;
     IEngine* engine = CreateEngine(m_window, desc);
+    m_creatingEngine = false;
     if (!engine)
         return Fail("the engine could not be created (its messages above tell why)");
     m_engine = engine;
@@ -234,8 +236,13 @@ LRESULT CALLBACK cWin32Screensaver::WindowProc(HWND window, UINT message, WPARAM
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-    case WM_DESTROY:
         ::PostQuitMessage(0);
+        break;
+    case WM_DESTROY:
+        // A window closed from outside ends the run; a failed start goes on
+        // to show its message.
+        if (!g_pScreensaver || !static_cast<cWin32Screensaver*>(g_pScreensaver)->m_creatingEngine)
+            ::PostQuitMessage(0);
         break;
     default:
         break;

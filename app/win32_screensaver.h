@@ -120,4 +120,7 @@ private:
     bool m_classRegistered = false;
     bool m_usePixelShaders = false;
     bool m_soundEnabled = false;
+    // While CreateEngine runs: a failed engine destroys the window it was
+    // attached to, which then ends no run.
+    bool m_creatingEngine = false;
 };

@@ -3,6 +3,8 @@
 function(quorbel_find_dependencies)
   find_package(PkgConfig REQUIRED)
   find_package(SDL2 REQUIRED)
+  # Dialogs on an X server whose windows SDL cannot draw into.
+  find_package(X11 REQUIRED)
   find_package(ZLIB REQUIRED)
   find_package(JPEG REQUIRED)
   find_package(PNG REQUIRED)

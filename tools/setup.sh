@@ -11,7 +11,7 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
   zlib1g-dev libminizip-dev libjpeg-dev libpng-dev
-  libsdl2-dev libimgui-dev libstb-dev
+  libsdl2-dev libx11-dev libimgui-dev libstb-dev
   libepoxy-dev libegl-dev libgl-dev libegl1-mesa-dev libgl1-mesa-dri mesa-utils
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev
   libopenal1 libopenal-dev libvorbis-dev libogg-dev

@@ -3,6 +3,7 @@
 #include "win_controls.h"
 #include "win_dialog_font.h"
 #include "win_internal.h"
+#include "win_window_picture.h"
 #include "win_windows.h"
 
 #include <SDL.h>
@@ -51,6 +52,8 @@ cDialogView::cDialogView(HWND dialog, int points)
     if (!m_renderer)
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer)
+        m_renderer = DrawInMemory();
+    if (!m_renderer)
     {
         SDL_Log("dialog: no renderer: %s", SDL_GetError());
         return;
@@ -86,6 +89,22 @@ cDialogView::~cDialogView()
         SDL_DestroyTexture(m_fontTexture);
     if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
+    if (m_canvas)
+        SDL_FreeSurface(m_canvas);
+}
+
+SDL_Renderer* cDialogView::DrawInMemory()
+{
+    auto picture = std::make_unique<cWindowPicture>(m_window);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (!picture->IsReady() || width <= 0 || height <= 0)
+        return nullptr;
+    m_canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = m_canvas ? SDL_CreateSoftwareRenderer(m_canvas) : nullptr;
+    if (renderer)
+        m_picture = std::move(picture);
+    return renderer;
 }
 
 bool cDialogView::HandleEvent(const SDL_Event& event)
@@ -207,6 +226,8 @@ void cDialogView::Draw()
     SDL_RenderClear(m_renderer);
     RenderDrawData();
     SDL_RenderPresent(m_renderer);
+    if (m_picture)
+        m_picture->Show(*m_canvas);
 }
 
 void cDialogView::DrawControl(HWND control)

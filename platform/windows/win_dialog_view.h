@@ -6,14 +6,18 @@
 #include "windows.h"
 
 #include <deque>
+#include <memory>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 struct ImGuiContext;
 union SDL_Event;
 
 namespace winsub {
+
+class cWindowPicture;
 
 class cDialogView
 {
@@ -59,9 +63,15 @@ private:
     void DrawControl(HWND control);
     void CheckFit(HWND control, float needed, float width);
     void RenderDrawData();
+    // A renderer that draws in memory, for a window SDL cannot draw into;
+    // null when there is no such window either.
+    SDL_Renderer* DrawInMemory();
 
     HWND m_dialog;
     SDL_Window* m_window = nullptr;
+    // In memory: the picture and where it goes.
+    SDL_Surface* m_canvas = nullptr;
+    std::unique_ptr<cWindowPicture> m_picture;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_fontTexture = nullptr;
     ImGuiContext* m_context = nullptr;

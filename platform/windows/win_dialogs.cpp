@@ -1,4 +1,4 @@
-// Modal dialogs built from the application's templates.
+// Modal dialogs built from templates.
 
 #include "win_dialogs.h"
 
@@ -72,17 +72,6 @@ struct sUnits
     int X(int units) const { return static_cast<int>(std::lround(units * x)); }
     int Y(int units) const { return static_cast<int>(std::lround(units * y)); }
 };
-
-const WIN_DIALOG_TEMPLATE* FindTemplate(LPCSTR name)
-{
-    if (!IS_INTRESOURCE(name))
-        return nullptr;
-    const UINT id = LOWORD(reinterpret_cast<UINT_PTR>(name));
-    for (const WIN_DIALOG_TEMPLATE* entry = WinApplicationDialogTable(); entry && entry->items; ++entry)
-        if (entry->id == id)
-            return entry;
-    return nullptr;
-}
 
 bool KnownControlClass(const char* name)
 {
@@ -398,17 +387,6 @@ INT_PTR RunDialog(const WIN_DIALOG_TEMPLATE& dialogTemplate, HINSTANCE instance,
 
 } // namespace winsub
 
-INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC dialogProc, LPARAM initParam)
-{
-    const WIN_DIALOG_TEMPLATE* dialogTemplate = winsub::FindTemplate(templateName);
-    if (!dialogTemplate)
-    {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return -1;
-    }
-    return winsub::RunDialog(*dialogTemplate, instance, parent, dialogProc, initParam);
-}
-
 BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     auto it = winsub::Dialogs().find(dialog);
@@ -420,12 +398,6 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
     it->second.ended = true;
     it->second.result = result;
     return TRUE;
-}
-
-__attribute__((weak)) const WIN_DIALOG_TEMPLATE* WinApplicationDialogTable()
-{
-    static const WIN_DIALOG_TEMPLATE kEmpty[] = {{0, nullptr, nullptr, 0, 0, 0, nullptr, 0}};
-    return kEmpty;
 }
 
 void WinTestSetDialogCallback(WinTestDialogCallback callback, void* user)

@@ -1,15 +1,11 @@
-// String resources from the table the application links in.
+// String and dialog resources from the tables the application defines.
 
 #include "windows.h"
 
+#include "win_dialogs.h"
+
 #include <algorithm>
 #include <cstring>
-
-__attribute__((weak)) const WIN_STRING_RESOURCE* WinApplicationStringTable()
-{
-    static const WIN_STRING_RESOURCE kEmpty[] = {{0, nullptr}};
-    return kEmpty;
-}
 
 int LoadString(HINSTANCE, UINT id, LPSTR buffer, int bufferMax)
 {
@@ -30,4 +26,22 @@ int LoadString(HINSTANCE, UINT id, LPSTR buffer, int bufferMax)
     }
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return 0;
+}
+
+INT_PTR DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC dialogProc, LPARAM initParam)
+{
+    const WIN_DIALOG_TEMPLATE* found = nullptr;
+    if (IS_INTRESOURCE(templateName))
+    {
+        const UINT id = LOWORD(reinterpret_cast<UINT_PTR>(templateName));
+        for (const WIN_DIALOG_TEMPLATE* entry = WinApplicationDialogTable(); entry && entry->items && !found; ++entry)
+            if (entry->id == id)
+                found = entry;
+    }
+    if (!found)
+    {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return -1;
+    }
+    return winsub::RunDialog(*found, instance, parent, dialogProc, initParam);
 }

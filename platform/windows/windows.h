@@ -1043,8 +1043,8 @@ typedef struct tagWIN_STRING_RESOURCE
 } WIN_STRING_RESOURCE;
 
 // The application's string table, ended by an entry whose text is NULL. The
-// application defines this function (best in the unit that defines WinMain,
-// so the linker always sees it); without it LoadString finds nothing.
+// application defines this function and WinApplicationDialogTable; a program
+// that calls LoadString or DialogBoxParam without them does not link.
 const WIN_STRING_RESOURCE* WinApplicationStringTable();
 
 // Copies string id (cut to bufferMax - 1 characters) and returns its length;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// The windows on the server, as xwininfo lists them.
+std::string WindowTree(const e2e::cXServer& server, const fs::path& folder)
+{
+    std::string windows;
+    return server.Run("/usr/bin/xwininfo", {"-root", "-tree"}, (folder / "windows.txt").string(), windows) ? windows
+                                                                                                            : "";
+}
 
 // What a test's screensaver gets: its own home, documents and registry,
 // headless unless told otherwise, a small screen.
@@ -114,6 +123,17 @@ protected:
         while (!done() && !child.Ended() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(50ms);
         return done();
+    }
+
+    // Waits while the child runs until the server shows the "Error" box; the
+    // windows then, as xwininfo lists them (empty when the box never came).
+    std::string WaitForErrorBox(e2e::cChild& child, const e2e::cXServer& server) const
+    {
+        std::string windows;
+        return WaitFor(child, [&] {
+            windows = WindowTree(server, Root());
+            return windows.find("\"Error\"") != std::string::npos;
+        }) ? windows : "";
     }
 
     // Waits until the program writing to output has registered its extracted archive.
@@ -415,14 +435,6 @@ TEST_F(ProgramTest, LosingTheDisplayEndsTheProgramAtOnce)
     EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
 }
 
-// The windows on the server, as xwininfo lists them.
-std::string WindowTree(const e2e::cXServer& server, const fs::path& folder)
-{
-    std::string windows;
-    return server.Run("/usr/bin/xwininfo", {"-root", "-tree"}, (folder / "windows.txt").string(), windows) ? windows
-                                                                                                            : "";
-}
-
 // A crash while the display is still there is a crash, not a lost display:
 // the handler before (the address checker's, or the default) reports it.
 TEST_F(ProgramTest, AFaultWithTheDisplayThereIsNotTakenForItsLoss)
@@ -582,11 +594,7 @@ TEST_F(ProgramTest, AFailureShowsAMessageBoxOnABareXServer)
         spec.unset.insert(spec.unset.end(), {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
         e2e::cChild child(spec);
         ASSERT_TRUE(child.Started()) << child.Error();
-        std::string windows;
-        ASSERT_TRUE(WaitFor(child, [&] {
-            windows = WindowTree(server, Root());
-            return windows.find("\"Error\"") != std::string::npos;
-        })) << OutputText();
+        ASSERT_FALSE(WaitForErrorBox(child, server).empty()) << OutputText();
         ASSERT_FALSE(child.Ended()) << OutputText();
 
         if (displayLost)
@@ -604,6 +612,60 @@ TEST_F(ProgramTest, AFailureShowsAMessageBoxOnABareXServer)
         EXPECT_EQ(output.find("Lost the connection to the display") != std::string::npos, displayLost) << output;
         EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
     }
+}
+
+// Where OpenGL cannot be used (a server without GLX, or one 8 bits deep) the
+// engine cannot be made: the message and its box come up, the box waits for
+// the user, and the program ends with status 1 when the box is dismissed or
+// its display goes away.
+TEST_F(ProgramTest, AnEngineThatCannotBeMadeIsShownInABoxThatWaits)
+{
+    if (!fs::exists("/usr/bin/xwininfo") || !fs::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no xwininfo or xdotool";
+    const struct
+    {
+        const char* name;
+        const char* screen;
+        std::vector<std::string> options;
+    } servers[] = {{"without GLX", "640x480x24", {"-extension", "GLX"}}, {"8 bits deep", "640x480x8", {}}};
+    for (const auto& kind : servers)
+        for (const bool displayLost : {false, true})
+        {
+            SCOPED_TRACE(std::string(kind.name) + (displayLost ? ", display lost" : ", dismissed"));
+            e2e::cXServer server(kind.screen, kind.options);
+            if (server.Display().empty())
+                GTEST_SKIP() << "no Xvfb";
+            e2e::cChild child(DisplaySpec("/S", "DISPLAY", server.Display()));
+            ASSERT_TRUE(child.Started()) << child.Error();
+            const std::string windows = WaitForErrorBox(child, server);
+            ASSERT_FALSE(windows.empty()) << OutputText();
+            std::this_thread::sleep_for(1s);
+            ASSERT_FALSE(child.Ended()) << OutputText();
+
+            if (displayLost)
+                server.Kill();
+            else
+            {
+                // The window's id begins the line xwininfo gives it.
+                const size_t line = windows.rfind('\n', windows.find("\"Error\"")) + 1;
+                std::istringstream words(windows.substr(line));
+                std::string box, pressed;
+                words >> box;
+                server.Run("/usr/bin/xdotool", {"keydown", "--window", box, "Return"}, (Root() / "key.txt").string(),
+                           pressed);
+            }
+            const e2e::sChildResult result = child.Wait(10s);
+            ASSERT_TRUE(result.exited) << OutputText();
+            EXPECT_EQ(result.exitCode, 1);
+            const std::string output = OutputText();
+            EXPECT_NE(output.find("Error: Failed to initialize screensaver: the engine could not be created"),
+                      std::string::npos)
+                << output;
+            EXPECT_EQ(output.find("Lost the connection to the display") != std::string::npos, displayLost) << output;
+            // The box had something to draw with.
+            EXPECT_EQ(output.find("dialog: no renderer"), std::string::npos) << output;
+            EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+        }
 }
 
 } // namespace

@@ -11,8 +11,16 @@
 
 namespace e2e {
 
-cXServer::cXServer(const char* screen)
+cXServer::cXServer(const char* screen, const std::vector<std::string>& options)
 {
+    // Only the server's built-in fonts: nothing on screen may need more.
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3", "-screen", "0", screen};
+    arguments.insert(arguments.end(), {"-nolisten", "tcp", "-fp", "built-ins"});
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     int pipe[2];
     if (::pipe(pipe) != 0)
         return;
@@ -24,9 +32,7 @@ cXServer::cXServer(const char* screen)
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        // Only the server's built-in fonts: nothing on screen may need more.
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-fp", "built-ins",
-                 static_cast<char*>(nullptr));
+        ::execvp("Xvfb", argv.data());
         ::_exit(127);
     }
     ::close(pipe[1]);

@@ -12,7 +12,8 @@ namespace e2e {
 class cXServer
 {
 public:
-    explicit cXServer(const char* screen = "160x120x24");
+    // screen: width x height x depth; options: more of Xvfb's arguments.
+    explicit cXServer(const char* screen = "160x120x24", const std::vector<std::string>& options = {});
     ~cXServer() { Kill(); }
     cXServer(const cXServer&) = delete;
     cXServer& operator=(const cXServer&) = delete;

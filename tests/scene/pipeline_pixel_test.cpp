@@ -317,3 +317,41 @@ TEST_F(PipelinePixels, TheFixedFunctionPipelineShowsTerrainWaterAndFog)
     ExpectColor({0, 0, 150}, At(pixels, kColumn, kHorizon), 6, "far water");
     ExpectColor(kGreen, At(pixels, kColumn, kFarGround), 16, "far terrain without fog");
 }
+
+// A 2 x 2 TGA distortion map that distorts nothing: a still, level surface.
+std::string StillDistortionMap()
+{
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = tga[14] = 2;
+    tga[16] = 24;
+    return tga + std::string(12, '\x80');
+}
+
+// Through the real water programs, deep water looks the same over the sea
+// bottom as past the terrain's edge, where there is none: the edge does not
+// show. The camera looks along the edge x = 0, so columns the same distance
+// either side of the centre see the water at the same angle and distance.
+TEST_F(PipelinePixels, DeepWaterHidesWhereTheSeaBottomEnds)
+{
+    for (const std::string program : {"water_d3d9.txt", "underwaterTerrain_d3d9.txt"})
+        m_files.Write("data/shaders/common/" + program,
+                      testsupport::ReadFileBytes(QUORBEL_CONTENT_ROOT "/data/shaders/common/" + program));
+    m_files.Write("data/textures/water2_dudv.tga", StillDistortionMap());
+    m_scene = std::make_unique<cSceneManager>(RealPipelines());
+    const std::vector<f32> heights(64 * 64, 1.5f);
+    m_scene->SetTerrain(NewTerrain(heights.data(), 64, 16, 2.0f, 32));
+    m_scene->AddEntity(new cWater(nullptr, sColor(u8{255}, u8{255}, u8{255}, u8{255}), 0.5f, 1.0f, 10.0f));
+    m_scene->GetEnvironment()->SetFogColor(sColor(u8{180}, u8{200}, u8{220}, u8{255}));
+    m_scene->GetEnvironment()->SetFogDensity(0.0f);
+    m_camera.position = {0.0f, 40.0f, 150.0f};
+    m_camera.LookAt({0.0f, 10.0f, 40.0f});
+
+    const std::vector<u32> pixels = RenderFrame(false);
+    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight, pixels.size());
+    for (const int row : {kHeight / 2 - 10, kHeight / 2, kHeight / 2 + 10})
+        for (const int offset : {12, 30, 60}) {
+            SCOPED_TRACE("row " + std::to_string(row) + ", " + std::to_string(offset) + " pixels aside");
+            ExpectColor(At(pixels, kColumn - offset, row), At(pixels, kColumn + offset, row), 2, "water");
+        }
+}

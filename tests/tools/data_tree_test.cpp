@@ -1,6 +1,7 @@
 // The generated data tree: every file the engine opens exists and reads
 // back, the terrain and its vegetation fit the engine's limits, and the camera
-// paths stay above the ground and the water.
+// paths stay above the ground and the water, clear of the buildings, and see
+// the terrain's edge only from afar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +193,136 @@ TEST(DataTree, CameraPathsStayAboveGroundAndWater)
                 ASSERT_GT(std::hypot(dx, dz), 1.0f) << "looks straight down, segment " << i;
             }
     }
+}
+
+struct sVec {
+    f32 x, y, z;
+    sVec operator-(const sVec& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    f32 Dot(const sVec& o) const { return x * o.x + y * o.y + z * o.z; }
+    sVec Cross(const sVec& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    sVec Unit() const
+    {
+        const f32 length = std::sqrt(Dot(*this));
+        return {x / length, y / length, z / length};
+    }
+};
+
+sVec PointAt(const sKey& key, f32 s) { return {key.At(0, s), key.At(1, s), key.At(2, s)}; }
+
+// A placed mesh of the scene: its placement and the bounds of its vertices.
+struct sPlacedMesh {
+    std::string mesh;
+    f32 m[16];
+    sVec min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
+
+    // Distance from a point to the placed box; the placement is a turn and a move.
+    f32 Distance(const sVec& point) const
+    {
+        const sVec d = point - sVec{m[12], m[13], m[14]};
+        const f32 local[3] = {d.Dot({m[0], m[1], m[2]}), d.Dot({m[4], m[5], m[6]}), d.Dot({m[8], m[9], m[10]})};
+        const f32 lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
+        f32 squared = 0.0f;
+        for (s32 axis = 0; axis < 3; ++axis) {
+            const f32 out = std::max({lo[axis] - local[axis], 0.0f, local[axis] - hi[axis]});
+            squared += out * out;
+        }
+        return std::sqrt(squared);
+    }
+};
+
+std::vector<sPlacedMesh> ReadPlacedMeshes(const std::string& scene)
+{
+    std::vector<sPlacedMesh> placed;
+    std::istringstream lines(scene.substr(scene.find("meshes {")));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("mesh\t\"") != std::string::npos) {
+            placed.push_back({line.substr(line.find('"') + 1, line.rfind('"') - line.find('"') - 1), {}});
+        } else if (line.find("transform") != std::string::npos && !placed.empty()) {
+            std::string numbers = line.substr(line.find('(') + 1);
+            std::replace(numbers.begin(), numbers.end(), ',', ' ');
+            std::istringstream in(numbers);
+            for (f32& value : placed.back().m)
+                in >> value;
+            EXPECT_FALSE(in.fail()) << line;
+        }
+    }
+    for (sPlacedMesh& mesh : placed) {
+        const std::vector<u8> bytes = ReadBytes(mesh.mesh);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        std::string word, brace;
+        size_t count = 0;
+        while (in >> word) {
+            if (word != "vertices" || !(in >> count >> brace))
+                continue;
+            for (size_t i = 0; i < count; ++i) {
+                sVec p{};
+                in >> p.x >> p.y >> p.z;
+                mesh.min = {std::min(mesh.min.x, p.x), std::min(mesh.min.y, p.y), std::min(mesh.min.z, p.z)};
+                mesh.max = {std::max(mesh.max.x, p.x), std::max(mesh.max.y, p.y), std::max(mesh.max.z, p.z)};
+            }
+        }
+        const sVec x{mesh.m[0], mesh.m[1], mesh.m[2]}, y{mesh.m[4], mesh.m[5], mesh.m[6]};
+        const sVec z{mesh.m[8], mesh.m[9], mesh.m[10]};
+        EXPECT_NEAR(x.Dot(x) + y.Dot(y) + z.Dot(z), 3.0f, 1e-3f) << mesh.mesh << ": not a turn";
+        EXPECT_NEAR(std::fabs(x.Dot(y)) + std::fabs(y.Dot(z)) + std::fabs(z.Dot(x)), 0.0f, 1e-3f) << mesh.mesh;
+        EXPECT_LT(mesh.min.x, mesh.max.x) << mesh.mesh << ": no vertices";
+    }
+    return placed;
+}
+
+std::vector<sPath> ReadScenePaths()
+{
+    const std::vector<u8> bytes = ReadBytes("data/scene/.scene");
+    return ReadPaths(std::string(bytes.begin(), bytes.end()));
+}
+
+// Every camera curve, sampled far more densely than a frame steps along it,
+// keeps clear of the box of every building: walls and roofs never fill the view.
+TEST(DataTree, CameraPathsKeepClearOfTheBuildings)
+{
+    constexpr f32 kClearance = 1.0f;
+    const std::vector<u8> bytes = ReadBytes("data/scene/.scene");
+    const std::vector<sPlacedMesh> buildings = ReadPlacedMeshes(std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(buildings.size(), 4u);
+    for (const sPath& path : ReadScenePaths())
+        for (size_t i = 0; i < path.camera.size(); ++i)
+            for (s32 k = 0; k <= 1000; ++k)
+                for (const sPlacedMesh& building : buildings) {
+                    const f32 s = k / 1000.0f;
+                    ASSERT_GE(building.Distance(PointAt(path.camera[i], s)), kClearance)
+                        << path.name << ", segment " << i << " at " << s << ": " << building.mesh;
+                }
+}
+
+// Past the terrain square's edge the sea has no bottom. No camera sees that
+// edge (at the water level) closer than 60 units, on screens up to 2.4 times
+// as wide as high with the view 90 degrees high.
+TEST(DataTree, CameraPathsSeeTheTerrainEdgeOnlyFromAfar)
+{
+    constexpr f32 kNearest = 60.0f, kWidestAspect = 2.4f, kWaterLevel = 10.0f;
+    const f32 last = static_cast<f32>(ReadTerrain().size - 1);
+    std::vector<sVec> edge;
+    for (f32 along = 0.0f; along <= last; along += 1.0f)
+        edge.insert(edge.end(), {{along, kWaterLevel, 0.0f}, {along, kWaterLevel, last}, {0.0f, kWaterLevel, along},
+                                 {last, kWaterLevel, along}});
+    for (const sPath& path : ReadScenePaths())
+        for (size_t i = 0; i < path.camera.size(); ++i)
+            for (s32 k = 0; k <= 100; ++k) {
+                const sVec eye = PointAt(path.camera[i], k / 100.0f);
+                const sVec forward = (PointAt(path.target[i], k / 100.0f) - eye).Unit();
+                const sVec right = sVec{0.0f, 1.0f, 0.0f}.Cross(forward).Unit();
+                const sVec up = forward.Cross(right);
+                for (const sVec& point : edge) {
+                    const sVec d = point - eye;
+                    const f32 depth = d.Dot(forward);
+                    const bool inView = depth > 0.0f && std::fabs(d.Dot(up)) <= depth &&
+                                        std::fabs(d.Dot(right)) <= depth * kWidestAspect;
+                    ASSERT_FALSE(inView && std::hypot(d.x, d.z) < kNearest)
+                        << path.name << ", segment " << i << " at " << k / 100.0f << " sees (" << point.x << ", "
+                        << point.z << ") " << std::hypot(d.x, d.z) << " units away";
+                }
+            }
 }
 
 // Checks one ".mesh" text the way the mesh parser refuses input: every item

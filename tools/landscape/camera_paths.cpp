@@ -12,6 +12,13 @@ namespace {
 
 constexpr f32 kPi = 3.14159265f;
 constexpr f32 kMinClearance = 1.5f;
+constexpr f32 kBuildingMargin = 4.0f;
+// Samples per segment where a curve is checked against the buildings.
+constexpr s32 kSamples = 128;
+// The view is 90 degrees high and at most this many times as wide.
+constexpr f32 kWidestAspect = 2.4f;
+// Past the terrain's edge the sea has no bottom; closer than this the edge shows.
+constexpr f32 kEdgeDistance = 60.0f;
 
 struct sWaypoint {
     f32 x, z;
@@ -41,47 +48,106 @@ f32 Length(const std::vector<sBezier>& curve)
     return length;
 }
 
-// Raises the waypoints around any stretch that comes too close to the ground.
-std::vector<sBezier> ClearCurve(const cHeightField& field, std::vector<sVec3f> points, bool closed)
+struct sNearestBuilding {
+    f32 distance = 1e9f;
+    sVec3f point;
+    const sBuilding* building = nullptr;
+};
+
+sNearestBuilding NearestBuilding(const std::vector<sBuilding>& buildings, const sBezier& segment)
 {
-    for (s32 attempt = 0; attempt < 200; ++attempt) {
+    sNearestBuilding nearest;
+    for (s32 i = 0; i <= kSamples; ++i) {
+        const sVec3f p = segment.At(static_cast<f32>(i) / kSamples);
+        for (const sBuilding& building : buildings)
+            if (const f32 d = building.Distance(p); d < nearest.distance)
+                nearest = {d, p, &building};
+    }
+    return nearest;
+}
+
+// Raises the waypoints around any stretch that comes too close to the ground
+// and moves them away from a building that a stretch comes too close to.
+std::vector<sBezier> ClearCurve(const cHeightField& field, const std::vector<sBuilding>& buildings,
+                                std::vector<sVec3f> points, bool closed, const std::string& name)
+{
+    for (s32 attempt = 0; attempt < 400; ++attempt) {
         const std::vector<sBezier> curve = SmoothCurve(points, closed);
         bool clear = true;
         for (size_t i = 0; i < curve.size(); ++i) {
-            if (LowestClearance(field, {curve[i]}) >= kMinClearance)
-                continue;
-            clear = false;
-            points[i].y += 0.5f;
-            points[(i + 1) % points.size()].y += 0.5f;
+            sVec3f& start = points[i];
+            sVec3f& end = points[(i + 1) % points.size()];
+            if (LowestClearance(field, {curve[i]}) < kMinClearance) {
+                clear = false;
+                start.y += 0.5f;
+                end.y += 0.5f;
+            }
+            const sNearestBuilding nearest = NearestBuilding(buildings, curve[i]);
+            if (nearest.distance < kBuildingMargin) {
+                clear = false;
+                const sVec3f away = nearest.building->AwayFrom(nearest.point) * 0.5f;
+                start = start + away;
+                end = end + away;
+            }
         }
         if (clear)
             return curve;
     }
-    return SmoothCurve(points, closed);
+    throw std::logic_error("path '" + name + "' cannot be kept clear of the ground and the buildings");
+}
+
+// Nearest horizontal distance at which a point of the terrain square's edge,
+// at the water level, lies in the view from eye towards target.
+f32 NearestEdgeInView(const sVec3f& eye, const sVec3f& target, f32 last)
+{
+    const sVec3f forward = Normalized(target - eye);
+    const sVec3f right = Normalized(Cross({0.0f, 1.0f, 0.0f}, forward));
+    const sVec3f up = Cross(forward, right);
+    const f32 y = style::kWaterLevel;
+    f32 nearest = 1e9f;
+    for (f32 along = 0.0f; along <= last; along += 1.0f)
+        for (const sVec3f edge : {sVec3f{along, y, 0}, sVec3f{along, y, last}, sVec3f{0, y, along},
+                                  sVec3f{last, y, along}}) {
+            const sVec3f d = edge - eye;
+            const f32 flat = std::hypot(d.x, d.z);
+            const f32 depth = Dot(d, forward);
+            if (flat < nearest && depth > 0.0f && std::fabs(Dot(d, up)) <= depth &&
+                std::fabs(Dot(d, right)) <= depth * kWidestAspect)
+                nearest = flat;
+        }
+    return nearest;
 }
 
 // The camera must never look straight up or down at its target (its right
 // vector would vanish) and the two curves must pair up segment by segment.
-void CheckView(const sCameraPath& path)
+// Nor may it see the terrain's edge across the sea from close by, where the
+// sea bottom visibly ends.
+void CheckView(const sCameraPath& path, f32 size)
 {
     if (path.camera.size() != path.target.size() || path.camera.empty())
         throw std::logic_error("path '" + path.name + "': camera and target curves differ in length");
     for (size_t i = 0; i < path.camera.size(); ++i)
-        for (s32 k = 0; k <= 32; ++k) {
-            const sVec3f d = path.target[i].At(k / 32.0f) - path.camera[i].At(k / 32.0f);
+        for (s32 k = 0; k <= kSamples; ++k) {
+            const f32 s = static_cast<f32>(k) / kSamples;
+            const sVec3f eye = path.camera[i].At(s), target = path.target[i].At(s);
+            const sVec3f d = target - eye;
             if (std::hypot(d.x, d.z) < 0.3f * std::sqrt(Dot(d, d)) || Dot(d, d) < 1.0f)
                 throw std::logic_error("path '" + path.name + "' looks straight down or at a point too close");
+            if (const f32 edge = NearestEdgeInView(eye, target, size - 1.0f); edge < kEdgeDistance)
+                throw std::logic_error("path '" + path.name + "' looks at the terrain's edge from " +
+                                       std::to_string(edge) + " units in segment " + std::to_string(i));
         }
 }
 
-sCameraPath Path(const cHeightField& field, const std::string& name, const std::vector<sWaypoint>& camera,
-                 const std::vector<sVec3f>& targets, bool closed, f32 unitsPerSecond)
+sCameraPath Path(const cHeightField& field, const std::vector<sBuilding>& buildings, const std::string& name,
+                 const std::vector<sWaypoint>& camera, const std::vector<sVec3f>& targets, bool closed,
+                 f32 unitsPerSecond)
 {
     sCameraPath path;
     path.name = name;
-    path.camera = ClearCurve(field, Lift(field, camera), closed);
+    path.camera = ClearCurve(field, buildings, Lift(field, camera), closed, name);
     path.target = SmoothCurve(targets, closed);
-    CheckView(path);
+    CheckView(path, static_cast<f32>(field.GetSize()));
     const f32 seconds = std::clamp(Length(path.camera) / unitsPerSecond, 25.0f, 90.0f);
     path.speed = 1.0f / seconds;
     return path;
@@ -165,7 +231,8 @@ std::vector<sVec3f> SampleCameraPoints(const std::vector<sCameraPath>& paths)
     return points;
 }
 
-std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslandSites& sites)
+std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslandSites& sites,
+                                         const std::vector<sBuilding>& buildings)
 {
     const f32 size = static_cast<f32>(field.GetSize()), mid = size * 0.5f;
     std::vector<sCameraPath> paths;
@@ -175,13 +242,13 @@ std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslan
     for (const sWaypoint& p : lake)
         lakeTargets.push_back(sVec3f{sites.lakeCentre.x, style::kWaterLevel + 1.0f, sites.lakeCentre.z} +
                               Normalized({p.z - sites.lakeCentre.z, 0.0f, sites.lakeCentre.x - p.x}) * 12.0f);
-    paths.push_back(Path(field, "lake", lake, lakeTargets, true, 4.0f));
+    paths.push_back(Path(field, buildings, "lake", lake, lakeTargets, true, 4.0f));
 
     const std::vector<sWaypoint> coast = Circle(mid, mid, 104.0f, 0.3f, 1.6f * kPi, 10, 5.0f);
     std::vector<sVec3f> coastTargets;
     for (const sWaypoint& p : coast)
         coastTargets.push_back({mid + (p.x - mid) * 0.55f, 18.0f, mid + (p.z - mid) * 0.55f});
-    paths.push_back(Path(field, "coast", coast, coastTargets, false, 6.0f));
+    paths.push_back(Path(field, buildings, "coast", coast, coastTargets, false, 6.0f));
 
     const std::vector<sWaypoint> climb = {{sites.cottage.x + 20.0f, sites.cottage.z + 25.0f, 3.0f},
                                           {sites.cottage.x, sites.cottage.z + 14.0f, 4.0f},
@@ -192,22 +259,22 @@ std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslan
     std::vector<sVec3f> climbTargets = LookAhead(field, climb, 25.0f, 3.0f);
     climbTargets[2] = climbTargets[3] = sites.tower + sVec3f{0.0f, 6.0f, 0.0f};
     climbTargets[4] = sites.tower + sVec3f{0.0f, 4.0f, 0.0f};
-    paths.push_back(Path(field, "tower", climb, climbTargets, false, 4.5f));
+    paths.push_back(Path(field, buildings, "tower", climb, climbTargets, false, 4.5f));
 
     const std::vector<sWaypoint> forest = {{size * 0.22f, size * 0.78f, 2.5f}, {size * 0.34f, size * 0.68f, 3.0f},
                                            {size * 0.45f, size * 0.62f, 3.0f}, {size * 0.52f, size * 0.48f, 3.5f},
-                                           {size * 0.64f, size * 0.40f, 3.0f}, {size * 0.75f, size * 0.30f, 3.0f},
-                                           {size * 0.80f, size * 0.22f, 4.0f}};
-    paths.push_back(Path(field, "woods", forest, LookAhead(field, forest, 20.0f, 2.0f), false, 3.5f));
+                                           {size * 0.64f, size * 0.40f, 3.0f}, {size * 0.70f, size * 0.35f, 3.0f},
+                                           {size * 0.74f, size * 0.32f, 4.0f}};
+    paths.push_back(Path(field, buildings, "woods", forest, LookAhead(field, forest, 20.0f, 2.0f), false, 3.5f));
 
-    const std::vector<sWaypoint> overview = {{size * 0.86f, size * 0.88f, 28.0f}, {size * 0.72f, size * 0.70f, 32.0f},
+    const std::vector<sWaypoint> overview = {{size * 0.80f, size * 0.82f, 28.0f}, {size * 0.72f, size * 0.70f, 32.0f},
                                              {size * 0.52f, size * 0.50f, 34.0f}, {size * 0.32f, size * 0.38f, 30.0f},
-                                             {size * 0.10f, size * 0.22f, 26.0f}};
-    paths.push_back(Path(field, "overview", overview, LookAhead(field, overview, 60.0f, 0.0f), false, 7.0f));
+                                             {size * 0.25f, size * 0.30f, 26.0f}};
+    paths.push_back(Path(field, buildings, "overview", overview, LookAhead(field, overview, 60.0f, 0.0f), false, 7.0f));
 
-    const std::vector<sWaypoint> cottage = Circle(sites.cottage.x, sites.cottage.z, 17.0f, 0.5f, 2.0f * kPi, 6, 3.0f);
-    paths.push_back(Path(field, "cottage", cottage, Fixed(sites.cottage + sVec3f{0.0f, 2.0f, 0.0f}, cottage.size()),
-                         true, 3.0f));
+    const std::vector<sWaypoint> cottage = Circle(sites.cottage.x, sites.cottage.z, 12.0f, 0.5f, 2.0f * kPi, 6, 3.0f);
+    paths.push_back(Path(field, buildings, "cottage", cottage,
+                         Fixed(sites.cottage + sVec3f{0.0f, 2.0f, 0.0f}, cottage.size()), true, 3.0f));
 
     // Towards the sun across the island, from the far shore.
     const std::vector<sWaypoint> sunward = {{size * 0.12f, size * 0.30f, 6.0f}, {size * 0.22f, size * 0.42f, 9.0f},
@@ -215,9 +282,9 @@ std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslan
     std::vector<sVec3f> sunTargets;
     for (const sWaypoint& p : sunward)
         sunTargets.push_back({p.x + 60.0f, Surface(field, p.x, p.z, 2.0f) + 20.0f, p.z + 60.0f});
-    paths.push_back(Path(field, "sunward", sunward, sunTargets, false, 3.5f));
+    paths.push_back(Path(field, buildings, "sunward", sunward, sunTargets, false, 3.5f));
 
-    paths.push_back(Path(field, "jetty",
+    paths.push_back(Path(field, buildings, "jetty",
                          {{sites.jetty.x - 25.0f, sites.jetty.z + 10.0f, 3.0f}, {sites.jetty.x - 12.0f, sites.jetty.z, 2.5f},
                           {sites.jetty.x, sites.jetty.z - 8.0f, 2.0f}, {sites.lakeCentre.x, sites.lakeCentre.z, 2.5f}},
                          {sites.boathouse + sVec3f{0, 2, 0}, sites.jetty, sites.lakeCentre, sites.lakeCentre + sVec3f{20, 4, 20}},

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "landscape/buildings.h"
 #include "landscape/height_field.h"
 
 namespace quorbel::tools {
@@ -30,7 +31,9 @@ f32 LowestClearance(const cHeightField& field, const std::vector<sBezier>& curve
 // Points along the camera curves of the paths.
 std::vector<sVec3f> SampleCameraPoints(const std::vector<sCameraPath>& paths);
 
-// The island's camera paths.
-std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslandSites& sites);
+// The island's camera paths: clear of the ground, the water and the
+// buildings, never looking at the terrain's edge from close by.
+std::vector<sCameraPath> MakeCameraPaths(const cHeightField& field, const sIslandSites& sites,
+                                         const std::vector<sBuilding>& buildings);
 
 } // namespace quorbel::tools

@@ -1,10 +1,12 @@
-// Writes <output folder>/data/scene/.terrain and .scene.
+// Writes <output folder>/data/scene/.terrain and .scene; reads the building
+// meshes generated there before.
 #include <cstdio>
 
 #include "content_common/byte_writer.h"
 #include "content_common/generator_main.h"
 #include "content_common/landscape_style.h"
 #include "content_common/terrain_file.h"
+#include "landscape/buildings.h"
 #include "landscape/camera_paths.h"
 #include "landscape/ground_maps.h"
 #include "landscape/scene_file.h"
@@ -44,9 +46,10 @@ void MakeLandscape(const std::string& root)
 {
     sIslandSites sites;
     const cHeightField field = GenerateIsland(kTerrainSize, 301, sites);
-    const std::vector<sCameraPath> paths = MakeCameraPaths(field, sites);
+    const std::vector<sBuilding> buildings = PlaceBuildings(sites, root);
+    const std::vector<sCameraPath> paths = MakeCameraPaths(field, sites, buildings);
     WriteTerrainFile(root + "/data/scene/.terrain", MakeTerrain(field, sites, paths));
-    WriteFileText(root + "/data/scene/.scene", MakeSceneText(sites, paths));
+    WriteFileText(root + "/data/scene/.scene", MakeSceneText(sites, buildings, paths));
 }
 
 } // namespace quorbel::tools

@@ -1,7 +1,6 @@
 #include "landscape/scene_file.h"
 
 #include <array>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -33,12 +32,6 @@ public:
 private:
     std::string m_Text;
 };
-
-std::array<f32, 16> Placement(f32 angle, const sVec3f& at)
-{
-    const f32 c = std::cos(angle), s = std::sin(angle);
-    return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, at.x, at.y, at.z, 1};
-}
 
 void Environment(cSceneText& out)
 {
@@ -146,25 +139,24 @@ void Mesh(cSceneText& out, const char* file, const std::array<f32, 16>& m)
     out.Line("\t}");
 }
 
-void Meshes(cSceneText& out, const sIslandSites& sites)
+void Meshes(cSceneText& out, const std::vector<sBuilding>& buildings)
 {
     out.Line("meshes {");
-    Mesh(out, "data/meshes/buildings/cottage.mesh", Placement(0.0f, sites.cottage));
-    Mesh(out, "data/meshes/buildings/tower.mesh", Placement(0.3f, sites.tower));
-    Mesh(out, "data/meshes/buildings/boathouse.mesh", Placement(sites.jettyAngle, sites.boathouse));
-    Mesh(out, "data/meshes/buildings/jetty.mesh", Placement(sites.jettyAngle, sites.jetty));
+    for (const sBuilding& building : buildings)
+        Mesh(out, building.mesh.c_str(), building.Transform());
     out.Line("}");
 }
 
 } // namespace
 
-std::string MakeSceneText(const sIslandSites& sites, const std::vector<sCameraPath>& paths)
+std::string MakeSceneText(const sIslandSites& sites, const std::vector<sBuilding>& buildings,
+                          const std::vector<sCameraPath>& paths)
 {
     cSceneText out;
     Environment(out);
     Paths(out, paths);
     Entities(out, sites);
-    Meshes(out, sites);
+    Meshes(out, buildings);
     return out.Text();
 }
 

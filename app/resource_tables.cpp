@@ -1,4 +1,6 @@
-// The test program carries the screensaver's resources, as the screensaver does.
+// The screensaver's resources as the window system asks every program for
+// them; compiled into each program that is the screensaver (the executable,
+// and the test and fuzz programs that run its parts).
 
 #include "resources.h"
 
