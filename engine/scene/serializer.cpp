@@ -1,6 +1,5 @@
 #include "scene/serializer.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -544,8 +543,6 @@ tMeshNodePtr cSceneReader::ReadMeshNode()
 
 // --- writers ---
 
-// IFile::Printf formats at most 4096 characters: longer text goes in pieces.
-constexpr std::size_t kPrintPiece = 4000;
 // Enough decimals for any float to read back exactly.
 constexpr int kMaxDecimals = 160;
 
@@ -570,9 +567,9 @@ std::string Decimals(int decimals, f64 value)
     return text;
 }
 
-// Prints scene text through IFile::Printf in the form the reader takes
-// back unchanged: numbers without exponents that read back to the same
-// float, names with their backslashes escaped. What the file cannot carry
+// Prints scene text in the form the reader takes back unchanged: numbers
+// without exponents that read back to the same float, names with their
+// backslashes escaped. What the file cannot carry
 // is refused with a cException naming the writer. A print that falls short
 // ends the printing; Ok then stays false.
 class cSceneWriter
@@ -608,10 +605,9 @@ void cSceneWriter::Print(const char* format, ...)
     va_start(args, format);
     const std::string text = FormatText(format, args);
     va_end(args);
-    for (std::size_t at = 0; m_ok && at < text.size(); at += kPrintPiece) {
-        const int length = static_cast<int>(std::min(kPrintPiece, text.size() - at));
-        m_ok = m_file->Printf("%.*s", length, text.data() + at) == static_cast<u32>(length);
-    }
+    // Written whole: IFile::Printf would cut a text past 4096 characters.
+    const u32 length = static_cast<u32>(text.size());
+    m_ok = m_file->Write(text.data(), 1, length) == length;
 }
 
 std::string cSceneWriter::Number(f32 value, int decimals) const
