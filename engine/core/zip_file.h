@@ -20,10 +20,11 @@ public:
 
     // Throws cException when the archive or the member cannot be opened.
     void Open(const char* archive, const char* member);
+    // The same, going straight to the member's entry at a place read from
+    // the archive's directory; when that entry is not the member (the
+    // archive changed), the member is searched for.
+    void Open(const char* archive, const char* member, const unz64_file_pos& place);
     s32 Close() override;
-
-    // True when the archive opens and holds the member.
-    static bool Contains(const char* archive, const char* member);
 
     const char* GetName() override { return m_name.c_str(); }
     // From the start or forward from the position; anything else throws.
@@ -41,6 +42,10 @@ public:
     void* GetHandle() override { return m_archive; }
 
 private:
+    void OpenArchive(const char* archive, const char* member);
+    bool IsAtPlace(const char* member, const unz64_file_pos& place);
+    void Locate(const char* archive, const char* member);
+    void OpenMember(const char* archive, const char* member);
     void Skip(u32 bytes);
     void Reopen();
     // Throws when the ZIP reader failed, or when the last byte of the member
