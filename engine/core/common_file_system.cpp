@@ -83,7 +83,7 @@ IFile* cCommonFileSystem::OpenFile(const char* path)
         for (auto& [archive, entry] : m_archives) {
             Log("Searching for '%s' in archive '%s'...\n", path, archive.c_str());
             if (const std::optional<unz64_file_pos> place = entry.members.Find(path))
-                return OpenMember(archive.c_str(), path, place);
+                return OpenMember(archive.c_str(), path, place, entry.members.Handles());
         }
     } catch (const cException& e) {
         // Found but unreadable (a damaged member): reported like a missing file.
@@ -98,12 +98,15 @@ IFile* cCommonFileSystem::OpenCompressedFile(const char* archive, const char* me
 {
     const auto registered = archive ? m_archives.find(archive) : m_archives.end();
     if (registered == m_archives.end())
-        return OpenMember(archive, member, std::nullopt);
-    return OpenMember(archive, member, registered->second.members.Find(member));
+        return OpenMember(archive, member, std::nullopt, nullptr);
+    cZipDirectory& members = registered->second.members;
+    const std::optional<unz64_file_pos> place = members.Find(member);
+    return OpenMember(archive, member, place, members.Handles());
 }
 
 IFile* cCommonFileSystem::OpenMember(const char* archive, const char* member,
-                                     const std::optional<unz64_file_pos>& place)
+                                     const std::optional<unz64_file_pos>& place,
+                                     const std::shared_ptr<cZipHandles>& handles)
 {
     std::unique_ptr<cZipFile> file(new (std::nothrow) cZipFile());
     if (!file) {
@@ -111,7 +114,7 @@ IFile* cCommonFileSystem::OpenMember(const char* archive, const char* member,
         return nullptr;
     }
     if (place)
-        file->Open(archive, member, *place);
+        file->Open(archive, member, *place, handles);
     else
         file->Open(archive, member);
     return file.release();

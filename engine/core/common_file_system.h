@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,7 +40,8 @@ private:
     };
 
     // The member at its place, or searched for when there is none.
-    IFile* OpenMember(const char* archive, const char* member, const std::optional<unz64_file_pos>& place);
+    IFile* OpenMember(const char* archive, const char* member, const std::optional<unz64_file_pos>& place,
+                      const std::shared_ptr<cZipHandles>& handles);
 
     std::map<std::string, sArchive> m_archives;
     std::string m_workingDirectory;

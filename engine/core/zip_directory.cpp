@@ -59,7 +59,8 @@ cZipDirectory::sStamp cZipDirectory::StampNow() const
 void cZipDirectory::Read()
 {
     m_members.clear();
-    unzFile zip = unzOpen(ResolveDiskPath(m_archive).c_str());
+    m_handles = std::make_shared<cZipHandles>(ResolveDiskPath(m_archive));
+    unzFile zip = m_handles->Take();
     if (!zip)
         return;
     for (int result = unzGoToFirstFile(zip); result == UNZ_OK; result = unzGoToNextFile(zip)) {
@@ -73,7 +74,7 @@ void cZipDirectory::Read()
         if (IsSearchableZipName(name))
             m_members.emplace(FoldZipName(name), place);
     }
-    unzClose(zip);
+    m_handles->Give(zip);
 }
 
 } // namespace quorbel

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 #include <minizip/unzip.h>
+
+#include "core/zip_handles.h"
 
 namespace quorbel {
 
@@ -27,6 +30,8 @@ public:
     // Where the member's entry is in the directory; none when the archive
     // does not hold it or cannot be read.
     std::optional<unz64_file_pos> Find(const char* member);
+    // Open handles of the archive as it was when the directory was read.
+    const std::shared_ptr<cZipHandles>& Handles() const { return m_handles; }
 
 private:
     struct sStamp
@@ -44,6 +49,7 @@ private:
     // The archive as it was when the directory was last read.
     std::optional<sStamp> m_stamp;
     std::unordered_map<std::string, unz64_file_pos> m_members;
+    std::shared_ptr<cZipHandles> m_handles;
 };
 
 // The name as the ZIP reader compares it without regard to case: ASCII

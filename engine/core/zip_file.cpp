@@ -27,23 +27,27 @@ s32 cZipFile::Close()
     if (m_memberOpen)
         unzCloseCurrentFile(m_archive);
     m_memberOpen = false;
-    if (m_archive)
+    if (m_archive && m_handles)
+        m_handles->Give(m_archive);
+    else if (m_archive)
         unzClose(m_archive);
     m_archive = nullptr;
+    m_handles.reset();
     m_info = unz_file_info{};
     return 0;
 }
 
 void cZipFile::Open(const char* archive, const char* member)
 {
-    OpenArchive(archive, member);
+    OpenArchive(archive, member, nullptr);
     Locate(archive, member);
     OpenMember(archive, member);
 }
 
-void cZipFile::Open(const char* archive, const char* member, const unz64_file_pos& place)
+void cZipFile::Open(const char* archive, const char* member, const unz64_file_pos& place,
+                    std::shared_ptr<cZipHandles> handles)
 {
-    OpenArchive(archive, member);
+    OpenArchive(archive, member, std::move(handles));
     if (!IsAtPlace(member, place)) {
         // A failed jump leaves no current entry, where the search would stop.
         unzGoToFirstFile(m_archive);
@@ -52,16 +56,17 @@ void cZipFile::Open(const char* archive, const char* member, const unz64_file_po
     OpenMember(archive, member);
 }
 
-void cZipFile::OpenArchive(const char* archive, const char* member)
+void cZipFile::OpenArchive(const char* archive, const char* member, std::shared_ptr<cZipHandles> handles)
 {
     Close();
     if (!archive)
         ThrowException("cZipFile::Open : failed to open archive '%s'", "(null)");
     if (!member)
         ThrowException("cZipFile::Open : failed to locate file '%s' in archive '%s'", "(null)", archive);
-    m_archive = unzOpen(ResolveDiskPath(archive).c_str());
+    m_archive = handles ? handles->Take() : unzOpen(ResolveDiskPath(archive).c_str());
     if (!m_archive)
         ThrowException("cZipFile::Open : failed to open archive '%s'", archive);
+    m_handles = std::move(handles);
 }
 
 bool cZipFile::IsAtPlace(const char* member, const unz64_file_pos& place)

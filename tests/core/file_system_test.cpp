@@ -22,6 +22,11 @@ std::string ReadWhole(IFile& file)
     return all ? std::string(reinterpret_cast<char*>(all.get()), file.GetSize()) : std::string();
 }
 
+size_t OpenDescriptors()
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
 std::vector<std::string> Sorted(std::vector<std::string> names)
 {
     std::sort(names.begin(), names.end());
@@ -167,6 +172,36 @@ TEST_F(FileSystem, ArchivesChangedOnDiskAreReadAgain)
     fs::remove(late);
     EXPECT_FALSE(m_fileSystem.FileExists("data/first.txt"));
     EXPECT_EQ(read("data/first.txt"), "(none)");
+}
+
+TEST_F(FileSystem, MembersOpenAtOnceReadApartAndArchivesAreNotHeldOpenWithoutEnd)
+{
+    const size_t before = OpenDescriptors();
+    testing::internal::CaptureStdout();
+    {
+        std::vector<tFilePtr> open;
+        for (int i = 0; i < 12; ++i)
+            open.emplace_back(m_fileSystem.OpenFile(i % 2 ? "data/scene/shadow.txt" : "data/models/tree.mesh"));
+        std::string shadow;
+        std::string tree;
+        char chunk[512];
+        // A piece of each in turn: no two share a reader.
+        for (size_t at = 0; at < testzip::DeflatedContent().size(); at += sizeof(chunk))
+            for (int i = 0; i < 12; ++i) {
+                ASSERT_TRUE(open[i]);
+                const u32 got = open[i]->Read(chunk, 1, sizeof(chunk));
+                if (i < 2)
+                    (i % 2 ? shadow : tree).append(chunk, got);
+            }
+        EXPECT_EQ(shadow, "from archive");
+        EXPECT_EQ(tree, testzip::DeflatedContent());
+    }
+    for (int i = 0; i < 100; ++i)
+        tFilePtr(m_fileSystem.OpenFile("data/scene/shadow.txt"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_LE(OpenDescriptors(), before + 4);
+    m_fileSystem.RemoveArchive(m_archive.c_str());
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST_F(FileSystem, FileExistsOnDiskOrInArchivesSilently)

@@ -194,7 +194,7 @@ TEST_F(ZipDirectory, AStalePlaceIsSearchedFor)
     const unz64_file_pos nowhere{m_bytes.size() + 100, 1};
     for (const unz64_file_pos& place : {*tree, nowhere}) {
         cZipFile file;
-        file.Open(m_archive.c_str(), "caf\xC3\xA9.TXT", place);
+        file.Open(m_archive.c_str(), "caf\xC3\xA9.TXT", place, nullptr);
         std::string text(file.GetSize(), '\0');
         ASSERT_EQ(file.Read(text.data(), 1, file.GetSize()), file.GetSize());
         EXPECT_EQ(text, "two-byte letter");

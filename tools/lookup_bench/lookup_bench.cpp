@@ -120,12 +120,12 @@ public:
 // Seconds to create the buttons, then to find each once.
 std::vector<double> ContainerRow(const fs::path&, int children)
 {
-    cNoOwner owner;
-    gui::cWindow window("main", &owner);
     std::vector<std::string> names;
     for (int i = 0; i < children; ++i)
         names.push_back(std::string("button") + std::to_string(i));
     cQuietLog quiet;
+    cNoOwner owner;
+    gui::cWindow window("main", &owner);
     const tClock::time_point created = tClock::now();
     for (const std::string& name : names)
         if (!window.CreateButton(name))
