@@ -80,10 +80,10 @@ IFile* cCommonFileSystem::OpenFile(const char* path)
     try {
         if (IsReadableDiskFile(fullPath))
             return OpenFile(fullPath.c_str(), "rb");
-        for (const auto& entry : m_archives) {
-            Log("Searching for '%s' in archive '%s'...\n", path, entry.first.c_str());
-            if (cZipFile::Contains(entry.first.c_str(), path))
-                return OpenCompressedFile(entry.first.c_str(), path, 0);
+        for (auto& [archive, entry] : m_archives) {
+            Log("Searching for '%s' in archive '%s'...\n", path, archive.c_str());
+            if (const std::optional<unz64_file_pos> place = entry.members.Find(path))
+                return OpenMember(archive.c_str(), path, place, entry.members.Handles());
         }
     } catch (const cException& e) {
         // Found but unreadable (a damaged member): reported like a missing file.
@@ -96,12 +96,27 @@ IFile* cCommonFileSystem::OpenFile(const char* path)
 
 IFile* cCommonFileSystem::OpenCompressedFile(const char* archive, const char* member, u32)
 {
+    const auto registered = archive ? m_archives.find(archive) : m_archives.end();
+    if (registered == m_archives.end())
+        return OpenMember(archive, member, std::nullopt, nullptr);
+    cZipDirectory& members = registered->second.members;
+    const std::optional<unz64_file_pos> place = members.Find(member);
+    return OpenMember(archive, member, place, members.Handles());
+}
+
+IFile* cCommonFileSystem::OpenMember(const char* archive, const char* member,
+                                     const std::optional<unz64_file_pos>& place,
+                                     const std::shared_ptr<cZipHandles>& handles)
+{
     std::unique_ptr<cZipFile> file(new (std::nothrow) cZipFile());
     if (!file) {
         LogError("cCommonFileSystem::OpenCompressedFile : failed to allocate memory\n");
         return nullptr;
     }
-    file->Open(archive, member);
+    if (place)
+        file->Open(archive, member, *place, handles);
+    else
+        file->Open(archive, member);
     return file.release();
 }
 
@@ -109,7 +124,7 @@ bool cCommonFileSystem::AddArchive(const char* path, u32 value)
 {
     if (!path)
         return false;
-    return m_archives.emplace(path, value).second;
+    return m_archives.try_emplace(path, sArchive{value, cZipDirectory(path)}).second;
 }
 
 bool cCommonFileSystem::RemoveArchive(const char* path)
@@ -123,8 +138,8 @@ bool cCommonFileSystem::FileExists(const char* path)
         return false;
     if (IsReadableDiskFile(GetFullPath(path)))
         return true;
-    for (const auto& entry : m_archives)
-        if (cZipFile::Contains(entry.first.c_str(), path))
+    for (auto& entry : m_archives)
+        if (entry.second.members.Find(path))
             return true;
     return false;
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/file_system.h"
+#include "core/zip_directory.h"
 
 namespace quorbel {
 
 // Working folder, registered archives and the lookup for reading: disk
-// first, then each archive in the order of their paths.
+// first, then each archive in the order of their paths. Each archive's
+// directory is read on its first look-up and again when the archive changes.
 class cCommonFileSystem : public IFileSystem
 {
 public:
@@ -29,7 +33,17 @@ public:
     std::string GetFullPath(const char* path) const;
 
 private:
-    std::map<std::string, u32> m_archives;
+    struct sArchive
+    {
+        u32 value;
+        cZipDirectory members;
+    };
+
+    // The member at its place, or searched for when there is none.
+    IFile* OpenMember(const char* archive, const char* member, const std::optional<unz64_file_pos>& place,
+                      const std::shared_ptr<cZipHandles>& handles);
+
+    std::map<std::string, sArchive> m_archives;
     std::string m_workingDirectory;
 };
 

@@ -23,18 +23,34 @@ sConfigNode::~sConfigNode()
 
 sConfigNode* sConfigNode::FindChild(const std::string& childName) const
 {
-    for (const auto& child : children)
-        if (child->name == childName)
-            return child.get();
-    return nullptr;
+    const auto found = m_childByName.find(childName);
+    return found == m_childByName.end() ? nullptr : found->second;
 }
 
 sConfigEntry* sConfigNode::FindEntry(const std::string& entryName) const
 {
-    for (const auto& entry : entries)
-        if (entry->name == entryName)
-            return entry.get();
-    return nullptr;
+    const auto found = m_entryByName.find(entryName);
+    return found == m_entryByName.end() ? nullptr : found->second;
+}
+
+void sConfigNode::AddChild(std::unique_ptr<sConfigNode> child)
+{
+    m_childByName.emplace(child->name, child.get());
+    children.push_back(std::move(child));
+}
+
+void sConfigNode::AddEntry(std::unique_ptr<sConfigEntry> entry)
+{
+    m_entryByName.emplace(entry->name, entry.get());
+    entries.push_back(std::move(entry));
+}
+
+void sConfigNode::Clear()
+{
+    m_childByName.clear();
+    m_entryByName.clear();
+    children.clear();
+    entries.clear();
 }
 
 cConfig::cConfig()
@@ -48,8 +64,7 @@ void cConfig::Load(const char* fileName)
     if (!fileName)
         ThrowException("bad file name");
     m_name = fileName;
-    m_root.children.clear();
-    m_root.entries.clear();
+    m_root.Clear();
     m_open.assign(1, &m_root);
 
     LoadFile(fileName);
@@ -90,7 +105,7 @@ void cConfig::ReadNode(const std::string& name)
         Error("failed to alloate memory for node '%s::%s'", parent->name.c_str(), name.c_str());
     node->name = name;
     m_open.push_back(node.get());
-    parent->children.push_back(std::move(node));
+    parent->AddChild(std::move(node));
     NextToken();
 }
 
@@ -106,7 +121,7 @@ void cConfig::ReadEntry(const std::string& name)
         Error("failed to allocate memory for config entry '%s::%s'", node->name.c_str(), name.c_str());
     entry->name = name;
     ReadEntryValue(*entry);
-    node->entries.push_back(std::move(entry));
+    node->AddEntry(std::move(entry));
 }
 
 void cConfig::ReadEntryValue(sConfigEntry& entry)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/math.h"
@@ -54,11 +55,20 @@ struct sConfigNode
     sConfigNode& operator=(const sConfigNode&) = delete;
 
     std::string name;
+    // In the order of the file; filled through AddChild and AddEntry.
     std::vector<std::unique_ptr<sConfigNode>> children;
     std::vector<std::unique_ptr<sConfigEntry>> entries;
 
     sConfigNode* FindChild(const std::string& childName) const;
     sConfigEntry* FindEntry(const std::string& entryName) const;
+    void AddChild(std::unique_ptr<sConfigNode> child);
+    void AddEntry(std::unique_ptr<sConfigEntry> entry);
+    void Clear();
+
+private:
+    // The first child and entry of each name.
+    std::unordered_map<std::string, sConfigNode*> m_childByName;
+    std::unordered_map<std::string, sConfigEntry*> m_entryByName;
 };
 
 // A configuration file of nested named nodes holding typed entries:

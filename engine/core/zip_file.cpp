@@ -5,6 +5,7 @@
 #include "core/disk_path.h"
 #include "core/exception.h"
 #include "core/log.h"
+#include "core/zip_directory.h"
 
 namespace quorbel {
 
@@ -26,40 +27,68 @@ s32 cZipFile::Close()
     if (m_memberOpen)
         unzCloseCurrentFile(m_archive);
     m_memberOpen = false;
-    if (m_archive)
+    if (m_archive && m_handles)
+        m_handles->Give(m_archive);
+    else if (m_archive)
         unzClose(m_archive);
     m_archive = nullptr;
+    m_handles.reset();
     m_info = unz_file_info{};
     return 0;
 }
 
-bool cZipFile::Contains(const char* archive, const char* member)
+void cZipFile::Open(const char* archive, const char* member)
 {
-    if (!archive || !member)
-        return false;
-    unzFile file = unzOpen(ResolveDiskPath(archive).c_str());
-    if (!file)
-        return false;
-    const bool found = unzLocateFile(file, member, kIgnoreCase) == UNZ_OK;
-    unzClose(file);
-    return found;
+    OpenArchive(archive, member, nullptr);
+    Locate(archive, member);
+    OpenMember(archive, member);
 }
 
-void cZipFile::Open(const char* archive, const char* member)
+void cZipFile::Open(const char* archive, const char* member, const unz64_file_pos& place,
+                    std::shared_ptr<cZipHandles> handles)
+{
+    OpenArchive(archive, member, std::move(handles));
+    if (!IsAtPlace(member, place)) {
+        // A failed jump leaves no current entry, where the search would stop.
+        unzGoToFirstFile(m_archive);
+        Locate(archive, member);
+    }
+    OpenMember(archive, member);
+}
+
+void cZipFile::OpenArchive(const char* archive, const char* member, std::shared_ptr<cZipHandles> handles)
 {
     Close();
     if (!archive)
         ThrowException("cZipFile::Open : failed to open archive '%s'", "(null)");
     if (!member)
         ThrowException("cZipFile::Open : failed to locate file '%s' in archive '%s'", "(null)", archive);
-
-    m_archive = unzOpen(ResolveDiskPath(archive).c_str());
+    m_archive = handles ? handles->Take() : unzOpen(ResolveDiskPath(archive).c_str());
     if (!m_archive)
         ThrowException("cZipFile::Open : failed to open archive '%s'", archive);
+    m_handles = std::move(handles);
+}
+
+bool cZipFile::IsAtPlace(const char* member, const unz64_file_pos& place)
+{
+    if (unzGoToFilePos64(m_archive, &place) != UNZ_OK)
+        return false;
+    char name[kZipNameLimit + 1] = {};
+    return unzGetCurrentFileInfo64(m_archive, nullptr, name, kZipNameLimit, nullptr, 0, nullptr, 0) ==
+               UNZ_OK &&
+           unzStringFileNameCompare(name, member, kIgnoreCase) == 0;
+}
+
+void cZipFile::Locate(const char* archive, const char* member)
+{
     if (unzLocateFile(m_archive, member, kIgnoreCase) != UNZ_OK) {
         Close();
         ThrowException("cZipFile::Open : failed to locate file '%s' in archive '%s'", member, archive);
     }
+}
+
+void cZipFile::OpenMember(const char* archive, const char* member)
+{
     if (unzGetCurrentFileInfo(m_archive, &m_info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
         Close();
         ThrowException("cZipFile::Open : internal error, failed to get file info for '%s' in archive '%s'", member,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <minizip/unzip.h>
 
 #include "core/common_file.h"
+#include "core/zip_handles.h"
 
 namespace quorbel {
 
@@ -20,10 +22,13 @@ public:
 
     // Throws cException when the archive or the member cannot be opened.
     void Open(const char* archive, const char* member);
+    // The same, going straight to the member's entry at a place read from
+    // the archive's directory; when that entry is not the member (the
+    // archive changed), the member is searched for. The archive handle is
+    // taken from the handles (and given back on closing) when there are any.
+    void Open(const char* archive, const char* member, const unz64_file_pos& place,
+              std::shared_ptr<cZipHandles> handles);
     s32 Close() override;
-
-    // True when the archive opens and holds the member.
-    static bool Contains(const char* archive, const char* member);
 
     const char* GetName() override { return m_name.c_str(); }
     // From the start or forward from the position; anything else throws.
@@ -41,6 +46,10 @@ public:
     void* GetHandle() override { return m_archive; }
 
 private:
+    void OpenArchive(const char* archive, const char* member, std::shared_ptr<cZipHandles> handles);
+    bool IsAtPlace(const char* member, const unz64_file_pos& place);
+    void Locate(const char* archive, const char* member);
+    void OpenMember(const char* archive, const char* member);
     void Skip(u32 bytes);
     void Reopen();
     // Throws when the ZIP reader failed, or when the last byte of the member
@@ -48,6 +57,8 @@ private:
     void CheckRead(int result, const void* buffer);
 
     unzFile m_archive = nullptr;
+    // Where the archive handle came from and goes back to; null when it is the file's own.
+    std::shared_ptr<cZipHandles> m_handles;
     bool m_memberOpen = false;
     unz_file_info m_info{};
     std::string m_name;

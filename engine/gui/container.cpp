@@ -1,7 +1,6 @@
 #include "gui/container.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "core/exception.h"
 #include "core/file.h"
@@ -53,8 +52,10 @@ cContainer::cContainer(const std::string& name, cControl* parent) : cControl(nam
 
 cContainer::~cContainer()
 {
-    while (!m_children.empty())
+    while (!m_children.empty()) {
+        m_byName.erase(m_children.front()->GetName(false));
         m_children.pop_front();
+    }
 }
 
 template <class T>
@@ -79,6 +80,7 @@ T* cContainer::Adopt(std::unique_ptr<T> child, std::optional<ePainter> painter)
     if (painter)
         BindPainter(child.get(), *painter);
     T* result = child.get();
+    m_byName.emplace(result->GetName(false), result);
     m_children.push_back(std::move(child));
     if (type < kControlTypeCount)
         ++m_counters[type];
@@ -87,11 +89,8 @@ T* cContainer::Adopt(std::unique_ptr<T> child, std::optional<ePainter> painter)
 
 cControl* cContainer::FindChild(const std::string& name) const
 {
-    for (const auto& child : m_children) {
-        if (child->GetName(false) == name)
-            return child.get();
-    }
-    return nullptr;
+    const auto found = m_byName.find(name);
+    return found == m_byName.end() ? nullptr : found->second;
 }
 
 IButton* cContainer::GetButton(const std::string& name)
@@ -336,24 +335,21 @@ void cContainer::Read(IFile* file)
     if (count > left / kButtonRecordMinSize)
         ThrowException("%s : %u controls do not fit in the %u bytes left of '%s'", origin, count, left,
                        file->GetName());
-    std::unordered_set<std::string> names;
-    for (const auto& child : m_children)
-        names.insert(child->GetName(false));
     for (u32 i = 0; i < count; ++i) {
         if (ReadRecordValue<u8>(file, origin) != CONTROL_BUTTON)
             ThrowException("cContainer::ReadFromFile : unknown control");
-        ReadButton(file, names);
+        ReadButton(file);
     }
 }
 
 // The button reads its record, name included, before it joins the
 // children, so any name the writer wrote (the empty one too) is taken once.
-void cContainer::ReadButton(IFile* file, std::unordered_set<std::string>& names)
+void cContainer::ReadButton(IFile* file)
 {
     std::unique_ptr<cButton> button(cControlFactory().CreateButton(this, std::string()));
     button->Read(file);
     const std::string name = button->GetName(false);
-    if (!names.insert(name).second)
+    if (FindChild(name))
         ThrowException("cContainer::ReadFromFile : control '%s' found twice", name.c_str());
     Log("Creating button '%s::%s'... ", GetName(false).c_str(), name.c_str());
     Adopt(std::move(button), PAINTER_BUTTON);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "gui/control.h"
 #include "gui/painter_source.h"
@@ -153,9 +153,11 @@ private:
     // Counts the child, binds its painter and appends it.
     template <class T>
     T* Adopt(std::unique_ptr<T> child, std::optional<ePainter> painter);
-    void ReadButton(IFile* file, std::unordered_set<std::string>& names);
+    void ReadButton(IFile* file);
 
     tChildList m_children;
+    // The children by name (names are unique within a container).
+    std::unordered_map<std::string, cControl*> m_byName;
     std::array<u32, kControlTypeCount> m_counters{};
 };
 

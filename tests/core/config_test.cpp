@@ -100,6 +100,32 @@ TEST_F(Config, DefaultsForMissingOrMistypedEntries)
     EXPECT_EQ(config.GetInt(nullptr, 7), 7);
 }
 
+TEST_F(Config, ManyKeysInOneBlockAndALoadThatReplacesTheFirst)
+{
+    std::string text = "block {\n";
+    for (int i = 0; i < 400; ++i)
+        text += "  k" + std::to_string(i) + " " + std::to_string(i) + " K" + std::to_string(i) + " -" +
+                std::to_string(i) + "\n";
+    // A node and an entry of one name are both kept.
+    text += "  k0 { inner 1.5 }\n}\n";
+    const std::string path = Write(text);
+    cConfig config;
+    config.Load(path.c_str());
+    for (int i = 0; i < 400; ++i) {
+        EXPECT_EQ(config.GetInt(("block.k" + std::to_string(i)).c_str(), 9999), i);
+        EXPECT_EQ(config.GetInt(("block.K" + std::to_string(i)).c_str(), 9999), -i);
+    }
+    EXPECT_FLOAT_EQ(config.GetFloat("block.k0.inner", 0.0f), 1.5f);
+    EXPECT_EQ(LoadError(text + "block { }"),
+              "<file>( 404 ) error : config node 'root::block' has already been defined");
+    EXPECT_EQ(LoadError(text.substr(0, text.size() - 2) + " k399 0 }"),
+              "<file>( 403 ) error : config entry 'block::k399' has already been defined");
+
+    config.Load(Write("other { k1 5 }").c_str());
+    EXPECT_EQ(config.GetInt("other.k1", 0), 5);
+    EXPECT_EQ(config.GetInt("block.k1", 0), 0);
+}
+
 TEST_F(Config, LoadErrors)
 {
     struct sCase

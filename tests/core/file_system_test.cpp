@@ -22,6 +22,11 @@ std::string ReadWhole(IFile& file)
     return all ? std::string(reinterpret_cast<char*>(all.get()), file.GetSize()) : std::string();
 }
 
+size_t OpenDescriptors()
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
 std::vector<std::string> Sorted(std::vector<std::string> names)
 {
     std::sort(names.begin(), names.end());
@@ -111,7 +116,7 @@ TEST_F(FileSystem, ArchivesAreSearchedInTheOrderOfTheirPaths)
 {
     const std::string first = m_dir.File("a.zip");
     const std::string missing = m_dir.File("0-missing.zip");
-    testzip::WriteZip(first, {{"data/models/tree.mesh", "first archive", false}});
+    testzip::WriteZip(first, {{"Data/Models/TREE.MESH", "first archive", false}});
     EXPECT_TRUE(m_fileSystem.AddArchive(first.c_str(), 7));
     EXPECT_FALSE(m_fileSystem.AddArchive(first.c_str(), 7));
     EXPECT_TRUE(m_fileSystem.AddArchive(missing.c_str(), 0));
@@ -129,6 +134,74 @@ TEST_F(FileSystem, ArchivesAreSearchedInTheOrderOfTheirPaths)
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(file);
     EXPECT_EQ(ReadWhole(*file), testzip::DeflatedContent());
+}
+
+TEST_F(FileSystem, ArchivesChangedOnDiskAreReadAgain)
+{
+    const std::string late = m_dir.File("late.zip");
+    const auto read = [&](const char* name) {
+        testing::internal::CaptureStdout();
+        tFilePtr file(m_fileSystem.OpenFile(name));
+        testing::internal::GetCapturedStdout();
+        return file ? ReadWhole(*file) : std::string("(none)");
+    };
+    const testzip::sMember first{"data/first.txt", "first", false};
+    const testzip::sMember second{"data/second.txt", "second", false};
+    const testzip::sMember added{"data/added.txt", "added", true};
+
+    // Registered before it is written.
+    ASSERT_TRUE(m_fileSystem.AddArchive(late.c_str(), 0));
+    EXPECT_EQ(read("data/first.txt"), "(none)");
+    testzip::WriteZip(late, {first, second});
+    EXPECT_EQ(read("DATA/first.txt"), "first");
+
+    // A member added after the archive was read.
+    testzip::WriteZip(late, {first, second, added});
+    EXPECT_TRUE(m_fileSystem.FileExists("data/ADDED.txt"));
+    EXPECT_EQ(read("data/added.txt"), "added");
+
+    // Rewritten in another order with the same size and time: each name
+    // still reads its own member.
+    const fs::file_time_type time = fs::last_write_time(late);
+    testzip::WriteZip(late, {added, second, first});
+    fs::last_write_time(late, time);
+    EXPECT_EQ(read("data/first.txt"), "first");
+    EXPECT_EQ(read("data/second.txt"), "second");
+    EXPECT_EQ(read("data/added.txt"), "added");
+
+    fs::remove(late);
+    EXPECT_FALSE(m_fileSystem.FileExists("data/first.txt"));
+    EXPECT_EQ(read("data/first.txt"), "(none)");
+}
+
+TEST_F(FileSystem, MembersOpenAtOnceReadApartAndArchivesAreNotHeldOpenWithoutEnd)
+{
+    const size_t before = OpenDescriptors();
+    testing::internal::CaptureStdout();
+    {
+        std::vector<tFilePtr> open;
+        for (int i = 0; i < 12; ++i)
+            open.emplace_back(m_fileSystem.OpenFile(i % 2 ? "data/scene/shadow.txt" : "data/models/tree.mesh"));
+        std::string shadow;
+        std::string tree;
+        char chunk[512];
+        // A piece of each in turn: no two share a reader.
+        for (size_t at = 0; at < testzip::DeflatedContent().size(); at += sizeof(chunk))
+            for (int i = 0; i < 12; ++i) {
+                ASSERT_TRUE(open[i]);
+                const u32 got = open[i]->Read(chunk, 1, sizeof(chunk));
+                if (i < 2)
+                    (i % 2 ? shadow : tree).append(chunk, got);
+            }
+        EXPECT_EQ(shadow, "from archive");
+        EXPECT_EQ(tree, testzip::DeflatedContent());
+    }
+    for (int i = 0; i < 100; ++i)
+        tFilePtr(m_fileSystem.OpenFile("data/scene/shadow.txt"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_LE(OpenDescriptors(), before + 4);
+    m_fileSystem.RemoveArchive(m_archive.c_str());
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST_F(FileSystem, FileExistsOnDiskOrInArchivesSilently)

@@ -65,9 +65,6 @@ TEST_F(ZipFile, NamesIgnoreLetterCase)
     file.Open(m_archive.c_str(), "DATA/scene/mixed.txt");
     EXPECT_STREQ(file.GetName(), "DATA/scene/mixed.txt");
     EXPECT_EQ(ReadWhole(file), testzip::StoredContent());
-    EXPECT_TRUE(cZipFile::Contains(m_archive.c_str(), "data/models/tree.mesh"));
-    EXPECT_FALSE(cZipFile::Contains(m_archive.c_str(), "data/models/tree"));
-    EXPECT_FALSE(cZipFile::Contains(m_dir.File("none.zip").c_str(), "data/models/tree.mesh"));
 }
 
 TEST_F(ZipFile, OpenFailuresAreThrown)

@@ -81,6 +81,33 @@ TEST_F(ContainerTest, NamesAreUniquePerContainerOnly)
     });
 }
 
+TEST_F(ContainerTest, ManyChildrenAreFoundByExactNameAndKeptInCreationOrder)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back("b" + std::to_string((i * 7919) % 300));
+        if (i % 3 == 0)
+            names.push_back("B" + std::to_string((i * 7919) % 300));
+    }
+    std::vector<IControl*> made;
+    LoggedBy([&] {
+        for (const std::string& name : names)
+            made.push_back(window->CreateButton(name));
+        // Taken names stay taken however many children there are.
+        EXPECT_EQ(window->CreateLabel(names.back()), nullptr);
+        EXPECT_EQ(window->CreateLabel(names.front()), nullptr);
+    });
+    ASSERT_EQ(window->GetChildren().size(), names.size());
+    auto child = window->GetChildren().begin();
+    for (size_t i = 0; i < names.size(); ++i, ++child) {
+        ASSERT_NE(made[i], nullptr) << names[i];
+        EXPECT_EQ(child->get(), made[i]) << names[i];
+        EXPECT_EQ(window->GetControl(names[i]), made[i]) << names[i];
+    }
+    EXPECT_EQ(window->GetControl("b300"), nullptr);
+    EXPECT_EQ(window->GetControl("B1"), nullptr);
+}
+
 TEST_F(ContainerTest, MouseDownGoesToTheFirstTakerOnly)
 {
     window->SetRect(sRect(0, 0, 400, 400));
