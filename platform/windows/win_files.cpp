@@ -362,8 +362,8 @@ BOOL CopyFile(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
         return winsub::Fail(ERROR_FILE_EXISTS);
     if (!ParentExists(to))
         return winsub::Fail(ERROR_PATH_NOT_FOUND);
-    const HANDLE source =
-        CreateFile(existingFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE source = CreateFile(existingFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (source == INVALID_HANDLE_VALUE)
         return FALSE;
     // The copy takes the destination's place only once it is whole.
