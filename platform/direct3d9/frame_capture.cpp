@@ -12,6 +12,35 @@
 
 namespace quorbel::d3d {
 
+namespace {
+
+// 0, or the errno of the failure.
+int WritePNGFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb)
+{
+    if (rgb.size() < static_cast<size_t>(width) * height * 3)
+        return EINVAL;
+    winsub::cReplacementFile file(path);
+    std::FILE* stream = file.OpenStream();
+    if (!stream)
+        return file.Error();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGB;
+    const int encoded =
+        png_image_write_to_stdio(&image, stream, 0, rgb.data(), static_cast<png_int_32>(width * 3), nullptr);
+    png_image_free(&image);
+    if (std::fclose(stream) != 0)
+        file.Fail(errno);
+    if (!encoded)
+        file.Fail(EIO);
+    file.Commit();
+    return file.Error();
+}
+
+} // namespace
+
 cFrameCapture::cFrameCapture()
 {
     if (const char* folder = std::getenv("QUORBEL_CAPTURE"); folder && *folder)
@@ -38,28 +67,13 @@ std::string cFrameCapture::FileName() const
     return m_folder + name;
 }
 
-int cFrameCapture::WritePNG(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb)
+bool cFrameCapture::WritePNG(const std::string& path, uint32_t width, uint32_t height,
+                             const std::vector<uint8_t>& rgb, int* error)
 {
-    if (rgb.size() < static_cast<size_t>(width) * height * 3)
-        return EINVAL;
-    winsub::cReplacementFile file(path);
-    std::FILE* stream = file.OpenStream();
-    if (!stream)
-        return file.Error();
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGB;
-    const int encoded =
-        png_image_write_to_stdio(&image, stream, 0, rgb.data(), static_cast<png_int_32>(width * 3), nullptr);
-    png_image_free(&image);
-    if (std::fclose(stream) != 0)
-        file.Fail(errno);
-    if (!encoded)
-        file.Fail(EIO);
-    file.Commit();
-    return file.Error();
+    const int failure = WritePNGFile(path, width, height, rgb);
+    if (error)
+        *error = failure;
+    return failure == 0;
 }
 
 } // namespace quorbel::d3d
