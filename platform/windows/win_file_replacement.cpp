@@ -108,15 +108,19 @@ bool cReplacementFile::Create()
             Fail(errno);
             return false;
         }
+        struct stat info;
+        if (::fstat(fd, &info) != 0)
+        {
+            Fail(errno);
+            ::close(fd);
+            ::unlink(name.c_str());
+            return false;
+        }
         m_fd = fd;
         m_temporary = name;
-        struct stat info;
-        if (::fstat(fd, &info) == 0)
-        {
-            m_device = info.st_dev;
-            m_inode = info.st_ino;
-            m_abruptEndId = AddAbruptEndFile(name, info.st_dev, info.st_ino);
-        }
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+        m_abruptEndId = AddAbruptEndFile(name, info.st_dev, info.st_ino);
         // The new file keeps the old one's permissions where it can.
         if (targetExists)
             (void)::fchmod(fd, existing.st_mode & 07777);
