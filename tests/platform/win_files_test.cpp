@@ -200,13 +200,15 @@ TEST(WinFiles, CopyMoveDelete)
 }
 
 // The half of the tests below that runs under the fault shim: writes a file
-// through a handle and reports what WriteFile and CloseHandle said.
+// through a handle and reports what CreateFile, WriteFile and CloseHandle
+// said.
 TEST(WinFilesChild, WriteAndClose)
 {
     if (!testsupport::IsFaultChild())
         GTEST_SKIP() << "run by the fault tests";
     const HANDLE file = Open(std::getenv("QUORBEL_TEST_FILE"), GENERIC_WRITE, CREATE_ALWAYS);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    if (file == INVALID_HANDLE_VALUE)
+        return testsupport::ReportToParent("create " + std::to_string(GetLastError()));
     DWORD written = 0;
     const BOOL wrote = WriteFile(file, "content", 7, &written, nullptr);
     const DWORD writeError = wrote ? 0 : GetLastError();
@@ -215,7 +217,7 @@ TEST(WinFilesChild, WriteAndClose)
     testsupport::ReportToParent("write " + std::to_string(writeError) + ", close " + std::to_string(closeError));
 }
 
-TEST(WinFiles, FailedWritesAndClosesAreReportedAsWriteFailures)
+TEST(WinFiles, FailedWritesTruncationsAndClosesAreReportedAsWriteFailures)
 {
     TempDir dir;
     const std::string path = dir.File("written.bin");
@@ -231,6 +233,7 @@ TEST(WinFiles, FailedWritesAndClosesAreReportedAsWriteFailures)
         {"write", ENOSPC, "write " + std::to_string(ERROR_DISK_FULL) + ", close 0"},
         {"close", EIO, "write 0, close " + fault},
         {"close", EDQUOT, "write 0, close " + std::to_string(ERROR_DISK_FULL)},
+        {"ftruncate", EIO, "create " + fault},
     };
     for (const sCase& c : cases)
     {
