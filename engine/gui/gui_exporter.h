@@ -13,7 +13,10 @@ class cWindow;
 // check boxes, radio groups, combo boxes, edits, group boxes and list
 // boxes are written; other kinds are left out. Numbers are written in the
 // "C" locale; strings are escaped, and a double quote (which the format
-// cannot hold) is left out with a warning.
+// cannot hold) is left out with a warning. A dialog the reader could not
+// take back (a rectangle or docking threshold that is not finite, group
+// boxes nested deeper than the reader goes) is refused with a cException
+// naming the control.
 class cGUIExporter
 {
 public:

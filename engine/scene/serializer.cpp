@@ -654,6 +654,9 @@ std::string cSceneWriter::Name(const std::string& name) const
     if (name.find('"') != std::string::npos)
         ThrowException("%s : the name '%s' holds a double quote, which the scene file cannot carry", m_origin,
                        name.c_str());
+    if (const std::size_t nul = name.find('\0'); nul != std::string::npos)
+        ThrowException("%s : the name '%s\\0%s' holds a NUL byte, which the scene file cannot carry", m_origin,
+                       name.substr(0, nul).c_str(), name.substr(nul + 1).c_str());
     std::string text = "\"";
     for (const char c : name)
         text += c == '\\' ? "\\\\" : std::string(1, c);

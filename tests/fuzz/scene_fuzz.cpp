@@ -1,5 +1,11 @@
 // The text ".scene" file: its environment, entity and mesh blocks, read into
-// real scene objects over a renderer and sound engine that only record.
+// real scene objects over a renderer and sound engine that only record. The
+// scene read is saved and loaded again: what a save writes must load, and
+// saving that gives the same text.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -12,6 +18,49 @@
 
 using namespace quorbel;
 using namespace quorbel::scene;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "scene round trip: %s\n%s\n", what, detail.c_str());
+    std::abort();
+}
+
+std::string SavedText(const std::string& folder)
+{
+    tFilePtr file = fuzz::cFuzzFiles::Get().Open(folder + ".scene");
+    if (!file)
+        Fail("a save reported success and left no file", folder);
+    std::unique_ptr<u8[]> bytes = file->ReadAll();
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), file->GetSize()) : std::string();
+}
+
+// Loads what the input holds (as far as it is read), saves it, loads the
+// saved files and saves again.
+void RoundTrip()
+{
+    for (const char* folder : {"saved", "again"})
+        std::filesystem::create_directories(fuzz::cFuzzFiles::Get().Path(folder));
+    cSceneManager scene;
+    fuzz::Refusable([&] { scene.LoadScene("input/", true, nullptr); });
+    try {
+        scene.SaveScene("saved/");
+    } catch (const cException&) {
+        return; // refused at save: the scene holds what the file cannot carry
+    }
+    const std::string first = SavedText("saved/");
+    try {
+        scene.LoadScene("saved/", true, nullptr);
+        scene.SaveScene("again/");
+    } catch (const cException& e) {
+        Fail(e.GetMessage(), first);
+    }
+    if (SavedText("again/") != first)
+        Fail("saved again, the text differs", first + "\n---\n" + SavedText("again/"));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -34,5 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             node->mesh->Release();
         delete node;
     }
+    fuzz::cFuzzFiles::Get().Write("input/.scene", data, size);
+    RoundTrip();
     return 0;
 }

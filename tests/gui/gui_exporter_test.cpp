@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -216,6 +220,60 @@ TEST_F(GuiExporterTest, NoDialogsWriteAnEmptyFileAndAnUnopenableFileFails)
     EXPECT_NE(logged.find("cGUIManager::SaveGUI : cGUIExporter::Export : failed to open file 'no/such/folder/x.gui'"),
               std::string::npos)
         << logged;
+}
+
+TEST_F(GuiExporterTest, WhatTheReaderCannotTakeIsRefusedAndNothingIsWritten)
+{
+    const f32 infinity = std::numeric_limits<f32>::infinity();
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    // Group boxes nested `levels` deep inside the window, the last named "last".
+    const auto nest = [](IWindow* window, int levels) {
+        IContainer* parent = window;
+        for (int i = 1; i <= levels; ++i)
+            parent = parent->CreateGroupBox(i == levels ? "last" : "g");
+    };
+    const struct
+    {
+        std::function<void(IWindow*)> build;
+        const char* message;
+    } cases[] = {
+        {[&](IWindow* w) { w->SetRect(sRect(0, 0, infinity, 1)); },
+         "cGUIExporter::Export : the rectangle of 'w' is not finite"},
+        {[&](IWindow* w) { w->SetDocking(DOCK_LEFT, nan); },
+         "cGUIExporter::Export : the docking threshold of 'w' is not finite"},
+        {[&](IWindow* w) { w->CreateGroupBox("box")->CreateButton("b")->SetRect(sRect(nan, 0, 1, 1)); },
+         "cGUIExporter::Export : the rectangle of 'w::box::b' is not finite"},
+        {[&](IWindow* w) { w->CreateRadioGroup("r")->AddItem("A", sRect(0, -infinity, 1, 1)); },
+         "cGUIExporter::Export : the rectangle of item 0 of 'w::r' is not finite"},
+        {[&](IWindow* w) { nest(w, 65); },
+         "cGUIExporter::Export : group boxes nested deeper than 64 levels at 'w::g::g::g::g::g::g::g::g::g::g::g::g::g"
+         "::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g"
+         "::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::last'"},
+    };
+    Write("kept.gui", "window \"old\" { }\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Clear(host);
+        LoggedBy([&] { c.build(host.CreateDialog("w", sRect(0, 0, 1, 1))); });
+        bool saved = true;
+        const std::string logged = LoggedBy([&] {
+            saved = gui::SaveGUIFile(host.List(), "kept.gui") || gui::SaveGUIFile(host.List(), "new.gui");
+        });
+        EXPECT_FALSE(saved);
+        EXPECT_NE(logged.find(std::string("cGUIManager::SaveGUI : ") + c.message + "\n"), std::string::npos) << logged;
+        EXPECT_EQ(Read("kept.gui"), "window \"old\" { }\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "new.gui"));
+        EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.Path()), {})) << "a file beside the target";
+    }
+
+    // As deep as the reader goes: written and read back.
+    Clear(host);
+    LoggedBy([&] { nest(host.CreateDialog("w", sRect(0, 0, 1, 1)), 64); });
+    ASSERT_TRUE(LoggedBy([&] { return gui::SaveGUIFile(host.List(), "deep.gui"); }).empty());
+    cFakeDialogHost loaded;
+    ASSERT_TRUE(Load("deep.gui", loaded)) << log;
+    EXPECT_EQ(ExportText(loaded), Read("deep.gui"));
+    Clear(loaded);
 }
 
 TEST_F(GuiExporterTest, ManagerLoadsAndSavesThroughTheFileFunctions)
