@@ -53,6 +53,14 @@ void cHDDFile::Open(const char* name, const char* mode)
     m_name = name;
 }
 
+void cHDDFile::Attach(std::FILE* stream, const char* name)
+{
+    Close();
+    m_file = stream;
+    m_size = 0;
+    m_name = name ? name : "";
+}
+
 void cHDDFile::Seek(s32 offset, s32 origin)
 {
     if (m_file)

@@ -19,6 +19,8 @@ public:
     // Opens with a standard-library mode ("rb", "wb", "wt"...); reading
     // needs a regular file. Throws cException on failure.
     void Open(const char* name, const char* mode);
+    // Takes over a stream opened elsewhere, empty and for writing.
+    void Attach(std::FILE* stream, const char* name);
     s32 Close() override;
 
     const char* GetName() override { return m_name.c_str(); }

@@ -37,6 +37,7 @@ const sErrorText kErrorTexts[] = {
     {ERROR_FILE_EXISTS, "The file exists already."},
     {ERROR_INVALID_PARAMETER, "A parameter is wrong."},
     {ERROR_DISK_FULL, "No space left on the disk."},
+    {ERROR_FILE_TOO_LARGE, "The file would be larger than the system allows."},
     {ERROR_CALL_NOT_IMPLEMENTED, "Not available on this system."},
     {ERROR_INSUFFICIENT_BUFFER, "The buffer is too small."},
     {ERROR_INVALID_NAME, "The name is not valid."},
@@ -118,9 +119,15 @@ DWORD ErrorFromErrno(int error)
     case EBUSY:
     case ETXTBSY: return ERROR_SHARING_VIOLATION;
     case ENOSYS: return ERROR_CALL_NOT_IMPLEMENTED;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
     case EIO: return ERROR_READ_FAULT;
     default: return ERROR_INVALID_FUNCTION;
     }
+}
+
+DWORD ErrorFromWriteErrno(int error)
+{
+    return error == EIO ? ERROR_WRITE_FAULT : ErrorFromErrno(error);
 }
 
 BOOL FailWithErrno() { return FailWithErrno(errno); }

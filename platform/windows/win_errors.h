@@ -10,6 +10,9 @@ namespace winsub {
 
 // The Windows error code closest to an errno value.
 DWORD ErrorFromErrno(int error);
+// The same for a failed write, sync, close or rename: an I/O error there is a
+// failed write.
+DWORD ErrorFromWriteErrno(int error);
 // Sets the last error from errno (or the given errno value) and returns FALSE.
 BOOL FailWithErrno();
 BOOL FailWithErrno(int error);

@@ -1,0 +1,86 @@
+#include "core/file_replacement.h"
+
+#include <cstring>
+
+#include "core/disk_path.h"
+#include "core/engine.h"
+#include "core/exception.h"
+#include "core/file_system.h"
+#include "win_file_replacement.h"
+
+namespace quorbel {
+
+namespace {
+
+bool IsAbsolute(const std::string& path)
+{
+    return !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'));
+}
+
+// The path the file system opens for a name: the working folder in front of
+// a relative one that does not hold it already.
+std::string FullPath(const std::string& name)
+{
+    const char* working = g_pFileSystem ? g_pFileSystem->GetWorkingDirectory() : nullptr;
+    const std::string folder = working ? working : "";
+    if (IsAbsolute(name) || folder.empty() || name.compare(0, folder.size(), folder) == 0)
+        return name;
+    return folder + name;
+}
+
+} // namespace
+
+cFileReplacement::cFileReplacement(std::string target) : m_target(std::move(target))
+{
+    m_replacement = std::make_unique<winsub::cReplacementFile>(ResolveDiskPath(FullPath(m_target)));
+    std::FILE* stream = m_replacement->OpenStream();
+    if (!stream)
+        ThrowException("failed to open file '%s' for writing : %s", m_target.c_str(),
+                       std::strerror(m_replacement->Error()));
+    m_file.Attach(stream, m_target.c_str());
+}
+
+cFileReplacement::~cFileReplacement() = default;
+
+IFile* cFileReplacement::GetFile()
+{
+    return &m_file;
+}
+
+const std::string& cFileReplacement::GetTarget() const
+{
+    return m_target;
+}
+
+const std::string& cFileReplacement::GetTemporaryPath() const
+{
+    return m_replacement->TemporaryPath();
+}
+
+void cFileReplacement::Finish()
+{
+    if (!m_finished) {
+        m_file.Flush();
+        const s32 error = m_file.Close();
+        if (error != 0)
+            m_replacement->Fail(error);
+        m_replacement->Finish();
+        m_finished = true;
+    }
+    if (m_replacement->Error() != 0)
+        Failed();
+}
+
+void cFileReplacement::Commit()
+{
+    Finish();
+    if (!m_replacement->Commit())
+        Failed();
+}
+
+void cFileReplacement::Failed() const
+{
+    ThrowException("failed to write file '%s' : %s", m_target.c_str(), std::strerror(m_replacement->Error()));
+}
+
+} // namespace quorbel
