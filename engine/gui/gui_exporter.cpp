@@ -2,12 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "core/engine.h"
 #include "core/exception.h"
 #include "core/file.h"
-#include "core/file_system.h"
+#include "core/file_replacement.h"
 #include "core/log.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
@@ -82,6 +83,14 @@ const char* EscapeOf(char c)
     }
 }
 
+// The system's reason that ends a file replacement's message.
+std::string ReasonOf(const cException& e)
+{
+    const std::string message = e.GetMessage();
+    const std::size_t at = message.rfind(" : ");
+    return at == std::string::npos ? message : message.substr(at + 3);
+}
+
 template <class I>
 const I& As(const cControl& control)
 {
@@ -95,17 +104,20 @@ cGUIExporter::cGUIExporter(std::vector<cWindow*> windows) : m_windows(std::move(
 void cGUIExporter::Export(const std::string& file)
 {
     const std::string text = ExportText();
-    tFilePtr output;
+    // The old file stays unless the whole new text reached the disk.
+    std::optional<cFileReplacement> output;
     try {
-        if (g_pFileSystem)
-            output.reset(g_pFileSystem->OpenFile(file.c_str(), "wt"));
-    } catch (const cException&) {
-        output.reset();
+        output.emplace(file);
+    } catch (const cException& e) {
+        ThrowException("cGUIExporter::Export : failed to open file '%s' : %s", file.c_str(), ReasonOf(e).c_str());
     }
-    if (!output)
-        ThrowException("cGUIExporter::Export : failed to open file '%s'", file.c_str());
-    if (!text.empty() && output->Write(text.data(), static_cast<u32>(text.size()), 1) != 1)
-        ThrowException("cGUIExporter::Export : failed to write file '%s'", file.c_str());
+    try {
+        const u32 size = static_cast<u32>(text.size());
+        output->GetFile()->Write(text.data(), 1, size);
+        output->Commit();
+    } catch (const cException& e) {
+        ThrowException("cGUIExporter::Export : %s", e.GetMessage());
+    }
 }
 
 std::string cGUIExporter::ExportText()

@@ -23,8 +23,8 @@ public:
     // The windows from the top of the stack down; not owned.
     explicit cGUIExporter(std::vector<cWindow*> windows);
 
-    // Writes the text through the engine's file system; throws cException
-    // when the file cannot be opened or written.
+    // Replaces the file with the text, whole or not at all; throws cException
+    // naming the file and the system's reason when it cannot.
     void Export(const std::string& file);
     // The text Export writes.
     std::string ExportText();

@@ -226,7 +226,7 @@ TEST_F(SceneRoundTrip, WhatTheFileCannotCarryIsRefusedAtSaveAndTheOldFileStays)
         c.add();
         EXPECT_EQ(c.message, ErrorOf([&] { m_scene.SaveScene("saved/"); }));
         EXPECT_EQ(before, m_files.Read("saved/.scene"));
-        EXPECT_FALSE(m_files.Exists("saved/.scene.saving"));
+        EXPECT_EQ(std::vector<std::string>{".scene"}, m_files.Entries("saved"));
     }
 }
 
