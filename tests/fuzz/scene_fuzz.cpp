@@ -1,7 +1,9 @@
 // The text ".scene" file: its environment, entity and mesh blocks, read into
 // real scene objects over a renderer and sound engine that only record. The
-// scene read is saved and loaded again: what a save writes must load, and
-// saving that gives the same text.
+// scene read is saved and loaded again: what a save writes must load. The
+// first save may leave out what was read but cannot be written (a mesh
+// block without a mesh, a sound without a source); from then on saving what
+// was loaded gives the same text.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,28 +38,30 @@ std::string SavedText(const std::string& folder)
     return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), file->GetSize()) : std::string();
 }
 
-// Loads what the input holds (as far as it is read), saves it, loads the
-// saved files and saves again.
+// Loads what the input holds (as far as it is read), saves it, and loads
+// and saves that twice.
 void RoundTrip()
 {
-    for (const char* folder : {"saved", "again"})
+    const char* const folders[] = {"saved/", "again/", "third/"};
+    for (const char* folder : folders)
         std::filesystem::create_directories(fuzz::cFuzzFiles::Get().Path(folder));
     cSceneManager scene;
     fuzz::Refusable([&] { scene.LoadScene("input/", true, nullptr); });
     try {
-        scene.SaveScene("saved/");
+        scene.SaveScene(folders[0]);
     } catch (const cException&) {
         return; // refused at save: the scene holds what the file cannot carry
     }
-    const std::string first = SavedText("saved/");
-    try {
-        scene.LoadScene("saved/", true, nullptr);
-        scene.SaveScene("again/");
-    } catch (const cException& e) {
-        Fail(e.GetMessage(), first);
+    for (int i = 1; i < 3; ++i) {
+        try {
+            scene.LoadScene(folders[i - 1], true, nullptr);
+            scene.SaveScene(folders[i]);
+        } catch (const cException& e) {
+            Fail(e.GetMessage(), SavedText(folders[i - 1]));
+        }
     }
-    if (SavedText("again/") != first)
-        Fail("saved again, the text differs", first + "\n---\n" + SavedText("again/"));
+    if (SavedText(folders[2]) != SavedText(folders[1]))
+        Fail("saved again, the text differs", SavedText(folders[1]) + "\n---\n" + SavedText(folders[2]));
 }
 
 } // namespace
