@@ -5,6 +5,7 @@
 
 #include "core/exception.h"
 #include "error_text.h"
+#include "platform/windows/win_file_replacement.h"
 #include "platform/windows/windows.h"
 
 using quorbel::ThrowException;
@@ -51,8 +52,8 @@ u32 Word(const u8* bytes)
            static_cast<u32>(bytes[3]) << 24;
 }
 
-void CopyRange(HANDLE source, u32 begin, u32 end, HANDLE destination, const std::string& programPath,
-               const std::string& destinationPath)
+void CopyRange(HANDLE source, u32 begin, u32 end, winsub::cReplacementFile& destination,
+               const std::string& programPath)
 {
     std::vector<u8> chunk(kChunkSize);
     if (::SetFilePointer(source, static_cast<LONG>(begin), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
@@ -66,11 +67,9 @@ void CopyRange(HANDLE source, u32 begin, u32 end, HANDLE destination, const std:
         if (!readOk || read != size)
             ThrowException("cScreensaver::ExtractData : failed to read '%s': %s", programPath.c_str(),
                            readOk ? "the file ended early" : LastErrorText().c_str());
-        DWORD written = 0;
-        const BOOL writeOk = ::WriteFile(destination, chunk.data(), size, &written, nullptr);
-        if (!writeOk || written != size)
-            ThrowException("cScreensaver::ExtractData : failed to write '%s': %s", destinationPath.c_str(),
-                           writeOk ? "only part was written" : LastErrorText().c_str());
+        if (!destination.Write(chunk.data(), size))
+            ThrowException("cScreensaver::ExtractData : failed to write '%s': %s", destination.Target().c_str(),
+                           LastErrorText().c_str());
         position += size;
     }
 }
@@ -102,21 +101,21 @@ bool ExtractAppendedArchive(const std::string& programPath, const std::string& d
         ThrowException("cScreensaver::ExtractData : invalid archive offset %u in '%s'", offset, programPath.c_str());
 
     // A symbolic link at the destination is refused and left as it is.
-    cFileHandle output(::CreateFile(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!output.IsValid())
+    const DWORD attributes = ::GetFileAttributes(destination.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        ThrowException("cScreensaver::ExtractData : failed to create '%s': %s", destination.c_str(),
+                       ErrorText(ERROR_STOPPED_ON_SYMLINK).c_str());
+    // The copy takes the destination's name only once it is whole; a file
+    // left there by a run that was killed is replaced, any other name that
+    // came in the meantime is not.
+    winsub::cReplacementFile output(destination);
+    if (!output.IsOpen())
         ThrowException("cScreensaver::ExtractData : failed to create '%s': %s", destination.c_str(),
                        LastErrorText().c_str());
-    try
-    {
-        CopyRange(program.Get(), offset, size - sizeof(magic), output.Get(), programPath, destination);
-    }
-    catch (...)
-    {
-        output.Close();
-        DeleteExtractedArchive(destination);
-        throw;
-    }
+    CopyRange(program.Get(), offset, size - sizeof(magic), output, programPath);
+    if (!output.Commit(attributes != INVALID_FILE_ATTRIBUTES))
+        ThrowException("cScreensaver::ExtractData : failed to write '%s': %s", destination.c_str(),
+                       LastErrorText().c_str());
     return true;
 }
 

@@ -14,7 +14,9 @@ constexpr quorbel::u32 kArchiveTrailerSize = 16;
 // nothing, when the file does not end in the magic. Throws cException when
 // the program cannot be opened, the offset lies outside the file, a symbolic
 // link is at destination (it is left as it is, and so is what it points to),
-// or a read or write fails; a partly written destination is deleted.
+// or a read, write, sync or close fails. The copy is written beside the
+// destination and takes its name only when whole: a failure leaves no part
+// of it.
 bool ExtractAppendedArchive(const std::string& programPath, const std::string& destination);
 
 // Deletes the file ExtractAppendedArchive made. A symbolic link found at its

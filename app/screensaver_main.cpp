@@ -85,7 +85,7 @@ bool RunScreensaver(cScreensaver& screensaver)
             cRunningFlag running;
             RunMessageLoop(screensaver);
         }
-        const bool stored = cWin32Screensaver::WriteSettings();
+        const bool stored = screensaver.WriteSettings();
         screensaver.Shutdown();
         return stored;
     }

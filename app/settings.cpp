@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "core/exception.h"
+#include "core/log.h"
 #include "error_text.h"
 #include "resources.h"
 
 using quorbel::cException;
+using quorbel::LogError;
 using quorbel::ThrowException;
 
 sSettings g_Settings = {};
@@ -95,21 +97,33 @@ void ShowWriteFailure(const char* what, LONG error)
 }
 
 // The stored record over the defaults: only a binary value of at least the
-// used bytes is taken, as far as it goes.
-void ReadSettingsValue(HKEY key, sSettings& settings)
+// used bytes is taken, as far as it goes. Returns what was stored; a value
+// that cannot be read is logged and leaves the defaults.
+sStoredSettings ReadSettingsValue(HKEY key, sSettings& settings)
 {
+    sStoredSettings stored;
     DWORD type = REG_NONE;
     DWORD size = 0;
-    if (::RegQueryValueEx(key, kSettingsValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-        return;
-    if (type != REG_BINARY || size < kSettingsUsedBytes || size > kMaxStoredSettings)
-        return;
-    std::vector<BYTE> bytes(size);
-    if (::RegQueryValueEx(key, kSettingsValue, nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
-        return;
-    if (type != REG_BINARY || size < kSettingsUsedBytes)
-        return;
-    std::memcpy(&settings, bytes.data(), std::min<size_t>(size, sizeof(sSettings)));
+    LONG error = ::RegQueryValueEx(key, kSettingsValue, nullptr, &type, nullptr, &size);
+    if (error == ERROR_SUCCESS && size <= kMaxStoredSettings)
+    {
+        stored.bytes.resize(size);
+        error = ::RegQueryValueEx(key, kSettingsValue, nullptr, &type, stored.bytes.data(), &size);
+        stored.bytes.resize(error == ERROR_SUCCESS ? size : 0);
+    }
+    if (error == ERROR_FILE_NOT_FOUND)
+        return stored;
+    if (error != ERROR_SUCCESS)
+    {
+        stored.unreadable = true;
+        LogError("cWin32Settings::ReadSettings : registry value \"Settings\" of '%s' cannot be read; this run "
+                 "uses the defaults and keeps the stored value: %s\n",
+                 KeyPath().c_str(), ErrorText(static_cast<DWORD>(error)).c_str());
+        return stored;
+    }
+    if (type == REG_BINARY && size >= kSettingsUsedBytes && size <= kMaxStoredSettings)
+        std::memcpy(&settings, stored.bytes.data(), std::min<size_t>(size, sizeof(sSettings)));
+    return stored;
 }
 
 f32 Clamped(f32 value, f32 low, f32 high, f32 fallback)
@@ -187,7 +201,7 @@ std::string cWin32Settings::GetKeyName()
     return "Software\\Mirel-Quandet\\" + g_ScreensaverName;
 }
 
-void cWin32Settings::ReadSettings(sSettings& settings)
+sStoredSettings cWin32Settings::ReadSettings(sSettings& settings)
 {
     SetDefaults(settings);
     const std::string name = GetKeyName();
@@ -202,9 +216,10 @@ void cWin32Settings::ReadSettings(sSettings& settings)
                            KeyPath().c_str(), ErrorText(static_cast<DWORD>(error)).c_str());
     }
     cRegistryKey guard(key);
-    ReadSettingsValue(key, settings);
+    sStoredSettings stored = ReadSettingsValue(key, settings);
     Sanitize(settings);
     ReadWorkingDirectory(key);
+    return stored;
 }
 
 void cWin32Settings::ReadWorkingDirectory(HKEY key)
@@ -251,6 +266,14 @@ bool cWin32Settings::WriteSettings(const sSettings& settings)
         return false;
     }
     return true;
+}
+
+bool cWin32Settings::WriteChangedSettings(const sSettings& settings, const sStoredSettings& stored)
+{
+    const BYTE* record = reinterpret_cast<const BYTE*>(&settings);
+    if (stored.unreadable || std::equal(stored.bytes.begin(), stored.bytes.end(), record, record + sizeof(settings)))
+        return true;
+    return WriteSettings(settings);
 }
 
 bool cWin32Settings::SetupScreensaver()

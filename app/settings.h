@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/types.h"
 #include "platform/windows/windows.h"
@@ -64,6 +65,17 @@ extern std::string g_ScreensaverName;
 // The folder the engine's file system works in, ending in '/'.
 extern std::string g_WorkingDirectory;
 
+// The "Settings" value as ReadSettings found it, for the write at the end of
+// a run.
+struct sStoredSettings
+{
+    // Set when the value could not be read (any error but its absence): the
+    // run then never writes over it.
+    bool unreadable = false;
+    // The value's bytes; empty when there is none.
+    std::vector<BYTE> bytes;
+};
+
 // Registry storage of the settings and the configuration dialog.
 class cWin32Settings
 {
@@ -72,10 +84,15 @@ public:
     // Keeps values in their ranges: gamma -1..1, volume 0..1, flags 0 or 1.
     static void Sanitize(sSettings& settings);
     // Defaults, then the stored value over them; also sets g_WorkingDirectory.
-    // Throws cException when the key can be neither opened nor created.
-    static void ReadSettings(sSettings& settings);
+    // A value that cannot be read is logged, and the defaults stay. Returns
+    // what was stored. Throws cException when the key can be neither opened
+    // nor created.
+    static sStoredSettings ReadSettings(sSettings& settings);
     // Shows a message box and returns false when the key cannot be created.
     static bool WriteSettings(const sSettings& settings);
+    // The write at the end of a run: only when the record differs from what
+    // was stored, and never over a value that could not be read.
+    static bool WriteChangedSettings(const sSettings& settings, const sStoredSettings& stored);
     // Runs dialog 104; throws cException when it cannot be shown. False when
     // OK could not store the settings.
     static bool SetupScreensaver();

@@ -60,7 +60,7 @@ bool cWin32Screensaver::Render()
 
 bool cWin32Screensaver::Init(HINSTANCE instance, HWND parent)
 {
-    cWin32Settings::ReadSettings(g_Settings);
+    ReadSettings();
     ParseCommandLine();
     if (!CreateScreensaverWindow(instance, parent))
         return false;
@@ -212,9 +212,14 @@ void cWin32Screensaver::ParseCommandLine()
         g_WorkingDirectory += '/';
 }
 
-bool cWin32Screensaver::WriteSettings()
+void cWin32Screensaver::ReadSettings()
 {
-    return cWin32Settings::WriteSettings(g_Settings);
+    m_storedSettings = cWin32Settings::ReadSettings(g_Settings);
+}
+
+bool cWin32Screensaver::WriteSettings() const
+{
+    return cWin32Settings::WriteChangedSettings(g_Settings, m_storedSettings);
 }
 
 LRESULT CALLBACK cWin32Screensaver::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -5,6 +5,7 @@
 #include "core/math.h"
 #include "core/types.h"
 #include "platform/windows/windows.h"
+#include "settings.h"
 
 namespace quorbel {
 class IEngine;
@@ -68,8 +69,12 @@ public:
     bool CreateScreensaverWindow(HINSTANCE instance, HWND parent);
     // "-path <folder>" replaces the working directory.
     void ParseCommandLine();
-    // Writes g_Settings to the registry; false (after a message) when it fails.
-    static bool WriteSettings();
+    // Reads g_Settings from the registry and keeps what was stored there.
+    void ReadSettings();
+    // Writes g_Settings to the registry when the run changed them, never over
+    // a stored value that could not be read; false (after a message) when
+    // the write fails.
+    bool WriteSettings() const;
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Keeps the engine's parts; Init calls it once the engine exists.
@@ -113,6 +118,7 @@ protected:
     quorbel::sVector2 m_firstMouse{-1.0f, -1.0f};
     bool m_mouseSeen = false;
     std::string m_failure;
+    sStoredSettings m_storedSettings;
 
 private:
     void WindowSize(int& width, int& height) const;

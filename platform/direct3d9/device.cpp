@@ -757,8 +757,11 @@ HRESULT cDevice::PresentSwapChain(cSwapChain& swapChain, HWND windowOverride)
         std::vector<uint8_t> rgb;
         ReadBackBufferRGB(*backBuffer, rgb);
         const std::string file = m_capture.FileName();
-        if (!cFrameCapture::WritePNG(file, backBuffer->Width(), backBuffer->Height(), rgb) && m_capture.FirstFailure())
-            std::fprintf(stderr, "Direct3D 9: cannot write frame capture '%s'\n", file.c_str());
+        int error = 0;
+        if (!cFrameCapture::WritePNG(file, backBuffer->Width(), backBuffer->Height(), rgb, &error) &&
+            m_capture.FirstFailure())
+            std::fprintf(stderr, "Direct3D 9: cannot write frame capture '%s': %s\n", file.c_str(),
+                         std::strerror(error));
     }
     SDL_Window* window = windowOverride ? WinInternalGetSDLWindow(windowOverride) : nullptr;
     if (!window && swapChain.WindowAlive())

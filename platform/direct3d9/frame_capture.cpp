@@ -1,14 +1,45 @@
 #include "frame_capture.h"
 
 #include "platform/windows/win_environment.h"
+#include "platform/windows/win_file_replacement.h"
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 
 namespace quorbel::d3d {
+
+namespace {
+
+// 0, or the errno of the failure.
+int WritePNGFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb)
+{
+    if (rgb.size() < static_cast<size_t>(width) * height * 3)
+        return EINVAL;
+    winsub::cReplacementFile file(path);
+    std::FILE* stream = file.OpenStream();
+    if (!stream)
+        return file.Error();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGB;
+    const int encoded =
+        png_image_write_to_stdio(&image, stream, 0, rgb.data(), static_cast<png_int_32>(width * 3), nullptr);
+    png_image_free(&image);
+    if (std::fclose(stream) != 0)
+        file.Fail(errno);
+    if (!encoded)
+        file.Fail(EIO);
+    file.Commit();
+    return file.Error();
+}
+
+} // namespace
 
 cFrameCapture::cFrameCapture()
 {
@@ -37,19 +68,12 @@ std::string cFrameCapture::FileName() const
 }
 
 bool cFrameCapture::WritePNG(const std::string& path, uint32_t width, uint32_t height,
-                             const std::vector<uint8_t>& rgb)
+                             const std::vector<uint8_t>& rgb, int* error)
 {
-    if (rgb.size() < static_cast<size_t>(width) * height * 3)
-        return false;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), static_cast<png_int_32>(width * 3),
-                                           nullptr);
-    png_image_free(&image);
-    return ok != 0;
+    const int failure = WritePNGFile(path, width, height, rgb);
+    if (error)
+        *error = failure;
+    return failure == 0;
 }
 
 } // namespace quorbel::d3d

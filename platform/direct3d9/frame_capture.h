@@ -22,8 +22,11 @@ public:
     bool NextFrame();
     // The file name for the frame counted last.
     std::string FileName() const;
-    // Writes RGB pixels (rows top first) as a PNG file; false on failure.
-    static bool WritePNG(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb);
+    // Writes RGB pixels (rows top first) as a PNG file, which replaces any
+    // file of that name only once it is whole; false on failure, with its
+    // errno in error when given.
+    static bool WritePNG(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb,
+                         int* error = nullptr);
     // True the first time only, so that a failing folder is reported once.
     bool FirstFailure() { return !std::exchange(m_failed, true); }
 

@@ -64,6 +64,20 @@ int SyncFolder(const std::string& folder)
     return error;
 }
 
+// Renames without replacing; a file system that cannot refuse to replace
+// gets a second name that must be new, and the first one goes.
+int RenameNew(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return -1;
+    ::unlink(from.c_str());
+    return 0;
+}
+
 } // namespace
 
 cReplacementFile::cReplacementFile(std::string target) : m_target(std::move(target))
@@ -94,15 +108,19 @@ bool cReplacementFile::Create()
             Fail(errno);
             return false;
         }
+        struct stat info;
+        if (::fstat(fd, &info) != 0)
+        {
+            Fail(errno);
+            ::close(fd);
+            ::unlink(name.c_str());
+            return false;
+        }
         m_fd = fd;
         m_temporary = name;
-        struct stat info;
-        if (::fstat(fd, &info) == 0)
-        {
-            m_device = info.st_dev;
-            m_inode = info.st_ino;
-            m_abruptEndId = AddAbruptEndFile(name, info.st_dev, info.st_ino);
-        }
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+        m_abruptEndId = AddAbruptEndFile(name, info.st_dev, info.st_ino);
         // The new file keeps the old one's permissions where it can.
         if (targetExists)
             (void)::fchmod(fd, existing.st_mode & 07777);
@@ -165,6 +183,16 @@ int cReplacementFile::StreamSeek(void* cookie, off64_t* offset, int origin)
 // The stream's close leaves the descriptor to Finish.
 int cReplacementFile::StreamClose(void*) { return 0; }
 
+bool cReplacementFile::SetPermissions(mode_t mode)
+{
+    if (m_fd < 0 || ::fchmod(m_fd, mode & 07777) != 0)
+    {
+        Fail(m_fd < 0 ? EBADF : errno);
+        return false;
+    }
+    return true;
+}
+
 void cReplacementFile::Fail(int error)
 {
     if (m_error == 0)
@@ -191,7 +219,7 @@ bool cReplacementFile::Finish()
     return true;
 }
 
-bool cReplacementFile::Commit()
+bool cReplacementFile::Commit(bool replace)
 {
     if (m_committed)
         return m_error == 0;
@@ -199,7 +227,9 @@ bool cReplacementFile::Commit()
         return false;
     {
         const cTerminationSignalsHeld held;
-        if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        const int renamed = replace ? ::rename(m_temporary.c_str(), m_target.c_str())
+                                    : RenameNew(m_temporary, m_target);
+        if (renamed != 0)
         {
             Fail(errno);
             return false;

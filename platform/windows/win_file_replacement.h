@@ -41,13 +41,17 @@ public:
     std::FILE* OpenStream();
     // Records a failure a caller found on the stream.
     void Fail(int error);
+    // Gives the file these permission bits (the target's, when it exists,
+    // from the start).
+    bool SetPermissions(mode_t mode);
 
     // Syncs the temporary file to the disk and closes it; false when that or
     // anything before failed. Idempotent.
     bool Finish();
-    // Finish, then renames the temporary file over the target and syncs the
+    // Finish, then renames the temporary file over the target (with
+    // replace false: only where no file is yet, else EEXIST) and syncs the
     // folder. After it the destructor leaves the target alone.
-    bool Commit();
+    bool Commit(bool replace = true);
     bool IsCommitted() const { return m_committed; }
 
 private:

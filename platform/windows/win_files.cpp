@@ -3,6 +3,7 @@
 #include "windows.h"
 
 #include "win_errors.h"
+#include "win_file_replacement.h"
 #include "win_handles.h"
 #include "win_paths.h"
 #include "win_process_end.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,8 +42,16 @@ class cFileObject : public winsub::cKernelObject
 {
 public:
     explicit cFileObject(int fd) : m_fd(fd) {}
-    ~cFileObject() override
+    ~cFileObject() override { cFileObject::Close(); }
+    cFileObject(const cFileObject&) = delete;
+    cFileObject& operator=(const cFileObject&) = delete;
+
+    // The result of the system's close: a write it could not complete
+    // shows there. A close interrupted by a signal has closed the file.
+    bool Close() override
     {
+        if (m_fd < 0)
+            return true;
         // Deleted while still locked, so that no other process locks the
         // name in between; only when the name is still this file itself, not
         // a link put there since.
@@ -51,11 +61,12 @@ public:
             winsub::RemoveAbruptEndFile(m_abruptEndId);
             if (StillNamed(m_fd, m_deleteOnClose, false))
                 ::unlink(m_deleteOnClose.c_str());
+            m_deleteOnClose.clear();
         }
-        ::close(m_fd);
+        const bool closed = ::close(m_fd) == 0 || errno == EINTR;
+        m_fd = -1;
+        return closed || winsub::Fail(winsub::ErrorFromWriteErrno(errno));
     }
-    cFileObject(const cFileObject&) = delete;
-    cFileObject& operator=(const cFileObject&) = delete;
 
     int Descriptor() const { return m_fd; }
     // Deleted on close, and when the process ends abruptly.
@@ -134,7 +145,12 @@ int DescriptorOf(HANDLE file)
 }
 
 // Errors of read/write on a valid handle opened without that access.
-DWORD TransferError(int error) { return error == EBADF ? ERROR_ACCESS_DENIED : winsub::ErrorFromErrno(error); }
+DWORD TransferError(int error, bool writing)
+{
+    if (error == EBADF)
+        return ERROR_ACCESS_DENIED;
+    return writing ? winsub::ErrorFromWriteErrno(error) : winsub::ErrorFromErrno(error);
+}
 
 } // namespace
 
@@ -195,7 +211,7 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECUR
     }
     if (truncate && ::ftruncate(object->Descriptor(), 0) != 0)
     {
-        winsub::FailWithErrno();
+        winsub::Fail(winsub::ErrorFromWriteErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
     if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE)
@@ -210,7 +226,7 @@ namespace {
 // Repeats a read or write until count bytes moved, the end, or an error (then
 // the last error is set and false returned). done receives the bytes moved.
 template <class tTransfer>
-bool TransferAll(tTransfer transfer, DWORD count, DWORD& done)
+bool TransferAll(tTransfer transfer, bool writing, DWORD count, DWORD& done)
 {
     done = 0;
     while (done < count)
@@ -219,7 +235,7 @@ bool TransferAll(tTransfer transfer, DWORD count, DWORD& done)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return winsub::Fail(TransferError(errno));
+            return winsub::Fail(TransferError(errno, writing));
         if (n == 0)
             break;
         done += static_cast<DWORD>(n);
@@ -241,7 +257,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     char* bytes = static_cast<char*>(buffer);
     DWORD done = 0;
     const bool ok = TransferAll([&](DWORD offset) { return ::read(fd, bytes + offset, bytesToRead - offset); },
-                                bytesToRead, done);
+                                false, bytesToRead, done);
     if (bytesRead)
         *bytesRead = done;
     return ok ? TRUE : FALSE;
@@ -259,7 +275,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     const char* bytes = static_cast<const char*>(buffer);
     DWORD done = 0;
     const bool ok = TransferAll([&](DWORD offset) { return ::write(fd, bytes + offset, bytesToWrite - offset); },
-                                bytesToWrite, done);
+                                true, bytesToWrite, done);
     if (bytesWritten)
         *bytesWritten = done;
     return ok ? TRUE : FALSE;
@@ -338,21 +354,33 @@ BOOL CopyFile(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
         return winsub::Fail(ERROR_INVALID_PARAMETER);
     const std::string from = winsub::NativePath(existingFileName);
     const std::string to = winsub::NativePath(newFileName);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(from, ec))
+    struct stat info;
+    if (::stat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return winsub::Fail(Exists(from) ? ERROR_ACCESS_DENIED : ParentExists(from) ? ERROR_FILE_NOT_FOUND
                                                                                     : ERROR_PATH_NOT_FOUND);
     if (failIfExists && Exists(to))
         return winsub::Fail(ERROR_FILE_EXISTS);
-    const auto options = failIfExists ? std::filesystem::copy_options::none
-                                      : std::filesystem::copy_options::overwrite_existing;
-    if (!std::filesystem::copy_file(from, to, options, ec))
-    {
-        if (ec.value() == ENOENT && !ParentExists(to))
-            return winsub::Fail(ERROR_PATH_NOT_FOUND);
-        return winsub::Fail(ec.value() == EEXIST ? ERROR_FILE_EXISTS : winsub::ErrorFromErrno(ec.value()));
-    }
-    return TRUE;
+    if (!ParentExists(to))
+        return winsub::Fail(ERROR_PATH_NOT_FOUND);
+    const HANDLE source = CreateFile(existingFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (source == INVALID_HANDLE_VALUE)
+        return FALSE;
+    // The copy takes the destination's place only once it is whole.
+    winsub::cReplacementFile copy(to);
+    bool copied = copy.IsOpen() && copy.SetPermissions(info.st_mode);
+    std::vector<char> chunk(1 << 16);
+    DWORD read = 0;
+    while (copied && (copied = ReadFile(source, chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr)) &&
+           read > 0)
+        copied = copy.Write(chunk.data(), read);
+    const DWORD error = GetLastError();
+    CloseHandle(source);
+    if (!copied)
+        return winsub::Fail(error);
+    if (copy.Commit(!failIfExists))
+        return TRUE;
+    return winsub::Fail(copy.Error() == EEXIST ? ERROR_FILE_EXISTS : winsub::ErrorFromWriteErrno(copy.Error()));
 }
 
 BOOL MoveFile(LPCSTR existingFileName, LPCSTR newFileName)
@@ -364,11 +392,11 @@ BOOL MoveFile(LPCSTR existingFileName, LPCSTR newFileName)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return TRUE;
     if (errno != EINVAL && errno != ENOSYS)
-        return winsub::FailWithErrno();
+        return winsub::Fail(winsub::ErrorFromWriteErrno(errno));
     // The file system cannot refuse to replace: check first.
     if (Exists(to))
         return winsub::Fail(ERROR_ALREADY_EXISTS);
-    return ::rename(from.c_str(), to.c_str()) == 0 ? TRUE : winsub::FailWithErrno();
+    return ::rename(from.c_str(), to.c_str()) == 0 ? TRUE : winsub::Fail(winsub::ErrorFromWriteErrno(errno));
 }
 
 BOOL DeleteFile(LPCSTR fileName)

@@ -41,7 +41,7 @@ bool CloseKernelObject(HANDLE handle)
     }
     std::unique_ptr<cKernelObject> object = std::move(it->second);
     Objects().erase(it);
-    return true;
+    return object->Close();
 }
 
 } // namespace winsub

@@ -3,12 +3,11 @@
 #include "windows.h"
 
 #include "win_errors.h"
+#include "win_file_replacement.h"
 #include "win_paths.h"
-#include "win_process_end.h"
 #include "win_test_hooks.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +34,6 @@ struct sRegistryState
     std::map<HKEY, std::string> openKeys;
     UINT_PTR nextHandle = 0x2000;
     long failWriteAfter = -1;
-    unsigned tempCounter = 0;
 };
 
 sRegistryState& Registry()
@@ -198,55 +196,32 @@ bool ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes)
     return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
-bool WriteAll(int fd, const BYTE* data, std::size_t size, long& budget)
+bool WriteAll(winsub::cReplacementFile& file, const BYTE* data, std::size_t size, long& budget)
 {
-    while (size > 0)
+    if (budget >= 0 && size > static_cast<std::size_t>(budget))
     {
-        std::size_t chunk = size;
-        if (budget >= 0 && chunk > static_cast<std::size_t>(budget))
-            chunk = static_cast<std::size_t>(budget);
-        if (chunk == 0)
-            return false; // a simulated crash in the middle of the write
-        const ssize_t n = ::write(fd, data, chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        if (budget >= 0)
-            budget -= n;
+        // A simulated crash in the middle of the write.
+        file.Write(data, static_cast<std::size_t>(budget));
+        return false;
     }
-    return true;
+    if (budget >= 0)
+        budget -= static_cast<long>(size);
+    return file.Write(data, size);
 }
 
-// Writes header and data to a temporary file, then renames it over the value;
-// a signal that ends the program at once waits until the temporary file is gone.
-LONG WriteValueFile(const std::string& folder, const std::string& path, DWORD type, const BYTE* data,
-                    std::size_t size)
+// Header and data take the value's place whole, or the value stays as it was.
+LONG WriteValueFile(const std::string& path, DWORD type, const BYTE* data, std::size_t size)
 {
-    const winsub::cTerminationSignalsHeld held;
-    const std::string temp = folder + "/.tmp-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(Registry().tempCounter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return static_cast<LONG>(winsub::ErrorFromErrno(errno));
+    winsub::cReplacementFile file(path);
     BYTE header[kHeaderSize];
     std::memcpy(header, kValueMagic, 4);
     for (int i = 0; i < 4; ++i)
         header[4 + i] = static_cast<BYTE>(type >> (8 * i));
     long budget = Registry().failWriteAfter;
-    errno = 0;
-    const bool written = WriteAll(fd, header, kHeaderSize, budget) && WriteAll(fd, data, size, budget) &&
-                         ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0)
-    {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return error ? static_cast<LONG>(winsub::ErrorFromErrno(error)) : ERROR_CANTWRITE;
-    }
-    return ERROR_SUCCESS;
+    if (file.IsOpen() && WriteAll(file, header, kHeaderSize, budget) && WriteAll(file, data, size, budget) &&
+        file.Commit())
+        return ERROR_SUCCESS;
+    return file.Error() != 0 ? static_cast<LONG>(winsub::ErrorFromWriteErrno(file.Error())) : ERROR_CANTWRITE;
 }
 
 } // namespace
@@ -345,7 +320,7 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* da
     std::vector<BYTE> bytes(data, data + dataSize);
     if ((type == REG_SZ || type == REG_EXPAND_SZ) && (bytes.empty() || bytes.back() != 0))
         bytes.push_back(0);
-    return WriteValueFile(folder, ValueFile(folder, valueName), type, bytes.data(), bytes.size());
+    return WriteValueFile(ValueFile(folder, valueName), type, bytes.data(), bytes.size());
 }
 
 LONG RegDeleteValue(HKEY key, LPCSTR valueName)

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "archive_extractor.h"
 #include "core/exception.h"
+#include "support/fault_injection.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -32,6 +35,13 @@ protected:
         return path;
     }
     std::string Destination() const { return m_dir.File(".pk"); }
+    // Extracts in a new process with the fault injected.
+    testsupport::sChildResult Extract(const testsupport::sFault& fault, const std::string& program)
+    {
+        return testsupport::RunTestWithFault(
+            "ArchiveExtractorChild.Extract", fault,
+            {{"QUORBEL_TEST_PROGRAM", program}, {"QUORBEL_TEST_ARCHIVE", Destination()}});
+    }
 
     testsupport::TempDir m_dir;
 };
@@ -139,3 +149,55 @@ TEST_F(ArchiveExtractorTest, ALinkAtTheDestinationIsLeftWithWhatItPointsTo)
 }
 
 } // namespace
+
+// The half of the test below that runs under the fault shim.
+TEST(ArchiveExtractorChild, Extract)
+{
+    if (!testsupport::IsFaultChild())
+        GTEST_SKIP() << "run by the fault tests";
+    std::string report = "extracted";
+    try
+    {
+        ExtractAppendedArchive(std::getenv("QUORBEL_TEST_PROGRAM"), std::getenv("QUORBEL_TEST_ARCHIVE"));
+    }
+    catch (const quorbel::cException& e)
+    {
+        report = e.GetMessage();
+    }
+    testsupport::ReportToParent(report);
+}
+
+TEST_F(ArchiveExtractorTest, AFailedWriteSyncOrCloseLeavesNoArchive)
+{
+    const std::string archive = "PK" + std::string(200000, 'z');
+    const std::string program = MakeProgram("image" + archive + Trailer(5));
+    const std::string failed = "cScreensaver::ExtractData : failed to write '" + Destination() + "': ";
+    struct sCase
+    {
+        const char* call;
+        int error;
+        std::string report;
+    };
+    const sCase cases[] = {
+        {"write", ENOSPC, failed + "No space left on the disk."},
+        {"fsync", EIO, failed + "Writing to the device failed."},
+        {"close", EIO, failed + "Writing to the device failed."},
+        {"rename", EIO, failed + "Writing to the device failed."},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        const testsupport::sChildResult child = Extract({.call = c.call, .error = c.error, .path = ".pk"}, program);
+        EXPECT_EQ(child.status, 0);
+        EXPECT_EQ(child.report, c.report);
+        EXPECT_FALSE(std::filesystem::exists(Destination()));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1); // the program
+    }
+
+    // A copy left by a run that was killed is replaced whole; it is never
+    // cut short first.
+    testsupport::WriteFileBytes(Destination(), "left by a killed run");
+    const testsupport::sChildResult child = Extract({.call = "ftruncate", .path = ".pk"}, program);
+    EXPECT_EQ(child.report, "extracted");
+    EXPECT_TRUE(testsupport::ReadFileBytes(Destination()) == archive + Trailer(5).substr(0, 12));
+}

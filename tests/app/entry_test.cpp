@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app_fakes.h"
@@ -23,8 +25,29 @@ protected:
         WinTestDialogClick(GetDlgItem(dialog, IDC_OK));
     }
 
+    // The registry file of the "Settings" value.
+    std::string ValueFile() const { return m_dir.File("registry/Software/Mirel-Quandet/Test Saver/Settings.val"); }
+
+    // A run of one frame that ends with a key press, after edit changed
+    // the settings (or not).
+    static void RunOneFrame(cTestScreensaver& saver, void (*edit)(sSettings&))
+    {
+        saver.scene.AddPath("only", 0.1f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+        saver.SelectNextPath();
+        ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+        edit(g_Settings);
+        WinTestInjectKey(saver.GetWindow(), 'A', true);
+        EXPECT_TRUE(RunScreensaver(saver));
+    }
+
     int m_dialogPasses = 0;
 };
+
+ino_t Inode(const std::string& path)
+{
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 TEST_F(EntryTest, DispatchByTheCommandLine)
 {
@@ -124,7 +147,7 @@ TEST_F(EntryTest, TheEndOfTheSessionDeletesTheArchiveAtOnce)
 TEST_F(EntryTest, AKeyPressEndsTheRunAfterOneMoreFrame)
 {
     cTestScreensaver saver;
-    cWin32Settings::ReadSettings(g_Settings);
+    saver.ReadSettings();
     saver.scene.AddPath("only", 0.1f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     saver.SelectNextPath();
     const std::string archive = m_dir.File(".pk");
@@ -146,6 +169,66 @@ TEST_F(EntryTest, AKeyPressEndsTheRunAfterOneMoreFrame)
     // The window class is gone too, so a second start can register it again.
     EXPECT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
     saver.Shutdown();
+}
+
+TEST_F(EntryTest, TheSettingsAreStoredAtTheEndOnlyWhenTheRunChangedThem)
+{
+    struct sCase
+    {
+        const char* name;
+        void (*edit)(sSettings&);
+        bool written;
+    };
+    const sCase cases[] = {
+        {"unchanged", [](sSettings&) {}, false},
+        {"changed", [](sSettings& s) { s.bShowFPS = 1; }, true},
+        {"changed back", [](sSettings& s) { s.bShowFPS = 0; }, true},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cTestScreensaver saver;
+        saver.ReadSettings();
+        const ino_t before = Inode(ValueFile());
+        ASSERT_NE(before, 0u);
+        RunOneFrame(saver, c.edit);
+        EXPECT_EQ(Inode(ValueFile()) != before, c.written);
+        EXPECT_EQ(StoredSettings().at(2), g_Settings.bShowFPS);
+    }
+}
+
+TEST_F(EntryTest, AStoredValueThatCannotBeReadIsLoggedAndNeverWrittenOver)
+{
+    const std::string logged = "cWin32Settings::ReadSettings : registry value \"Settings\" of "
+                               "'HKEY_CURRENT_USER\\Software\\Mirel-Quandet\\Test Saver' cannot be read; this run "
+                               "uses the defaults and keeps the stored value: ";
+    sSettings defaults;
+    cWin32Settings::SetDefaults(defaults);
+    sSettings stored = defaults;
+    stored.nWidth = 1234;
+    StoreValue("Settings", REG_BINARY, &stored, sizeof(stored));
+
+    // A damaged value file, and a folder where the file should be.
+    for (const bool folder : {false, true})
+    {
+        SCOPED_TRACE(folder ? "folder" : "damaged");
+        std::filesystem::remove_all(ValueFile());
+        if (folder)
+            std::filesystem::create_directory(ValueFile());
+        else
+            testsupport::WriteFileBytes(ValueFile(), "QR damaged");
+        cTestScreensaver saver;
+        testing::internal::CaptureStdout();
+        saver.ReadSettings();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), logged + "A registry value is damaged.\n");
+        EXPECT_EQ(g_Settings.nWidth, defaults.nWidth);
+
+        RunOneFrame(saver, [](sSettings& s) { s.bShowFPS = 1; });
+        if (folder)
+            EXPECT_TRUE(std::filesystem::is_directory(ValueFile()));
+        else
+            EXPECT_EQ(testsupport::ReadFileBytes(ValueFile()), "QR damaged");
+    }
 }
 
 TEST_F(EntryTest, AFailingFrameShutsDownWithoutStoringTheSettings)

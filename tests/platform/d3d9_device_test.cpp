@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -482,6 +483,25 @@ TEST_F(D3D9DeviceTest, PresentCapturesFramesAsPNG)
     };
     EXPECT_TRUE(Near(pixel(4, 4), 0xFF0000)); // the red quarter is at the top left
     EXPECT_TRUE(Near(pixel(60, 60), 0x0000FF));
+}
+
+TEST_F(D3D9DeviceTest, AFrameThatCannotBeSavedIsReportedOnceWithTheReason)
+{
+    testsupport::TempDir temp;
+    testsupport::WriteFileBytes(temp.Path() / "file", "a file, not a folder");
+    const std::filesystem::path folder = temp.Path() / "file/frames";
+    setenv("QUORBEL_CAPTURE", folder.c_str(), 1);
+    IDirect3DDevice9* device = nullptr;
+    const HRESULT hr = CreateDevice(m_window, &device);
+    unsetenv("QUORBEL_CAPTURE");
+    ASSERT_EQ(hr, D3D_OK);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const std::string said = testing::internal::GetCapturedStderr();
+    device->Release();
+    EXPECT_EQ(said, "Direct3D 9: cannot write frame capture '" + (folder / "frame_000001.png").string() +
+                        "': " + std::strerror(ENOTDIR) + "\n");
 }
 
 TEST_F(D3D9DeviceTest, ResetResizesTheBackBufferAndRestoresDefaults)

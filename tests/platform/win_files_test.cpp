@@ -1,9 +1,16 @@
 #include <windows.h>
 
+#include "support/fault_injection.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -190,6 +197,99 @@ TEST(WinFiles, CopyMoveDelete)
     EXPECT_FALSE(DeleteFile(c.c_str()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(DeleteFile(dir.Path().string().c_str())); // a folder is no file
+}
+
+// The half of the tests below that runs under the fault shim: writes a file
+// through a handle and reports what CreateFile, WriteFile and CloseHandle
+// said.
+TEST(WinFilesChild, WriteAndClose)
+{
+    if (!testsupport::IsFaultChild())
+        GTEST_SKIP() << "run by the fault tests";
+    const HANDLE file = Open(std::getenv("QUORBEL_TEST_FILE"), GENERIC_WRITE, CREATE_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE)
+        return testsupport::ReportToParent("create " + std::to_string(GetLastError()));
+    DWORD written = 0;
+    const BOOL wrote = WriteFile(file, "content", 7, &written, nullptr);
+    const DWORD writeError = wrote ? 0 : GetLastError();
+    const BOOL closed = CloseHandle(file);
+    const DWORD closeError = closed ? 0 : GetLastError();
+    testsupport::ReportToParent("write " + std::to_string(writeError) + ", close " + std::to_string(closeError));
+}
+
+TEST(WinFiles, FailedWritesTruncationsAndClosesAreReportedAsWriteFailures)
+{
+    TempDir dir;
+    const std::string path = dir.File("written.bin");
+    const std::string fault = std::to_string(ERROR_WRITE_FAULT);
+    struct sCase
+    {
+        const char* call;
+        int error;
+        std::string report;
+    };
+    const sCase cases[] = {
+        {"write", EIO, "write " + fault + ", close 0"},
+        {"write", ENOSPC, "write " + std::to_string(ERROR_DISK_FULL) + ", close 0"},
+        {"close", EIO, "write 0, close " + fault},
+        {"close", EDQUOT, "write 0, close " + std::to_string(ERROR_DISK_FULL)},
+        {"ftruncate", EIO, "create " + fault},
+    };
+    for (const sCase& c : cases)
+    {
+        const testsupport::sChildResult child = testsupport::RunTestWithFault(
+            "WinFilesChild.WriteAndClose", {.call = c.call, .error = c.error, .path = "written.bin"},
+            {{"QUORBEL_TEST_FILE", path}});
+        EXPECT_EQ(child.status, 0);
+        EXPECT_EQ(child.report, c.report) << c.call;
+    }
+}
+
+// CopyFile in a child whose files may not grow past limit bytes; the last
+// error, or 0 when it succeeded.
+DWORD CopyWithFileSizeLimit(const std::string& from, const std::string& to, rlim_t limit)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        _exit(CopyFile(from.c_str(), to.c_str(), FALSE) ? 0 : static_cast<int>(GetLastError() & 0xFF));
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status)) : 0xFFFFFFFF;
+}
+
+TEST(WinFiles, ACopyThatDoesNotFitLeavesNoPartOfItself)
+{
+    TempDir dir;
+    const std::string source = dir.File("source"), copy = dir.File("copy"), kept = dir.File("kept");
+    const std::string content(100000, 's');
+    testsupport::WriteFileBytes(source, content);
+    testsupport::WriteFileBytes(kept, "kept as it was");
+
+    EXPECT_EQ(CopyWithFileSizeLimit(source, copy, 8192), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(CopyWithFileSizeLimit(source, kept, 8192), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    EXPECT_EQ(testsupport::ReadFileBytes(kept), "kept as it was");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"kept", "source"}));
+
+    char text[256] = {};
+    ASSERT_GT(FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_TOO_LARGE, 0, text, sizeof(text), nullptr),
+              0u);
+    EXPECT_STREQ(text, "The file would be larger than the system allows.\n");
+
+    // With room, the copy is whole and keeps the source's permissions.
+    chmod(source.c_str(), 0600);
+    EXPECT_EQ(CopyWithFileSizeLimit(source, kept, RLIM_INFINITY), 0u);
+    EXPECT_EQ(testsupport::ReadFileBytes(kept), content);
+    EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(WinFolders, CreateListAndRemove)

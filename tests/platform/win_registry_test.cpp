@@ -1,10 +1,12 @@
 #include <windows.h>
 #include <win_test_hooks.h>
 
+#include "support/fault_injection.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -162,6 +164,57 @@ TEST_F(WinRegistryTest, AValueIsEitherOldOrNew)
     // A damaged value file is reported, not read.
     testsupport::WriteFileBytes(m_dir.Path() / "reg/Software/Mirel-Quandet/Landscape/Settings.val", "QR");
     EXPECT_EQ(RegQueryValueEx(key, "Settings", nullptr, nullptr, nullptr, nullptr), ERROR_BADDB);
+    RegCloseKey(key);
+}
+
+// The half of the tests below that runs under the fault shim.
+TEST_F(WinRegistryTest, ChildSetsAValue)
+{
+    if (!testsupport::IsFaultChild())
+        GTEST_SKIP() << "run by the fault tests";
+    setenv("QUORBEL_REGISTRY", std::getenv("QUORBEL_TEST_REGISTRY"), 1);
+    HKEY key = Create();
+    const std::string bytes(300, 'n');
+    testsupport::ReportToParent(std::to_string(
+        RegSetValueEx(key, "Settings", 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()), 300)));
+    RegCloseKey(key);
+}
+
+TEST_F(WinRegistryTest, AFailedWriteKeepsTheValueAndSaysWhy)
+{
+    HKEY key = Create();
+    const std::string oldBytes(300, 'o');
+    ASSERT_EQ(RegSetValueEx(key, "Settings", 0, REG_BINARY, reinterpret_cast<const BYTE*>(oldBytes.data()), 300),
+              ERROR_SUCCESS);
+    struct sCase
+    {
+        const char* call;
+        int error;
+        LONG result;
+    };
+    const sCase cases[] = {
+        {"open", EEXIST, ERROR_SUCCESS}, // a name that is taken: another one is tried
+        {"write", EIO, ERROR_WRITE_FAULT},  {"write", ENOSPC, ERROR_DISK_FULL}, {"fsync", EIO, ERROR_WRITE_FAULT},
+        {"close", EIO, ERROR_WRITE_FAULT},  {"rename", EIO, ERROR_WRITE_FAULT},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        const testsupport::sChildResult child =
+            testsupport::RunTestWithFault("WinRegistryTest.ChildSetsAValue",
+                                          {.call = c.call, .error = c.error, .path = "Mirel-Quandet/Landscape/"},
+                                          {{"QUORBEL_TEST_REGISTRY", (m_dir.Path() / "reg").string()}});
+        EXPECT_EQ(child.status, 0);
+        EXPECT_EQ(child.report, std::to_string(c.result));
+        EXPECT_EQ(Read(key, "Settings"), c.result == ERROR_SUCCESS ? std::string(300, 'n') : oldBytes);
+        std::vector<std::string> names;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(m_dir.Path() / "reg/Software/Mirel-Quandet/Landscape"))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Settings.val"});
+        ASSERT_EQ(RegSetValueEx(key, "Settings", 0, REG_BINARY, reinterpret_cast<const BYTE*>(oldBytes.data()), 300),
+                  ERROR_SUCCESS);
+    }
     RegCloseKey(key);
 }
 

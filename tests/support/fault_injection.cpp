@@ -28,7 +28,7 @@ sChildResult RunTestWithFault(const std::string& test, const sFault& fault,
     // The shim comes before the sanitizers' runtime, which must not refuse it.
     const char* asan = std::getenv("ASAN_OPTIONS");
     environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                          "verify_asan_link_order=0:detect_leaks=0");
+                          "verify_asan_link_order=0");
     environment.push_back("LD_PRELOAD=" QUORBEL_FAULT_SHIM);
     environment.push_back("QUORBEL_FAULT_CALL=" + fault.call);
     environment.push_back("QUORBEL_FAULT_NTH=" + std::to_string(fault.nth));

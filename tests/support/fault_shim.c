@@ -1,7 +1,8 @@
 // Preloaded into a test program: fails one call to the file system, or ends
 // the process around it, as a failing disk or a crash would.
 //
-//   QUORBEL_FAULT_CALL    open, write, fsync, close, rename or ftruncate
+//   QUORBEL_FAULT_CALL    open, write, fsync, close, rename (also renameat2)
+//                         or ftruncate
 //   QUORBEL_FAULT_NTH     which matching call (1 = the first)
 //   QUORBEL_FAULT_ACTION  fail (the default), kill-before, kill-after, or
 //                         link (open only: a symbolic link to
@@ -160,6 +161,16 @@ int rename(const char* from, const char* to)
     if (decision == 1)
         return Failed();
     const int result = NEXT(rename)(from, to);
+    After(decision);
+    return result;
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    const int decision = Decide(Matches("rename", from) || Matches("rename", to), NULL);
+    if (decision == 1)
+        return Failed();
+    const int result = NEXT(renameat2)(fromFolder, from, toFolder, to, flags);
     After(decision);
     return result;
 }
