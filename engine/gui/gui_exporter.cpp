@@ -1,18 +1,21 @@
 #include "gui/gui_exporter.h"
 
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "core/engine.h"
 #include "core/exception.h"
 #include "core/file.h"
-#include "core/file_system.h"
+#include "core/file_replacement.h"
 #include "core/log.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
 #include "gui/combo_box.h"
 #include "gui/edit.h"
 #include "gui/group_box.h"
+#include "gui/gui_parser.h"
 #include "gui/label.h"
 #include "gui/list_box.h"
 #include "gui/radio_group.h"
@@ -37,10 +40,24 @@ std::string Bool(bool value)
     return value ? "true" : "false";
 }
 
-std::string RectText(const sRect& rect)
+bool IsFinite(const sRect& rect)
 {
+    return std::isfinite(rect.left) && std::isfinite(rect.top) && std::isfinite(rect.right) &&
+           std::isfinite(rect.bottom);
+}
+
+// The reader takes numbers only: infinity and NaN cannot be written.
+std::string RectText(const sRect& rect, const std::string& owner)
+{
+    if (!IsFinite(rect))
+        ThrowException("cGUIExporter::Export : the rectangle of %s is not finite", owner.c_str());
     return "( " + Number(rect.left) + ", " + Number(rect.top) + ", " + Number(rect.right) + ", " +
            Number(rect.bottom) + " )";
+}
+
+std::string Named(const cControl& control)
+{
+    return "'" + control.GetName(true) + "'";
 }
 
 sRect RelativeRect(const IControl& control)
@@ -66,6 +83,14 @@ const char* EscapeOf(char c)
     }
 }
 
+// The system's reason that ends a file replacement's message.
+std::string ReasonOf(const cException& e)
+{
+    const std::string message = e.GetMessage();
+    const std::size_t at = message.rfind(" : ");
+    return at == std::string::npos ? message : message.substr(at + 3);
+}
+
 template <class I>
 const I& As(const cControl& control)
 {
@@ -79,17 +104,20 @@ cGUIExporter::cGUIExporter(std::vector<cWindow*> windows) : m_windows(std::move(
 void cGUIExporter::Export(const std::string& file)
 {
     const std::string text = ExportText();
-    tFilePtr output;
+    // The old file stays unless the whole new text reached the disk.
+    std::optional<cFileReplacement> output;
     try {
-        if (g_pFileSystem)
-            output.reset(g_pFileSystem->OpenFile(file.c_str(), "wt"));
-    } catch (const cException&) {
-        output.reset();
+        output.emplace(file);
+    } catch (const cException& e) {
+        ThrowException("cGUIExporter::Export : failed to open file '%s' : %s", file.c_str(), ReasonOf(e).c_str());
     }
-    if (!output)
-        ThrowException("cGUIExporter::Export : failed to open file '%s'", file.c_str());
-    if (!text.empty() && output->Write(text.data(), static_cast<u32>(text.size()), 1) != 1)
-        ThrowException("cGUIExporter::Export : failed to write file '%s'", file.c_str());
+    try {
+        const u32 size = static_cast<u32>(text.size());
+        output->GetFile()->Write(text.data(), 1, size);
+        output->Commit();
+    } catch (const cException& e) {
+        ThrowException("cGUIExporter::Export : %s", e.GetMessage());
+    }
 }
 
 std::string cGUIExporter::ExportText()
@@ -129,9 +157,12 @@ std::string cGUIExporter::Quoted(const std::string& text)
 void cGUIExporter::ExportWindow(const cWindow& window)
 {
     Line("window " + Quoted(window.GetName(false)) + " {\n");
-    Line("\trect\t" + RectText(RelativeRect(window)) + "\n");
+    Line("\trect\t" + RectText(RelativeRect(window), Named(window)) + "\n");
     Line("\tcaption\t" + Quoted(window.GetCaption()) + "\n");
-    Line("\tdockingThreshold\t" + Number(window.GetDockingThreshold()) + "\n");
+    const f32 threshold = window.GetDockingThreshold();
+    if (!std::isfinite(threshold))
+        ThrowException("cGUIExporter::Export : the docking threshold of %s is not finite", Named(window).c_str());
+    Line("\tdockingThreshold\t" + Number(threshold) + "\n");
     Line("\tisDockable\t" + Bool(window.TestDockFlags(DOCK_LEFT | DOCK_RIGHT | DOCK_BOTTOM | DOCK_TOP)) + "\n");
     Line("\tisDragable\t" + Bool(window.IsDragable()) + "\n");
     Line("\tisEnabled\t" + Bool(window.IsEnabled()) + "\n");
@@ -167,7 +198,7 @@ void cGUIExporter::BeginChild(const char* keyword, const cControl& control, cons
 {
     const std::string& in = m_indentation;
     Line("\n" + in + keyword + " " + Quoted(control.GetName(false)) + " {\n");
-    Line(in + "\trect" + rectTabs + RectText(RelativeRect(control)) + "\n");
+    Line(in + "\trect" + rectTabs + RectText(RelativeRect(control), Named(control)) + "\n");
 }
 
 void cGUIExporter::WriteStateLines(const cControl& control, const char* tabs, const char* visibleEnd)
@@ -218,7 +249,7 @@ void cGUIExporter::ExportRadioGroup(const cControl& control)
         radio.GetItemRect(rect, i, false);
         Line(in + "item {\n");
         Line(in + "\t\tcaption\t\t" + Quoted(radio.GetItemCaption(i)) + "\n");
-        Line(in + "\t\trect\t\t" + RectText(rect) + "\n");
+        Line(in + "\t\trect\t\t" + RectText(rect, "item " + std::to_string(i) + " of " + Named(control)) + "\n");
         Line(in + "}\n\n");
     }
     Line(in + "}\n");
@@ -247,6 +278,11 @@ void cGUIExporter::ExportEdit(const cControl& control)
 
 void cGUIExporter::ExportGroupBox(const cControl& control)
 {
+    // One tab of indentation per open container: the window's, then one
+    // per group box around this one. The reader refuses deeper nesting.
+    if (m_indentation.size() > cGUIParser::kMaxNesting)
+        ThrowException("cGUIExporter::Export : group boxes nested deeper than %u levels at %s",
+                       cGUIParser::kMaxNesting, Named(control).c_str());
     BeginChild("group", control, "\t");
     Line(m_indentation + "\tcaption\t" + Quoted(As<IGroupBox>(control).GetCaption()) + "\n");
     WriteStateLines(control, "\t", "\n");

@@ -13,15 +13,18 @@ class cWindow;
 // check boxes, radio groups, combo boxes, edits, group boxes and list
 // boxes are written; other kinds are left out. Numbers are written in the
 // "C" locale; strings are escaped, and a double quote (which the format
-// cannot hold) is left out with a warning.
+// cannot hold) is left out with a warning. A dialog the reader could not
+// take back (a rectangle or docking threshold that is not finite, group
+// boxes nested deeper than the reader goes) is refused with a cException
+// naming the control.
 class cGUIExporter
 {
 public:
     // The windows from the top of the stack down; not owned.
     explicit cGUIExporter(std::vector<cWindow*> windows);
 
-    // Writes the text through the engine's file system; throws cException
-    // when the file cannot be opened or written.
+    // Replaces the file with the text, whole or not at all; throws cException
+    // naming the file and the system's reason when it cannot.
     void Export(const std::string& file);
     // The text Export writes.
     std::string ExportText();

@@ -1,10 +1,8 @@
 #include "scene/scene_manager.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <utility>
 
 #include "core/engine.h"
@@ -18,6 +16,7 @@
 #include "scene/lens_flare.h"
 #include "scene/rendering_pipeline.h"
 #include "scene/scene_path.h"
+#include "scene/scene_save.h"
 #include "scene/sky_box.h"
 #include "scene/sound.h"
 #include "scene/static_mesh.h"
@@ -34,83 +33,11 @@ namespace {
 
 constexpr u32 kTerrainLayers = 5;
 constexpr u32 kVegetationChildren = 8;
-const char* const kSavingSuffix = ".saving";
 
 bool EndsWithSlash(const std::string& folder)
 {
     return !folder.empty() && folder.back() == '/';
 }
-
-// The path the file system opens for a name (the working folder in front of
-// a relative one), for the operations that take paths as given.
-std::string DiskPath(const std::string& name)
-{
-    const char* working = g_pFileSystem ? g_pFileSystem->GetWorkingDirectory() : nullptr;
-    const std::string folder = working ? working : "";
-    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
-    if (absolute || folder.empty() || name.compare(0, folder.size(), folder) == 0)
-        return name;
-    return folder + name;
-}
-
-// A file of a saved scene, written under a temporary name that takes the
-// target's place only once the file is complete; the temporary file goes
-// in any case. `what` names the file in messages ("terrain", "file").
-class cPendingFile
-{
-public:
-    cPendingFile(std::string target, const char* what)
-        : m_target(std::move(target)), m_temporary(m_target + kSavingSuffix), m_what(what)
-    {
-    }
-    ~cPendingFile()
-    {
-        if (!m_committed)
-            g_pFileSystem->DeleteFile(DiskPath(m_temporary).c_str());
-    }
-    cPendingFile(const cPendingFile&) = delete;
-    cPendingFile& operator=(const cPendingFile&) = delete;
-
-    // Writes the temporary file; throws unless the writer wrote everything
-    // and all of it reached the file.
-    template <class Writer>
-    void Write(const char* mode, Writer writer)
-    {
-        tFilePtr file;
-        try {
-            file.reset(g_pFileSystem->OpenFile(m_temporary.c_str(), mode));
-        } catch (const cException&) {
-        }
-        if (!file)
-            ThrowException("cSceneManager::SaveScene : failed to open file '%s' for writing", m_target.c_str());
-        const bool written = writer(file.get());
-        const s32 error = file->Close();
-        if (error != 0)
-            Failed(std::strerror(error));
-        if (!written)
-            Failed(nullptr);
-    }
-
-    // Puts the written file in place of the target.
-    void Commit()
-    {
-        if (!g_pFileSystem->RenameFile(DiskPath(m_temporary).c_str(), DiskPath(m_target).c_str()))
-            Failed(std::strerror(errno));
-        m_committed = true;
-    }
-
-private:
-    [[noreturn]] void Failed(const char* reason)
-    {
-        ThrowException("cSceneManager::SaveScene : failed to write %s '%s'%s%s", m_what, m_target.c_str(),
-                       reason ? " : " : "", reason ? reason : "");
-    }
-
-    std::string m_target;
-    std::string m_temporary;
-    const char* m_what;
-    bool m_committed = false;
-};
 
 void AddName(std::vector<std::string>& files, const char* name)
 {
@@ -233,17 +160,11 @@ void cSceneManager::SaveScene(const std::string& folder)
     if (!g_pFileSystem)
         ThrowException("cSceneManager::SaveScene : no file system");
 
-    // Both files are written whole before either replaces its old one.
-    std::optional<cPendingFile> terrain;
-    if (m_terrain) {
-        terrain.emplace(folder + ".terrain", "terrain");
-        terrain->Write("wb", [&](IFile* file) { return m_serializer.WriteTerrain(file, m_terrain); });
-    }
-    cPendingFile scene(folder + ".scene", "file");
-    scene.Write("wt", [&](IFile* file) { return WriteSceneText(file); });
-    if (terrain)
-        terrain->Commit();
-    scene.Commit();
+    cSceneSave save(folder);
+    if (m_terrain)
+        save.WriteTerrain([&](IFile* file) { return m_serializer.WriteTerrain(file, m_terrain); });
+    save.WriteScene([&](IFile* file) { return WriteSceneText(file); });
+    save.Commit();
 }
 
 bool cSceneManager::WriteSceneText(IFile* file)

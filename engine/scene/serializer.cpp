@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/color.h"
 #include "core/engine.h"
 #include "core/exception.h"
 #include "core/file.h"
+#include "core/file_replacement.h"
 #include "core/file_system.h"
 #include "core/log.h"
 #include "core/math.h"
@@ -654,6 +656,9 @@ std::string cSceneWriter::Name(const std::string& name) const
     if (name.find('"') != std::string::npos)
         ThrowException("%s : the name '%s' holds a double quote, which the scene file cannot carry", m_origin,
                        name.c_str());
+    if (const std::size_t nul = name.find('\0'); nul != std::string::npos)
+        ThrowException("%s : the name '%s\\0%s' holds a NUL byte, which the scene file cannot carry", m_origin,
+                       name.substr(0, nul).c_str(), name.substr(nul + 1).c_str());
     std::string text = "\"";
     for (const char c : name)
         text += c == '\\' ? "\\\\" : std::string(1, c);
@@ -815,17 +820,6 @@ tFilePtr OpenForReading(const std::string& fileName)
     return tFilePtr(g_pFileSystem->OpenFile(fileName.c_str()));
 }
 
-tFilePtr OpenForWriting(const std::string& fileName, const char* mode)
-{
-    if (!g_pFileSystem)
-        return nullptr;
-    try {
-        return tFilePtr(g_pFileSystem->OpenFile(fileName.c_str(), mode));
-    } catch (const cException&) {
-        return nullptr;
-    }
-}
-
 template <class Body>
 bool WithReadFile(const std::string& fileName, Body body)
 {
@@ -833,15 +827,32 @@ bool WithReadFile(const std::string& fileName, Body body)
     return file ? body(file.get()) : false;
 }
 
-// True only when the body wrote everything and all of it reached the file.
-template <class Body>
-bool WithWriteFile(const std::string& fileName, const char* mode, Body body)
+bool FileFailed(const char* origin, const cException& e)
 {
-    tFilePtr file = OpenForWriting(fileName, mode);
-    if (!file)
+    LogError("%s : %s\n", origin, e.GetMessage());
+    return false;
+}
+
+// Replaces the file whole: true only when the body wrote everything and all
+// of it is in the file's place; otherwise the old file stays. A failing disk
+// is logged; what the body refuses is thrown on.
+template <class Body>
+bool WithWriteFile(const char* origin, const std::string& fileName, Body body)
+{
+    std::optional<cFileReplacement> file;
+    try {
+        file.emplace(fileName);
+    } catch (const cException& e) {
+        return FileFailed(origin, e);
+    }
+    if (!body(file->GetFile()))
         return false;
-    const bool written = body(file.get());
-    return file->Close() == 0 && written;
+    try {
+        file->Commit();
+    } catch (const cException& e) {
+        return FileFailed(origin, e);
+    }
+    return true;
 }
 
 } // namespace
@@ -873,7 +884,8 @@ bool cSerializer::FindBlock(IFile* file, const char* keyword)
 
 bool cSerializer::WriteTerrainFile(const std::string& fileName, ITerrain* terrain)
 {
-    return WithWriteFile(fileName, "wb", [&](IFile* file) { return WriteTerrain(file, terrain); });
+    return WithWriteFile("cSerializer::WriteTerrainFile", fileName,
+                         [&](IFile* file) { return WriteTerrain(file, terrain); });
 }
 
 ITerrain* cSerializer::ReadTerrainFile(const std::string& fileName, IProgressCallback* progress)
@@ -886,7 +898,8 @@ ITerrain* cSerializer::ReadTerrainFile(const std::string& fileName, IProgressCal
 
 bool cSerializer::WriteEnvironmentFile(const std::string& fileName, IEnvironment* environment)
 {
-    return WithWriteFile(fileName, "wt", [&](IFile* file) { return WriteEnvironment(file, environment); });
+    return WithWriteFile("cSerializer::WriteEnvironmentFile", fileName,
+                         [&](IFile* file) { return WriteEnvironment(file, environment); });
 }
 
 bool cSerializer::WriteEnvironment(IFile* file, IEnvironment* environment)
@@ -934,7 +947,8 @@ bool cSerializer::WritePathsFile(const std::string& fileName, const std::vector<
 {
     if (paths.empty())
         return true;
-    return WithWriteFile(fileName, "wt", [&](IFile* file) { return WritePaths(file, paths); });
+    return WithWriteFile("cSerializer::WritePathsFile", fileName,
+                         [&](IFile* file) { return WritePaths(file, paths); });
 }
 
 bool cSerializer::WritePaths(IFile* file, const std::vector<IScenePath*>& paths)
@@ -988,7 +1002,8 @@ bool cSerializer::WriteEntities(IFile* file, const std::vector<IEntity*>& entiti
 
 bool cSerializer::WriteEntitiesFile(const std::string& fileName, const std::vector<IEntity*>& entities)
 {
-    return WithWriteFile(fileName, "wt", [&](IFile* file) { return WriteEntities(file, entities); });
+    return WithWriteFile("cSerializer::WriteEntitiesFile", fileName,
+                         [&](IFile* file) { return WriteEntities(file, entities); });
 }
 
 bool cSerializer::ReadEntities(IFile* file, bool withSounds, std::vector<IEntity*>& entities)
@@ -1029,7 +1044,8 @@ bool cSerializer::WriteSceneMeshes(IFile* file, const std::vector<sSceneMeshNode
 
 bool cSerializer::WriteSceneMeshesFile(const std::string& fileName, const std::vector<sSceneMeshNode*>& nodes)
 {
-    return WithWriteFile(fileName, "wt", [&](IFile* file) { return WriteSceneMeshes(file, nodes); });
+    return WithWriteFile("cSerializer::WriteSceneMeshesFile", fileName,
+                         [&](IFile* file) { return WriteSceneMeshes(file, nodes); });
 }
 
 bool cSerializer::ReadSceneMeshes(IFile* file, std::vector<sSceneMeshNode*>& nodes)

@@ -21,9 +21,10 @@ class ITerrain;
 struct sSceneMeshNode;
 
 // Reads and writes the scene files: the text ".scene" (blocks environment,
-// paths, entities, meshes) and the binary ".terrain". The file-name forms
-// return false (null) when the file does not open; readers append to the
-// scene's lists.
+// paths, entities, meshes) and the binary ".terrain". The reading file-name
+// forms return false (null) when the file does not open; readers append to
+// the scene's lists. A writing file-name form replaces its file whole or
+// leaves it as it was, and returns false (logging why) when the disk refused.
 class ISerializer
 {
 public:

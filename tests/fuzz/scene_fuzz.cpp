@@ -1,5 +1,13 @@
 // The text ".scene" file: its environment, entity and mesh blocks, read into
-// real scene objects over a renderer and sound engine that only record.
+// real scene objects over a renderer and sound engine that only record. The
+// scene read is saved and loaded again: what a save writes must load. The
+// first save may leave out what was read but cannot be written (a mesh
+// block without a mesh, a sound without a source); from then on saving what
+// was loaded gives the same text.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -12,6 +20,51 @@
 
 using namespace quorbel;
 using namespace quorbel::scene;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "scene round trip: %s\n%s\n", what, detail.c_str());
+    std::abort();
+}
+
+std::string SavedText(const std::string& folder)
+{
+    tFilePtr file = fuzz::cFuzzFiles::Get().Open(folder + ".scene");
+    if (!file)
+        Fail("a save reported success and left no file", folder);
+    std::unique_ptr<u8[]> bytes = file->ReadAll();
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), file->GetSize()) : std::string();
+}
+
+// Loads what the input holds (as far as it is read), saves it, and loads
+// and saves that twice.
+void RoundTrip()
+{
+    const char* const folders[] = {"saved/", "again/", "third/"};
+    for (const char* folder : folders)
+        std::filesystem::create_directories(fuzz::cFuzzFiles::Get().Path(folder));
+    cSceneManager scene;
+    fuzz::Refusable([&] { scene.LoadScene("input/", true, nullptr); });
+    try {
+        scene.SaveScene(folders[0]);
+    } catch (const cException&) {
+        return; // refused at save: the scene holds what the file cannot carry
+    }
+    for (int i = 1; i < 3; ++i) {
+        try {
+            scene.LoadScene(folders[i - 1], true, nullptr);
+            scene.SaveScene(folders[i]);
+        } catch (const cException& e) {
+            Fail(e.GetMessage(), SavedText(folders[i - 1]));
+        }
+    }
+    if (SavedText(folders[2]) != SavedText(folders[1]))
+        Fail("saved again, the text differs", SavedText(folders[1]) + "\n---\n" + SavedText(folders[2]));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -34,5 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             node->mesh->Release();
         delete node;
     }
+    fuzz::cFuzzFiles::Get().Write("input/.scene", data, size);
+    RoundTrip();
     return 0;
 }

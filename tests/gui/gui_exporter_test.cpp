@@ -1,7 +1,17 @@
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/exception.h"
 #include "gui/button.h"
 #include "gui/check_box.h"
 #include "gui/combo_box.h"
@@ -13,6 +23,7 @@
 #include "gui/list_box.h"
 #include "gui/radio_group.h"
 #include "gui_formats_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace testgui {
 namespace {
@@ -213,9 +224,113 @@ TEST_F(GuiExporterTest, NoDialogsWriteAnEmptyFileAndAnUnopenableFileFails)
     bool saved = true;
     const std::string logged = LoggedBy([&] { saved = gui::SaveGUIFile({}, "no/such/folder/x.gui"); });
     EXPECT_FALSE(saved);
-    EXPECT_NE(logged.find("cGUIManager::SaveGUI : cGUIExporter::Export : failed to open file 'no/such/folder/x.gui'"),
+    EXPECT_NE(logged.find("cGUIManager::SaveGUI : cGUIExporter::Export : failed to open file 'no/such/folder/x.gui' : " +
+                          std::string(std::strerror(ENOENT)) + "\n"),
               std::string::npos)
         << logged;
+}
+
+TEST_F(GuiExporterTest, WhatTheReaderCannotTakeIsRefusedAndNothingIsWritten)
+{
+    const f32 infinity = std::numeric_limits<f32>::infinity();
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    // Group boxes nested `levels` deep inside the window, the last named "last".
+    const auto nest = [](IWindow* window, int levels) {
+        IContainer* parent = window;
+        for (int i = 1; i <= levels; ++i)
+            parent = parent->CreateGroupBox(i == levels ? "last" : "g");
+    };
+    const struct
+    {
+        std::function<void(IWindow*)> build;
+        const char* message;
+    } cases[] = {
+        {[&](IWindow* w) { w->SetRect(sRect(0, 0, infinity, 1)); },
+         "cGUIExporter::Export : the rectangle of 'w' is not finite"},
+        {[&](IWindow* w) { w->SetDocking(DOCK_LEFT, nan); },
+         "cGUIExporter::Export : the docking threshold of 'w' is not finite"},
+        {[&](IWindow* w) { w->CreateGroupBox("box")->CreateButton("b")->SetRect(sRect(nan, 0, 1, 1)); },
+         "cGUIExporter::Export : the rectangle of 'w::box::b' is not finite"},
+        {[&](IWindow* w) { w->CreateRadioGroup("r")->AddItem("A", sRect(0, -infinity, 1, 1)); },
+         "cGUIExporter::Export : the rectangle of item 0 of 'w::r' is not finite"},
+        {[&](IWindow* w) { nest(w, 65); },
+         "cGUIExporter::Export : group boxes nested deeper than 64 levels at 'w::g::g::g::g::g::g::g::g::g::g::g::g::g"
+         "::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g"
+         "::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::g::last'"},
+    };
+    Write("kept.gui", "window \"old\" { }\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Clear(host);
+        LoggedBy([&] { c.build(host.CreateDialog("w", sRect(0, 0, 1, 1))); });
+        bool saved = true;
+        const std::string logged = LoggedBy([&] {
+            saved = gui::SaveGUIFile(host.List(), "kept.gui") || gui::SaveGUIFile(host.List(), "new.gui");
+        });
+        EXPECT_FALSE(saved);
+        EXPECT_NE(logged.find(std::string("cGUIManager::SaveGUI : ") + c.message + "\n"), std::string::npos) << logged;
+        EXPECT_EQ(Read("kept.gui"), "window \"old\" { }\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "new.gui"));
+        EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.Path()), {})) << "a file beside the target";
+    }
+
+    // As deep as the reader goes: written and read back.
+    Clear(host);
+    LoggedBy([&] { nest(host.CreateDialog("w", sRect(0, 0, 1, 1)), 64); });
+    ASSERT_TRUE(LoggedBy([&] { return gui::SaveGUIFile(host.List(), "deep.gui"); }).empty());
+    cFakeDialogHost loaded;
+    ASSERT_TRUE(Load("deep.gui", loaded)) << log;
+    EXPECT_EQ(ExportText(loaded), Read("deep.gui"));
+    Clear(loaded);
+}
+
+TEST_F(GuiExporterTest, TheOldFileStaysUnlessTheWholeNewTextIsOnTheDisk)
+{
+    BuildDialog();
+    const std::string text = ExportText(host);
+    const std::string old = "window \"old\" { }\n";
+    const struct
+    {
+        rlim_t limit;
+        bool dieAtLimit;
+        const char* target;
+    } cases[] = {
+        {0, false, "new.gui"}, // a full disk
+        {0, false, "kept.gui"},
+        {100, false, "kept.gui"}, // only the close finds the text refused
+        {100, true, "kept.gui"},  // the process ends in the middle of the write
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target << ", " << c.limit << " bytes" << (c.dieAtLimit ? ", killed" : ""));
+        Write("kept.gui", old);
+        // Stdout is not captured in the child: the capture is a file too.
+        const testsupport::sLimitedRun run = testsupport::RunWithFileSizeLimit(
+            c.limit,
+            [&] {
+                const bool saved = gui::SaveGUIFile(host.List(), c.target);
+                try {
+                    gui::cGUIExporter(host.List()).Export(c.target);
+                } catch (const quorbel::cException& e) {
+                    return std::string(saved ? "saved, then " : "") + e.GetMessage();
+                }
+                return std::string(saved ? "saved" : "refused, then saved");
+            },
+            c.dieAtLimit);
+        if (c.dieAtLimit) {
+            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGXFSZ) << run.status;
+        } else {
+            EXPECT_EQ(0, run.status);
+            EXPECT_EQ(std::string("cGUIExporter::Export : failed to write file '") + c.target + "' : " +
+                          std::strerror(EFBIG),
+                      run.report);
+            EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.Path()), {}))
+                << "a file beside the target";
+        }
+        EXPECT_EQ(old, Read("kept.gui"));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "new.gui"));
+    }
+    ASSERT_TRUE(LoggedBy([&] { return gui::SaveGUIFile(host.List(), "kept.gui"); }).empty());
+    EXPECT_EQ(text, Read("kept.gui"));
 }
 
 TEST_F(GuiExporterTest, ManagerLoadsAndSavesThroughTheFileFunctions)

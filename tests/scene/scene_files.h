@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/exception.h"
@@ -39,6 +41,15 @@ public:
     void MakeFolder(const std::string& name) const { std::filesystem::create_directories(m_root + name); }
     std::string Read(const std::string& name) const { return testsupport::ReadFileBytes(m_root + name); }
     bool Exists(const std::string& name) const { return std::ifstream(m_root + name).good(); }
+    // The names in a folder, sorted.
+    std::vector<std::string> Entries(const std::string& folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_root + folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
 private:
     testsupport::TempDir m_dir;

@@ -1,12 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -83,7 +77,6 @@ TEST_F(SceneManager, CanonicalSceneLoadsAndSavesToTheSameBytes)
     m_scene.SaveScene("saved/");
     EXPECT_EQ(CanonicalScene(), m_files.Read("saved/.scene"));
     EXPECT_FALSE(m_files.Exists("saved/.terrain")); // no terrain: no terrain file
-    EXPECT_FALSE(m_files.Exists("saved/.scene.saving"));
 }
 
 TEST_F(SceneManager, BlocksInAnyOrderGiveTheSameScene)
@@ -276,135 +269,6 @@ TEST_F(SceneManager, RenderFailsWhenThePipelineCannotStart)
     EXPECT_EQ("cSceneManager::Render : failed to initialize rendering pipeline",
               ErrorOf([&] { m_scene.Render(nullptr); }));
     EXPECT_EQ(std::vector<std::string>{"sm20 init"}, g_record.events);
-}
-
-TEST_F(SceneManager, FailedSaveKeepsThePreviousScene)
-{
-    WriteScene(CanonicalScene());
-    Load();
-    m_scene.SaveScene("saved/");
-    const std::string before = m_files.Read("saved/.scene");
-
-    // The fake terrain cannot be written.
-    m_scene.SetTerrain(new cFakeTerrain());
-    EXPECT_EQ("cSceneManager::SaveScene : failed to write terrain 'saved/.terrain'",
-              ErrorOf([&] { m_scene.SaveScene("saved/"); }));
-    EXPECT_EQ(before, m_files.Read("saved/.scene"));
-    EXPECT_FALSE(m_files.Exists("saved/.terrain"));
-
-    m_scene.SetTerrain(nullptr);
-    EXPECT_EQ("cSceneManager::SaveScene : failed to open file 'nowhere/deeper/.scene' for writing",
-              ErrorOf([&] { m_scene.SaveScene("nowhere/deeper/"); }));
-}
-
-// A flat terrain of 32 x 32 samples without maps whose heights can be withheld.
-class cWritableTerrain : public cFakeTerrain
-{
-public:
-    u32 GetSize() const override { return 32; }
-    u32 GetHeightMap(f32*& heights) override
-    {
-        heights = nullptr;
-        if (!readable)
-            return 0;
-        heights = new f32[32 * 32];
-        std::fill_n(heights, 32 * 32, height);
-        return 32 * 32 * sizeof(f32);
-    }
-    bool readable = true;
-    f32 height = 0.0f;
-};
-
-TEST_F(SceneManager, TerrainIsReplacedOnlyByACompleteFile)
-{
-    auto* terrain = new cWritableTerrain();
-    m_scene.SetTerrain(terrain);
-    m_scene.SaveScene("saved/");
-    const std::string before = m_files.Read("saved/.terrain");
-    // Size, heights, map size, five empty layers, lightmap size, no vegetation.
-    EXPECT_EQ(4u + 32 * 32 * 4 + 4 + 5 * 12 + 4 + 4, before.size());
-    EXPECT_FALSE(m_files.Exists("saved/.terrain.saving"));
-    EXPECT_FALSE(m_files.Exists("saved/.scene.saving"));
-
-    terrain->readable = false;
-    EXPECT_EQ("cSceneManager::SaveScene : failed to write terrain 'saved/.terrain'",
-              ErrorOf([&] { m_scene.SaveScene("saved/"); }));
-    EXPECT_EQ(before, m_files.Read("saved/.terrain"));
-    EXPECT_FALSE(m_files.Exists("saved/.terrain.saving"));
-    m_scene.SetTerrain(nullptr);
-}
-
-// Saves in a child process whose files cannot grow beyond `limit` bytes, as
-// on a full disk; returns the message of what the save threw.
-std::string SaveWithFileSizeLimit(cSceneManager& scene, rlim_t limit)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return "(no pipe)";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit size{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &size);
-        const std::string message = ErrorOf([&] { scene.SaveScene("saved/"); });
-        const ssize_t sent = write(channel[1], message.data(), message.size());
-        _exit(sent == static_cast<ssize_t>(message.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string message;
-    char buffer[256];
-    ssize_t got = 0;
-    while ((got = read(channel[0], buffer, sizeof(buffer))) > 0)
-        message.append(buffer, static_cast<std::size_t>(got));
-    close(channel[0]);
-    int status = -1;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(0, status);
-    return message;
-}
-
-TEST_F(SceneManager, ASaveTheDiskCutsShortKeepsThePreviousFiles)
-{
-    WriteScene(CanonicalScene());
-    Load();
-    auto* terrain = new cWritableTerrain();
-    m_scene.SetTerrain(terrain);
-    m_scene.SaveScene("saved/");
-    const std::string terrainBefore = m_files.Read("saved/.terrain");
-    const std::string sceneBefore = m_files.Read("saved/.scene");
-    ASSERT_EQ(4172u, terrainBefore.size());
-    ASSERT_LT(sceneBefore.size(), 4096u); // held in the stream's buffer until the close
-    terrain->height = 1.0f;
-
-    const std::string terrainFull =
-        "cSceneManager::SaveScene : failed to write terrain 'saved/.terrain' : File too large";
-    const std::string sceneFull = "cSceneManager::SaveScene : failed to write file 'saved/.scene' : File too large";
-    const struct
-    {
-        rlim_t limit;
-        int extraPaths;
-        const std::string& message;
-    } cases[] = {
-        {4152, 0, terrainFull},  // only the terrain's buffered end fails, at its close
-        {700, 0, terrainFull},
-        {4400, 25, sceneFull},   // a complete terrain, then the scene's buffered end refused at its close
-        {4400, 60, sceneFull},   // a scene refused while it is printed
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.limit << " bytes, " << c.extraPaths << " more paths");
-        for (int i = 0; i < c.extraPaths; ++i) {
-            IScenePath* path = m_scene.GetResourceManager()->CreateScenePath();
-            path->SetName("extra");
-            path->AddSegment(*m_scene.GetScenePaths()[0]->GetSegments()[0]);
-            m_scene.AddScenePath(path);
-        }
-        EXPECT_EQ(c.message, SaveWithFileSizeLimit(m_scene, c.limit));
-        EXPECT_TRUE(terrainBefore == m_files.Read("saved/.terrain")) << "the terrain file changed";
-        EXPECT_TRUE(sceneBefore == m_files.Read("saved/.scene")) << "the scene file changed";
-        EXPECT_FALSE(m_files.Exists("saved/.terrain.saving"));
-        EXPECT_FALSE(m_files.Exists("saved/.scene.saving"));
-    }
 }
 
 TEST_F(SceneManager, ListenerFollowsTheCamera)

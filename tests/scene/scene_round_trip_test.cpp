@@ -202,6 +202,11 @@ TEST_F(SceneRoundTrip, WhatTheFileCannotCarryIsRefusedAtSaveAndTheOldFileStays)
         {[&] { AddPath("the \"long\" way", 0.5f); },
          "cSerializer::WritePaths : the name 'the \"long\" way' holds a double quote, which the scene file cannot "
          "carry"},
+        {[&] { AddPath(std::string("the\0long way", 13), 0.5f); },
+         "cSerializer::WritePaths : the name 'the\\0long way' holds a NUL byte, which the scene file cannot carry"},
+        {[&] { m_scene.GetEnvironment()->SetAmbientSound(std::string("wind\0.ogg", 9)); },
+         "cSerializer::WriteEnvironment : the name 'wind\\0.ogg' holds a NUL byte, which the scene file cannot "
+         "carry"},
         {[&] { AddPath("p", nan); }, "cSerializer::WritePaths : the number nan cannot be written"},
         {[&] {
              f32 world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -infinity, 0, 1};
@@ -212,6 +217,7 @@ TEST_F(SceneRoundTrip, WhatTheFileCannotCarryIsRefusedAtSaveAndTheOldFileStays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         m_scene.Clear();
+        m_scene.GetEnvironment()->SetAmbientSound(""); // not cleared with the scene
         const sColor white = kOpaqueWhite;
         m_scene.AddEntity(Resources()->CreateWater(&white, 0.5f, 0.0f, 1.0f));
         m_scene.SaveScene("saved/");
@@ -220,7 +226,7 @@ TEST_F(SceneRoundTrip, WhatTheFileCannotCarryIsRefusedAtSaveAndTheOldFileStays)
         c.add();
         EXPECT_EQ(c.message, ErrorOf([&] { m_scene.SaveScene("saved/"); }));
         EXPECT_EQ(before, m_files.Read("saved/.scene"));
-        EXPECT_FALSE(m_files.Exists("saved/.scene.saving"));
+        EXPECT_EQ(std::vector<std::string>{".scene"}, m_files.Entries("saved"));
     }
 }
 

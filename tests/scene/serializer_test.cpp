@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "scene/water.h"
 #include "scene_fakes.h"
 #include "scene_files.h"
+#include "support/file_size_limit.h"
 
 using namespace quorbel;
 using namespace quorbel::scene;
@@ -197,13 +201,41 @@ TEST_F(Serializer, MissingFilesAndNullPointers)
               ErrorOf([&] { m_serializer.WritePaths(nullptr, m_paths); }));
 }
 
-TEST_F(Serializer, FileFormsFailWhenTheDiskRefusesTheText)
+TEST_F(Serializer, FileFormsReplaceTheirFileWholeOrNotAtAll)
 {
-    // Short texts stay in the stream's buffer until the close, which fails.
-    std::filesystem::create_symlink("/dev/full", m_files.Root() + "full.scene");
-    m_environment.SetAmbientSound("wind.ogg");
-    EXPECT_FALSE(m_serializer.WriteEnvironmentFile("full.scene", &m_environment));
-    m_entities.push_back(m_resources.CreateSkyBox());
-    EXPECT_FALSE(m_serializer.WriteEntitiesFile("full.scene", m_entities));
-    EXPECT_TRUE(m_serializer.WriteEntitiesFile("kept.scene", m_entities));
+    const std::string file = Scene(CanonicalScene());
+    ASSERT_TRUE(m_serializer.ReadEnvironmentFile(file, &m_environment));
+    ASSERT_TRUE(m_serializer.ReadScenePathsFile(file, m_paths));
+    ASSERT_TRUE(m_serializer.ReadEntitiesFile(file, true, m_entities));
+    ASSERT_TRUE(m_serializer.ReadSceneMeshesFile(file, m_nodes));
+    const struct
+    {
+        const char* block;
+        std::function<bool()> write;
+    } forms[] = {
+        {"environment", [&] { return m_serializer.WriteEnvironmentFile("kept.scene", &m_environment); }},
+        {"paths", [&] { return m_serializer.WritePathsFile("kept.scene", m_paths); }},
+        {"entities", [&] { return m_serializer.WriteEntitiesFile("kept.scene", m_entities); }},
+        {"meshes", [&] { return m_serializer.WriteSceneMeshesFile("kept.scene", m_nodes); }},
+    };
+    const std::string old(7084, '#');
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.block);
+        m_files.Write("kept.scene", old);
+        // A disk with room for 16 bytes.
+        const testsupport::sLimitedRun run =
+            testsupport::RunWithFileSizeLimit(16, [&] { return form.write() ? "written" : "refused"; });
+        EXPECT_EQ("refused", run.report);
+        EXPECT_EQ(old, m_files.Read("kept.scene"));
+        EXPECT_EQ((std::vector<std::string>{"kept.scene", "test.scene"}), m_files.Entries(""));
+
+        EXPECT_TRUE(form.write());
+        EXPECT_EQ(0u, m_files.Read("kept.scene").find(std::string(form.block) + " {\n"));
+    }
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m_serializer.WriteEntitiesFile("no/such/folder/x.scene", m_entities));
+    EXPECT_EQ("cSerializer::WriteEntitiesFile : failed to open file 'no/such/folder/x.scene' for writing : " +
+                  std::string(std::strerror(ENOENT)) + "\n",
+              testing::internal::GetCapturedStdout());
 }

@@ -1,0 +1,178 @@
+#include "scene/scene_save.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/disk_path.h"
+#include "core/engine.h"
+#include "core/exception.h"
+#include "core/file.h"
+#include "core/file_replacement.h"
+#include "core/file_system.h"
+#include "core/log.h"
+
+namespace quorbel::scene {
+
+namespace {
+
+const char* const kOrigin = "cSceneManager::SaveScene";
+
+// The path the file system opens for a name (the working folder in front of
+// a relative one), for the operations that take paths as given.
+std::string DiskPath(const std::string& name)
+{
+    const char* working = g_pFileSystem ? g_pFileSystem->GetWorkingDirectory() : nullptr;
+    const std::string folder = working ? working : "";
+    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
+    if (absolute || folder.empty() || name.compare(0, folder.size(), folder) == 0)
+        return name;
+    return folder + name;
+}
+
+// A folder of its own at the name, not a link to one.
+bool IsFolder(const std::string& name)
+{
+    const DWORD attributes = GetFileAttributes(DiskPath(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+[[noreturn]] void Failed(const char* what, const std::string& target, const std::string& reason)
+{
+    ThrowException("%s : failed to write %s '%s'%s%s", kOrigin, what, target.c_str(), reason.empty() ? "" : " : ",
+                   reason.c_str());
+}
+
+// The system's reason that ends a cFileReplacement message.
+std::string ReasonOf(const cException& e)
+{
+    const std::string message = e.GetMessage();
+    const std::size_t at = message.rfind(" : ");
+    return at == std::string::npos ? message : message.substr(at + 3);
+}
+
+// The whole content of a disk file; false with errno set when it cannot be
+// read.
+bool ReadDiskFile(const std::string& name, std::vector<char>& bytes)
+{
+    std::FILE* file = std::fopen(ResolveDiskPath(DiskPath(name)).c_str(), "rb");
+    if (!file)
+        return false;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    const bool read = !std::ferror(file);
+    const int error = errno;
+    std::fclose(file);
+    errno = read ? 0 : (error != 0 ? error : EIO);
+    return read;
+}
+
+} // namespace
+
+cSceneSave::cSceneSave(const std::string& folder) : m_terrainName(folder + ".terrain"), m_sceneName(folder + ".scene")
+{
+}
+
+cSceneSave::~cSceneSave() = default;
+
+std::unique_ptr<cFileReplacement> cSceneSave::Write(const std::string& target, const char* what, const tWriter& writer)
+{
+    std::unique_ptr<cFileReplacement> file;
+    try {
+        file = std::make_unique<cFileReplacement>(target);
+    } catch (const cException& e) {
+        ThrowException("%s : %s", kOrigin, e.GetMessage());
+    }
+    const bool written = writer(file->GetFile());
+    try {
+        file->Finish();
+    } catch (const cException& e) {
+        Failed(what, target, ReasonOf(e));
+    }
+    if (!written)
+        Failed(what, target, "");
+    return file;
+}
+
+void cSceneSave::WriteTerrain(const tWriter& writer)
+{
+    m_terrain = Write(m_terrainName, "terrain", writer);
+}
+
+void cSceneSave::WriteScene(const tWriter& writer)
+{
+    m_scene = Write(m_sceneName, "file", writer);
+}
+
+void cSceneSave::Commit()
+{
+    // Both targets are checked before either is replaced.
+    if (IsFolder(m_sceneName))
+        Failed("file", m_sceneName, std::strerror(EISDIR));
+    KeepOldTerrain();
+
+    ReplaceTerrain();
+    try {
+        m_scene->Commit();
+    } catch (const cException& e) {
+        RestoreTerrain();
+        Failed("file", m_sceneName, ReasonOf(e));
+    }
+}
+
+// A copy of the old terrain file, on the disk under a temporary name, so
+// that it can be put back with one rename. A folder at the name is no
+// terrain file: a scene without a terrain leaves it alone.
+void cSceneSave::KeepOldTerrain()
+{
+    if (IsFolder(m_terrainName)) {
+        if (m_terrain)
+            Failed("terrain", m_terrainName, std::strerror(EISDIR));
+        return;
+    }
+    std::vector<char> bytes;
+    if (!ReadDiskFile(m_terrainName, bytes)) {
+        if (errno == ENOENT)
+            return;
+        ThrowException("%s : failed to read terrain '%s' : %s", kOrigin, m_terrainName.c_str(), std::strerror(errno));
+    }
+    m_hadTerrain = true;
+    m_oldTerrain = Write(m_terrainName, "terrain", [&](IFile* file) {
+        const u32 size = static_cast<u32>(bytes.size());
+        return file->Write(bytes.data(), 1, size) == size;
+    });
+}
+
+void cSceneSave::ReplaceTerrain()
+{
+    if (m_terrain) {
+        try {
+            m_terrain->Commit();
+        } catch (const cException& e) {
+            Failed("terrain", m_terrainName, ReasonOf(e));
+        }
+    } else if (m_hadTerrain && !g_pFileSystem->DeleteFile(DiskPath(m_terrainName).c_str())) {
+        ThrowException("%s : failed to remove terrain '%s' : %s", kOrigin, m_terrainName.c_str(),
+                       std::strerror(errno));
+    }
+}
+
+// After the terrain was replaced and the scene text could not follow.
+void cSceneSave::RestoreTerrain()
+{
+    try {
+        if (m_oldTerrain)
+            m_oldTerrain->Commit();
+        else if (m_terrain && !g_pFileSystem->DeleteFile(DiskPath(m_terrainName).c_str()))
+            ThrowException("failed to remove file '%s' : %s", m_terrainName.c_str(), std::strerror(errno));
+    } catch (const cException& e) {
+        LogError("%s : the old terrain '%s' could not be put back : %s\n", kOrigin, m_terrainName.c_str(),
+                 e.GetMessage());
+    }
+}
+
+} // namespace quorbel::scene
