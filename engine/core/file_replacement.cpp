@@ -78,6 +78,13 @@ void cFileReplacement::Commit()
         Failed();
 }
 
+std::string cFileReplacement::ReasonOf(const cException& e)
+{
+    const std::string message = e.GetMessage();
+    const std::size_t at = message.rfind(" : ");
+    return at == std::string::npos ? message : message.substr(at + 3);
+}
+
 void cFileReplacement::Failed() const
 {
     ThrowException("failed to write file '%s' : %s", m_target.c_str(), std::strerror(m_replacement->Error()));

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/exception.h"
 #include "core/file.h"
 #include "core/hdd_file.h"
 
@@ -37,6 +38,9 @@ public:
     // Finish, then renames the temporary file over the target and syncs the
     // folder; throws as Finish. After it the destructor leaves the target alone.
     void Commit();
+
+    // The system's reason that ends a message thrown by this class.
+    static std::string ReasonOf(const cException& e);
 
 private:
     [[noreturn]] void Failed() const;

@@ -83,14 +83,6 @@ const char* EscapeOf(char c)
     }
 }
 
-// The system's reason that ends a file replacement's message.
-std::string ReasonOf(const cException& e)
-{
-    const std::string message = e.GetMessage();
-    const std::size_t at = message.rfind(" : ");
-    return at == std::string::npos ? message : message.substr(at + 3);
-}
-
 template <class I>
 const I& As(const cControl& control)
 {
@@ -109,7 +101,7 @@ void cGUIExporter::Export(const std::string& file)
     try {
         output.emplace(file);
     } catch (const cException& e) {
-        ThrowException("cGUIExporter::Export : failed to open file '%s' : %s", file.c_str(), ReasonOf(e).c_str());
+        ThrowException("cGUIExporter::Export : failed to open file '%s' : %s", file.c_str(), cFileReplacement::ReasonOf(e).c_str());
     }
     try {
         const u32 size = static_cast<u32>(text.size());

@@ -45,14 +45,6 @@ bool IsFolder(const std::string& name)
                    reason.c_str());
 }
 
-// The system's reason that ends a cFileReplacement message.
-std::string ReasonOf(const cException& e)
-{
-    const std::string message = e.GetMessage();
-    const std::size_t at = message.rfind(" : ");
-    return at == std::string::npos ? message : message.substr(at + 3);
-}
-
 // The whole content of a disk file; false with errno set when it cannot be
 // read.
 bool ReadDiskFile(const std::string& name, std::vector<char>& bytes)
@@ -91,7 +83,7 @@ std::unique_ptr<cFileReplacement> cSceneSave::Write(const std::string& target, c
     try {
         file->Finish();
     } catch (const cException& e) {
-        Failed(what, target, ReasonOf(e));
+        Failed(what, target, cFileReplacement::ReasonOf(e));
     }
     if (!written)
         Failed(what, target, "");
@@ -120,7 +112,7 @@ void cSceneSave::Commit()
         m_scene->Commit();
     } catch (const cException& e) {
         RestoreTerrain();
-        Failed("file", m_sceneName, ReasonOf(e));
+        Failed("file", m_sceneName, cFileReplacement::ReasonOf(e));
     }
 }
 
@@ -153,7 +145,7 @@ void cSceneSave::ReplaceTerrain()
         try {
             m_terrain->Commit();
         } catch (const cException& e) {
-            Failed("terrain", m_terrainName, ReasonOf(e));
+            Failed("terrain", m_terrainName, cFileReplacement::ReasonOf(e));
         }
     } else if (m_hadTerrain && !g_pFileSystem->DeleteFile(DiskPath(m_terrainName).c_str())) {
         ThrowException("%s : failed to remove terrain '%s' : %s", kOrigin, m_terrainName.c_str(),
