@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/exception.h"
@@ -86,12 +87,26 @@ std::string KeyPath()
     return "HKEY_CURRENT_USER\\" + cWin32Settings::GetKeyName();
 }
 
-void ShowWriteFailure(const char* what, LONG error)
+// The file the registry keeps the value in.
+std::string SettingsFile()
 {
-    char text[1024];
-    std::snprintf(text, sizeof(text), "cWin32Screensaver::WriteSettings : %s '%s': %s", what, KeyPath().c_str(),
-                  ErrorText(static_cast<DWORD>(error)).c_str());
-    ::MessageBox(nullptr, text, nullptr, MB_ICONERROR);
+    const std::string key = cWin32Settings::GetKeyName();
+    std::string file(MAX_PATH, '\0');
+    DWORD length = WinRegistryValueFile(HKEY_CURRENT_USER, key.c_str(), kSettingsValue, file.data(),
+                                        static_cast<DWORD>(file.size()));
+    if (length >= file.size())
+    {
+        file.assign(length, '\0');
+        length = WinRegistryValueFile(HKEY_CURRENT_USER, key.c_str(), kSettingsValue, file.data(), length);
+    }
+    file.resize(length < file.size() ? length : 0);
+    return file;
+}
+
+std::string WriteFailure(const char* what, LONG error)
+{
+    return std::string("cWin32Screensaver::WriteSettings : ") + what + " '" + KeyPath() + "', kept in '" +
+           SettingsFile() + "': " + ErrorText(static_cast<DWORD>(error));
 }
 
 // The stored record over the defaults: only a binary value of at least the
@@ -180,6 +195,8 @@ void cWin32Settings::Sanitize(sSettings& settings)
     settings.bUsePixelShaders = Flag(settings.bUsePixelShaders);
     settings.fGamma = Clamped(settings.fGamma, -1.0f, 1.0f, 0.0f);
     settings.fVolume = Clamped(settings.fVolume, 0.0f, 1.0f, 1.0f);
+    if (settings.nTextureQuality >= std::size(kQualityNames))
+        settings.nTextureQuality = 1;
 }
 
 std::string cWin32Settings::GetKeyName()
@@ -234,23 +251,25 @@ void cWin32Settings::ReadWorkingDirectory(HKEY key)
 
 bool cWin32Settings::WriteSettings(const sSettings& settings)
 {
+    const std::string failure = StoreSettings(settings);
+    if (!failure.empty())
+        ::MessageBox(nullptr, failure.c_str(), nullptr, MB_ICONERROR);
+    return failure.empty();
+}
+
+std::string cWin32Settings::StoreSettings(const sSettings& settings)
+{
     HKEY key = nullptr;
     const LONG created = ::RegCreateKeyEx(HKEY_CURRENT_USER, GetKeyName().c_str(), 0, nullptr,
                                           REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (created != ERROR_SUCCESS)
-    {
-        ShowWriteFailure("failed to create registry key", created);
-        return false;
-    }
+        return WriteFailure("failed to create registry key", created);
     cRegistryKey guard(key);
     const LONG written = ::RegSetValueEx(key, kSettingsValue, 0, REG_BINARY,
                                          reinterpret_cast<const BYTE*>(&settings), sizeof(settings));
     if (written != ERROR_SUCCESS)
-    {
-        ShowWriteFailure("failed to write registry value \"Settings\" of", written);
-        return false;
-    }
-    return true;
+        return WriteFailure("failed to write registry value \"Settings\" of", written);
+    return "";
 }
 
 bool cWin32Settings::SetupScreensaver()

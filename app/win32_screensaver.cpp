@@ -212,9 +212,9 @@ void cWin32Screensaver::ParseCommandLine()
         g_WorkingDirectory += '/';
 }
 
-bool cWin32Screensaver::WriteSettings()
+std::string cWin32Screensaver::WriteSettings()
 {
-    return cWin32Settings::WriteSettings(g_Settings);
+    return cWin32Settings::StoreSettings(g_Settings);
 }
 
 LRESULT CALLBACK cWin32Screensaver::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -68,8 +68,9 @@ public:
     bool CreateScreensaverWindow(HINSTANCE instance, HWND parent);
     // "-path <folder>" replaces the working directory.
     void ParseCommandLine();
-    // Writes g_Settings to the registry; false (after a message) when it fails.
-    static bool WriteSettings();
+    // Writes g_Settings to the registry; the message naming the failure, empty
+    // when stored. The caller shows it once the screensaver's window is gone.
+    static std::string WriteSettings();
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Keeps the engine's parts; Init calls it once the engine exists.

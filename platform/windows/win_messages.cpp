@@ -40,6 +40,10 @@ extern "C" void OnTerminationSignal(int signal)
     g_quitSignal = 1;
 }
 
+// Caught rather than ignored: a program started from here gets the default
+// action back.
+extern "C" void OnWriteFailureSignal(int) {}
+
 } // namespace
 
 void InstallSignalHandlers()
@@ -52,6 +56,9 @@ void InstallSignalHandlers()
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : kTerminationSignals)
+        sigaction(signal, &action, nullptr);
+    action.sa_handler = OnWriteFailureSignal;
+    for (int signal : kWriteFailureSignals)
         sigaction(signal, &action, nullptr);
 }
 

@@ -219,6 +219,7 @@ typedef struct tagSIZE
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_ENVVAR_NOT_FOUND 203L
 #define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_DIRECTORY_NOT_SUPPORTED 336L
 #define ERROR_DIRECTORY 267L
 #define ERROR_STOPPED_ON_SYMLINK 681L
 #define ERROR_MORE_DATA 234L
@@ -1010,6 +1011,12 @@ LONG RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
 LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 LONG RegDeleteValue(HKEY key, LPCSTR valueName);
 LONG RegCloseKey(HKEY key);
+// The substitute's own: each value is a file, and this is the path of the
+// file that holds (or would hold) valueName of subKey below key, whether or
+// not it exists, for messages that name it. As GetCurrentDirectory: the
+// length copied, or the size needed when the buffer is too small; 0 with
+// the error code for a key handle it does not know.
+DWORD WinRegistryValueFile(HKEY key, LPCSTR subKey, LPCSTR valueName, LPSTR buffer, DWORD size);
 
 inline LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result)
 {

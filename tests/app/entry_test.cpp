@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "app_fakes.h"
 #include "app_fixture.h"
@@ -32,8 +34,10 @@ TEST_F(EntryTest, DispatchByTheCommandLine)
     {
         const char* line;
         bool dialog;
+        bool usage; // one line on standard error naming what the program takes
     } cases[] = {
-        {"/p", false}, {"/P 1234", false}, {"", false}, {"/x", false}, {"/c", true}, {"/C:4711", true},
+        {"/p", false, false}, {"/P 1234", false, false}, {"", false, true},       {"/x", false, true},
+        {"-S", false, true},  {"--help", false, true},   {"/c", true, false},     {"/C:4711", true, false},
     };
     for (const auto& c : cases)
     {
@@ -41,11 +45,23 @@ TEST_F(EntryTest, DispatchByTheCommandLine)
         WinTestReset();
         m_dialogPasses = 0;
         std::filesystem::remove_all(m_dir.Path() / "registry");
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(ScreensaverMain(nullptr, c.line), 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(m_dialogPasses > 0, c.dialog);
         // The dialog's OK stores the settings; nothing else touches the registry.
         EXPECT_EQ(StoredSettings().size(), c.dialog ? 356u : 0u);
         EXPECT_EQ(g_pScreensaver, nullptr);
+        if (!c.usage)
+        {
+            EXPECT_EQ(said.find("Nothing to do"), std::string::npos) << said;
+            continue;
+        }
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.back(), '\n');
+        for (const char* mode : {"/S", "/C", "/P"})
+            EXPECT_NE(said.find(mode), std::string::npos) << said;
+        EXPECT_NE(said.find(c.line), std::string::npos) << said;
     }
 }
 
@@ -146,6 +162,33 @@ TEST_F(EntryTest, AKeyPressEndsTheRunAfterOneMoreFrame)
     // The window class is gone too, so a second start can register it again.
     EXPECT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
     saver.Shutdown();
+}
+
+// Settings that cannot be stored at the end are shown once everything is shut
+// down, naming the registry key, its file and the reason.
+TEST_F(EntryTest, ASettingsWriteThatFailsIsShownAfterTheShutdown)
+{
+    cTestScreensaver saver;
+    cWin32Settings::ReadSettings(g_Settings);
+    const std::string value = m_dir.File("registry/Software/Mirel-Quandet/Test Saver/Settings.val");
+    std::filesystem::remove(value);
+    std::filesystem::create_directory(value);
+    saver.scene.AddPath("only", 0.1f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    saver.SelectNextPath();
+    const std::string archive = m_dir.File(".pk");
+    testsupport::WriteFileBytes(archive, "PK");
+    saver.SetArchivePath(archive);
+    ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+
+    WinTestInjectKey(saver.GetWindow(), 'A', true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RunScreensaver(saver));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: cWin32Screensaver::WriteSettings : failed to write registry value \"Settings\" of "
+              "'HKEY_CURRENT_USER\\Software\\Mirel-Quandet\\Test Saver', kept in '" +
+                  value + "': The name is a folder.\n");
+    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_FALSE(IsWindow(saver.GetWindow()));
 }
 
 TEST_F(EntryTest, AFailingFrameShutsDownWithoutStoringTheSettings)

@@ -324,7 +324,7 @@ TEST_F(ProgramTest, TerminationSignalsEndTheRunCleanly)
         std::unique_ptr<e2e::cChild> child;
     };
     std::vector<sRun> runs;
-    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT})
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGXCPU})
     {
         sRun run{signal, Root() / ("home" + std::to_string(signal)), Root() / ("out" + std::to_string(signal)), {}};
         e2e::sChildSpec spec = Spec("/S");
@@ -355,6 +355,33 @@ TEST_F(ProgramTest, TerminationSignalsEndTheRunCleanly)
         // The settings were written back as after any run.
         EXPECT_TRUE(fs::exists(run.home / "registry"));
     }
+}
+
+// A reader of the log that stops early (a pager, head) on a private X server:
+// the run goes on to its last frame and ends as usual, its files removed.
+TEST_F(ProgramTest, AClosedStandardOutputEndsNothing)
+{
+    e2e::cXServer server;
+    if (server.Display().empty() || !fs::exists("/bin/bash"))
+        GTEST_SKIP() << "no Xvfb or bash";
+    e2e::sChildSpec spec = DisplaySpec("/S", "DISPLAY", server.Display());
+    spec.environment["QUORBEL_FRAMES"] = "30";
+    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
+    spec.environment["QUORBEL_CAPTURE_EVERY"] = "30";
+    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_FRAMES"), spec.unset.end());
+    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
+    // Its standard output into head; its errors and its status to the test.
+    spec.arguments = {"-c", "\"$0\" /S 2>\"$1\" | head -5 >/dev/null; exit ${PIPESTATUS[0]}", spec.program,
+                      (Root() / "errors.txt").string()};
+    spec.program = "/bin/bash";
+    spec.timeLimit = 240s;
+    const e2e::sChildResult result = e2e::RunChild(spec);
+    const std::string errors = testsupport::ReadFileBytes(Root() / "errors.txt");
+    ASSERT_TRUE(result.exited) << errors;
+    EXPECT_EQ(result.exitCode, 0) << errors;
+    EXPECT_TRUE(fs::exists(Root() / "frames" / "frame_000030.png")) << errors;
+    EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+    EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
 }
 
 // A home folder on a file system of its own (read-only, or too small for the
