@@ -127,6 +127,18 @@ void ReadSettingsValue(HKEY key, sSettings& settings)
     std::memcpy(&settings, bytes.data(), std::min<size_t>(size, sizeof(sSettings)));
 }
 
+// The process's current folder, of any length; empty when it cannot be had.
+std::string CurrentFolder()
+{
+    const DWORD size = ::GetCurrentDirectory(0, nullptr);
+    if (size == 0)
+        return "";
+    std::string folder(size, '\0');
+    const DWORD length = ::GetCurrentDirectory(size, folder.data());
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
+
 f32 Clamped(f32 value, f32 low, f32 high, f32 fallback)
 {
     if (!std::isfinite(value))
@@ -238,12 +250,7 @@ void cWin32Settings::ReadWorkingDirectory(HKEY key)
         folder = buffer;
     }
     if (folder.empty())
-    {
-        char current[MAX_PATH + 1] = {};
-        const DWORD length = ::GetCurrentDirectory(MAX_PATH, current);
-        if (length > 0 && length < MAX_PATH)
-            folder = current;
-    }
+        folder = CurrentFolder();
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     g_WorkingDirectory = folder;

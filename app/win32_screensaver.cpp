@@ -196,7 +196,7 @@ bool cWin32Screensaver::CreateScreensaverWindow(HINSTANCE instance, HWND parent)
                     std::to_string(height) + "): " + LastErrorText());
     ::ShowWindow(m_window, SW_SHOW);
     ::SetFocus(m_window);
-    ::SetCursorPos(50, 50);
+    m_pointerMoved = ::GetCursorPos(&m_pointerBefore) && ::SetCursorPos(50, 50) && ::GetCursorPos(&m_pointerAtStart);
     if (!::IsWindow(m_window))
         return Fail("the screensaver window was closed as it opened");
     return true;
@@ -277,4 +277,8 @@ void cWin32Screensaver::Shutdown()
         ::UnregisterClass(kWindowClass, m_instance);
     m_classRegistered = false;
     m_instance = nullptr;
+    // Last: the window system may move the pointer while the window goes.
+    if (m_pointerMoved)
+        ::SetCursorPos(m_pointerBefore.x, m_pointerBefore.y);
+    m_pointerMoved = false;
 }

@@ -113,6 +113,11 @@ protected:
     quorbel::video::IFont* m_overlayFont = nullptr;
     quorbel::sVector2 m_firstMouse{-1.0f, -1.0f};
     bool m_mouseSeen = false;
+    // The pointer (screen pixels) before the window moved it, put back at
+    // the end; and where the move left it, the first position of the run.
+    POINT m_pointerBefore{0, 0};
+    POINT m_pointerAtStart{0, 0};
+    bool m_pointerMoved = false;
     std::string m_failure;
 
 private:

@@ -88,8 +88,7 @@ sQueue& Queue()
 
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG msg{window, message, wParam, lParam, timeGetTime(), {}};
-    GetCursorPos(&msg.pt);
+    MSG msg{window, message, wParam, lParam, timeGetTime(), CursorScreenPosition()};
     return msg;
 }
 

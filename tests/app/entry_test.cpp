@@ -147,6 +147,7 @@ TEST_F(EntryTest, AKeyPressEndsTheRunAfterOneMoreFrame)
     testsupport::WriteFileBytes(archive, "PK");
     saver.SetArchivePath(archive);
     ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    saver.KeepThePointerAtTheStart();
     g_Settings.bShowFPS = 1; // a change made during the run is stored
 
     WinTestInjectKey(saver.GetWindow(), 'A', true);
@@ -179,6 +180,7 @@ TEST_F(EntryTest, ASettingsWriteThatFailsIsShownAfterTheShutdown)
     testsupport::WriteFileBytes(archive, "PK");
     saver.SetArchivePath(archive);
     ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    saver.KeepThePointerAtTheStart();
 
     WinTestInjectKey(saver.GetWindow(), 'A', true);
     ::testing::internal::CaptureStderr();
@@ -191,6 +193,38 @@ TEST_F(EntryTest, ASettingsWriteThatFailsIsShownAfterTheShutdown)
     EXPECT_FALSE(IsWindow(saver.GetWindow()));
 }
 
+// The pointer moved after the window came (during the loading) ends the run
+// at its first frame; the run puts the pointer back where it found it.
+TEST_F(EntryTest, ThePointerCountsFromTheWindowOnAndIsPutBack)
+{
+    for (const bool moved : {false, true})
+    {
+        SCOPED_TRACE(moved ? "moved" : "still");
+        WinTestReset();
+        cTestScreensaver saver;
+        cWin32Settings::ReadSettings(g_Settings);
+        saver.scene.AddPath("only", 0.1f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+        saver.SelectNextPath();
+        ASSERT_TRUE(SetCursorPos(300, 400));
+        ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+        POINT pointer{};
+        ASSERT_TRUE(GetCursorPos(&pointer));
+        EXPECT_EQ(pointer.x, 50);
+        EXPECT_EQ(pointer.y, 50);
+        saver.KeepThePointerAtTheStart();
+        if (moved)
+            saver.input.mouse.y -= 6.0f;
+        else
+            WinTestInjectKey(saver.GetWindow(), 'A', true);
+
+        RunScreensaver(saver);
+        EXPECT_EQ(std::count(saver.renderer.calls.begin(), saver.renderer.calls.end(), "end frame"), moved ? 0 : 1);
+        ASSERT_TRUE(GetCursorPos(&pointer));
+        EXPECT_EQ(pointer.x, 300);
+        EXPECT_EQ(pointer.y, 400);
+    }
+}
+
 TEST_F(EntryTest, AFailingFrameShutsDownWithoutStoringTheSettings)
 {
     cTestScreensaver saver;
@@ -200,6 +234,7 @@ TEST_F(EntryTest, AFailingFrameShutsDownWithoutStoringTheSettings)
     testsupport::WriteFileBytes(archive, "PK");
     saver.SetArchivePath(archive);
     ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    saver.KeepThePointerAtTheStart();
     g_Settings.bShowFPS = 1;
 
     testing::internal::CaptureStderr();
