@@ -87,19 +87,16 @@ std::string KeyPath()
     return "HKEY_CURRENT_USER\\" + cWin32Settings::GetKeyName();
 }
 
-// The file the registry keeps the value in.
+// The file the registry keeps the value in; empty when it cannot be named.
 std::string SettingsFile()
 {
     const std::string key = cWin32Settings::GetKeyName();
-    std::string file(MAX_PATH, '\0');
-    DWORD length = WinRegistryValueFile(HKEY_CURRENT_USER, key.c_str(), kSettingsValue, file.data(),
-                                        static_cast<DWORD>(file.size()));
-    if (length >= file.size())
-    {
-        file.assign(length, '\0');
-        length = WinRegistryValueFile(HKEY_CURRENT_USER, key.c_str(), kSettingsValue, file.data(), length);
-    }
-    file.resize(length < file.size() ? length : 0);
+    const DWORD size = WinRegistryValueFile(HKEY_CURRENT_USER, key.c_str(), kSettingsValue, nullptr, 0);
+    if (size == 0)
+        return "";
+    std::string file(size, '\0');
+    const DWORD length = WinRegistryValueFile(HKEY_CURRENT_USER, key.c_str(), kSettingsValue, file.data(), size);
+    file.resize(length < size ? length : 0);
     return file;
 }
 

@@ -241,7 +241,7 @@ LRESULT CALLBACK cWin32Screensaver::WindowProc(HWND window, UINT message, WPARAM
     case WM_DESTROY:
         // A window closed from outside ends the run; a failed start goes on
         // to show its message.
-        if (!g_pScreensaver || !static_cast<cWin32Screensaver*>(g_pScreensaver)->m_creatingEngine)
+        if (!g_pScreensaver || !static_cast<cWin32Screensaver*>(g_pScreensaver)->EndsItself())
             ::PostQuitMessage(0);
         break;
     default:
@@ -262,6 +262,7 @@ void cWin32Screensaver::ReleaseFonts()
 
 void cWin32Screensaver::Shutdown()
 {
+    m_shuttingDown = true;
     ReleaseFonts();
     if (m_engine)
     {
@@ -281,4 +282,5 @@ void cWin32Screensaver::Shutdown()
     if (m_pointerMoved)
         ::SetCursorPos(m_pointerBefore.x, m_pointerBefore.y);
     m_pointerMoved = false;
+    m_shuttingDown = false;
 }

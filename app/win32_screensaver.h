@@ -122,6 +122,8 @@ protected:
 
 private:
     void WindowSize(int& width, int& height) const;
+    // Whether a window destroyed now is the program's own doing.
+    bool EndsItself() const { return m_creatingEngine || m_shuttingDown; }
 
     bool m_classRegistered = false;
     bool m_usePixelShaders = false;
@@ -129,4 +131,7 @@ private:
     // While CreateEngine runs: a failed engine destroys the window it was
     // attached to, which then ends no run.
     bool m_creatingEngine = false;
+    // While Shutdown runs: the window's end is the run's own, and posts no
+    // WM_QUIT that a message box shown after it would take.
+    bool m_shuttingDown = false;
 };

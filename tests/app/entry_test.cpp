@@ -184,7 +184,12 @@ TEST_F(EntryTest, ASettingsWriteThatFailsIsShownAfterTheShutdown)
 
     WinTestInjectKey(saver.GetWindow(), 'A', true);
     ::testing::internal::CaptureStderr();
+    g_pScreensaver = &saver;
     EXPECT_FALSE(RunScreensaver(saver));
+    g_pScreensaver = nullptr;
+    // The window's end left no WM_QUIT behind that would end the box at once.
+    MSG quit;
+    EXPECT_FALSE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Error: cWin32Screensaver::WriteSettings : failed to write registry value \"Settings\" of "
               "'HKEY_CURRENT_USER\\Software\\Mirel-Quandet\\Test Saver', kept in '" +

@@ -453,6 +453,9 @@ TEST_F(ProgramTest, AFailedSettingsWriteIsShownAfterTheWindowIsGone)
     server.Run("/usr/bin/xdotool", {"key", "a"}, (Root() / "key.txt").string(), pressed);
     const std::string windows = WaitForErrorBox(child, server);
     ASSERT_FALSE(windows.empty()) << OutputText();
+    // It waits for the user.
+    std::this_thread::sleep_for(1s);
+    ASSERT_FALSE(child.Ended()) << OutputText();
     EXPECT_FALSE(fs::exists(Documents() / ".pk"));
     EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
     EXPECT_EQ(windows.find(" 640x480+0+0"), std::string::npos) << windows;
