@@ -74,6 +74,16 @@ std::string ProgramPath()
     return "";
 }
 
+// A path that would not leave room in a message for what follows it: its
+// beginning and its end, joined by "...".
+std::string ShortenedForMessage(const std::string& path)
+{
+    constexpr size_t kRoom = cException::kMaxMessage / 2;
+    if (path.size() <= kRoom)
+        return path;
+    return path.substr(0, kRoom / 2) + "..." + path.substr(path.size() - kRoom / 2);
+}
+
 struct sTaskMemoryFreer
 {
     void operator()(WCHAR* memory) const { ::CoTaskMemFree(memory); }
@@ -165,8 +175,8 @@ std::string cScreensaver::ArchiveFolder()
     std::string wanted;
     if (FAILED(DocumentsFolder(KF_FLAG_DONT_VERIFY, wanted)))
         wanted.clear();
-    ThrowException("cScreensaver::ExtractData : failed to get archive folder path '%s': %s", wanted.c_str(),
-                   ErrorText(static_cast<DWORD>(HRESULT_CODE(result))).c_str());
+    ThrowException("cScreensaver::ExtractData : failed to get archive folder path '%s': %s",
+                   ShortenedForMessage(wanted).c_str(), ErrorText(static_cast<DWORD>(HRESULT_CODE(result))).c_str());
 }
 
 void cScreensaver::ExtractData()

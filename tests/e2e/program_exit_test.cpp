@@ -424,10 +424,18 @@ TEST_F(ProgramTest, LongPathsAreTakenWhole)
     EXPECT_FALSE(fs::exists(folder / "home" / "Documents" / ".pk.lock"));
     EXPECT_TRUE(fs::exists(folder / "home" / ".config" / "quorbel-registry"));
 
+    // A name longer than a file system's names are, and a path longer than
+    // the system's paths (named by its beginning and its end).
     const fs::path refused = Root() / std::string(300, 'h');
     spec.environment["HOME"] = refused.string();
     ExpectRefusal(spec, "Error: cScreensaver::ExtractData : failed to get archive folder path '" + refused.string() +
                             "/Documents': The name is too long.");
+    std::string deep = Root().string();
+    while (deep.size() < 4200)
+        deep += "/" + std::string(200, 'd');
+    spec.environment["HOME"] = deep;
+    ExpectRefusal(spec, "Error: cScreensaver::ExtractData : failed to get archive folder path '" + deep.substr(0, 300));
+    EXPECT_NE(OutputText().find("/Documents': The name is too long."), std::string::npos) << OutputText();
 }
 
 // Settings that cannot be stored when a key ends the run, on a private X
