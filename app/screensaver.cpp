@@ -56,6 +56,57 @@ int FixedPathIndex(int usableCount)
     return static_cast<int>(index);
 }
 
+// The program file's path, of any length; empty with the last error set when
+// it cannot be had.
+std::string ProgramPath()
+{
+    constexpr DWORD kLongest = 1u << 16;
+    for (DWORD size = MAX_PATH + 1; size <= kLongest; size *= 2)
+    {
+        std::string path(size, '\0');
+        const DWORD length = ::GetModuleFileName(nullptr, path.data(), size);
+        if (length == 0)
+            return "";
+        if (length < size)
+            return path.substr(0, length);
+    }
+    ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return "";
+}
+
+// A path that would not leave room in a message for what follows it: its
+// beginning and its end, joined by "...".
+std::string ShortenedForMessage(const std::string& path)
+{
+    constexpr size_t kRoom = cException::kMaxMessage / 2;
+    if (path.size() <= kRoom)
+        return path;
+    return path.substr(0, kRoom / 2) + "..." + path.substr(path.size() - kRoom / 2);
+}
+
+struct sTaskMemoryFreer
+{
+    void operator()(WCHAR* memory) const { ::CoTaskMemFree(memory); }
+};
+
+// The documents folder with the flags of SHGetKnownFolderPath, as a narrow string.
+HRESULT DocumentsFolder(DWORD flags, std::string& folder)
+{
+    PWSTR path = nullptr;
+    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_Documents, flags, nullptr, &path);
+    const std::unique_ptr<WCHAR, sTaskMemoryFreer> owned(path);
+    if (FAILED(result))
+        return result;
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return HRESULT_FROM_WIN32(::GetLastError());
+    folder.assign(static_cast<size_t>(size), '\0');
+    if (::WideCharToMultiByte(CP_UTF8, 0, path, -1, folder.data(), size, nullptr, nullptr) != size)
+        return HRESULT_FROM_WIN32(::GetLastError());
+    folder.pop_back(); // the terminator
+    return S_OK;
+}
+
 void SetOverlayProjection(video::IRenderer* renderer)
 {
     renderer->SetProjection(0, 0, 0, 0.01, 1000.0, -1.0, -1.0);
@@ -117,28 +168,26 @@ void cScreensaver::LoadContent()
 
 std::string cScreensaver::ArchiveFolder()
 {
-    char documents[MAX_PATH + 1] = {};
-    const HRESULT result =
-        ::SHGetFolderPath(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, documents);
+    std::string documents;
+    const HRESULT result = DocumentsFolder(KF_FLAG_CREATE, documents);
     if (SUCCEEDED(result))
         return documents;
-    char wanted[MAX_PATH + 1] = {};
-    if (FAILED(::SHGetFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_DEFAULT, wanted)))
-        wanted[0] = '\0';
-    ThrowException("cScreensaver::ExtractData : failed to get archive folder path '%s': %s", wanted,
-                   ErrorText(static_cast<DWORD>(HRESULT_CODE(result))).c_str());
+    std::string wanted;
+    if (FAILED(DocumentsFolder(KF_FLAG_DONT_VERIFY, wanted)))
+        wanted.clear();
+    ThrowException("cScreensaver::ExtractData : failed to get archive folder path '%s': %s",
+                   ShortenedForMessage(wanted).c_str(), ErrorText(static_cast<DWORD>(HRESULT_CODE(result))).c_str());
 }
 
 void cScreensaver::ExtractData()
 {
-    char program[MAX_PATH + 1] = {};
-    const DWORD length = ::GetModuleFileName(nullptr, program, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    const std::string program = ProgramPath();
+    if (program.empty())
         ThrowException("cScreensaver::ExtractData : GetModuleFileName failed: %s", LastErrorText().c_str());
     const std::string archivePath = ArchiveFolder() + "/.pk";
     if (!ExtractAppendedArchive(program, archivePath))
     {
-        LogError("cScreensaver::ExtractData : '%s' carries no archive\n", program);
+        LogError("cScreensaver::ExtractData : '%s' carries no archive\n", program.c_str());
         return;
     }
     m_archivePath = archivePath;
@@ -202,6 +251,15 @@ void cScreensaver::SelectNextPath()
 bool cScreensaver::HasMouseMoved()
 {
     const sVector2& position = m_input->GetMousePosition();
+    if (!m_mouseSeen && m_pointerMoved && m_window)
+    {
+        // From the window's first moment: where the window put the pointer,
+        // in the input's terms (client pixels, y up).
+        POINT start = m_pointerAtStart;
+        ::ScreenToClient(m_window, &start);
+        m_firstMouse = sVector2(static_cast<f32>(start.x), static_cast<f32>(m_engine->GetHeight() - start.y));
+        m_mouseSeen = true;
+    }
     if (!m_mouseSeen)
     {
         m_firstMouse = position;

@@ -39,6 +39,8 @@ public:
     // QUORBEL_PATH set; throws cException when it names none); none when no
     // path is usable.
     void SelectNextPath();
+    // Whether the pointer left where the window put it (or, without a window,
+    // where the first call found it) by the threshold.
     bool HasMouseMoved();
     void RenderFade(quorbel::f32 alpha);
     void RenderFPS(quorbel::f32 fps);

@@ -1,5 +1,6 @@
 #include "screensaver_main.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -32,6 +33,14 @@ public:
 private:
     BOOL m_previous = FALSE;
 };
+
+// A line that asks for nothing: one line on standard error.
+void SayWhatItTakes(const std::string& line)
+{
+    const std::string given = line.empty() ? "" : " for '" + line + "'";
+    std::fprintf(stderr, "Nothing to do%s: the screensaver takes /S (run), /C (configure) or /P (preview).\n",
+                 given.c_str());
+}
 
 bool Configure()
 {
@@ -85,9 +94,12 @@ bool RunScreensaver(cScreensaver& screensaver)
             cRunningFlag running;
             RunMessageLoop(screensaver);
         }
-        const bool stored = screensaver.WriteSettings();
+        // A failed write is shown once the window and the archive are gone.
+        const std::string failure = screensaver.WriteSettings();
         screensaver.Shutdown();
-        return stored;
+        if (!failure.empty())
+            ShowError(failure.c_str());
+        return failure.empty();
     }
     catch (const quorbel::cException& e)
     {
@@ -145,6 +157,8 @@ int ScreensaverMain(HINSTANCE instance, const char* commandLine)
         ok = Configure();
     else if (mode == MODE_RUN)
         ok = Run(*g_pScreensaver, instance);
+    else
+        SayWhatItTakes(line);
     if (screensaver)
         g_pScreensaver = nullptr;
     return ok ? 0 : kFailure;

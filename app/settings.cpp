@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/exception.h"
@@ -88,12 +89,23 @@ std::string KeyPath()
     return "HKEY_CURRENT_USER\\" + cWin32Settings::GetKeyName();
 }
 
-void ShowWriteFailure(const char* what, LONG error)
+// The file the registry keeps the value in; empty when it cannot be named.
+std::string SettingsFile()
 {
-    char text[1024];
-    std::snprintf(text, sizeof(text), "cWin32Screensaver::WriteSettings : %s '%s': %s", what, KeyPath().c_str(),
-                  ErrorText(static_cast<DWORD>(error)).c_str());
-    ::MessageBox(nullptr, text, nullptr, MB_ICONERROR);
+    const std::string key = cWin32Settings::GetKeyName();
+    const DWORD size = WinRegistryValueFile(HKEY_CURRENT_USER, key.c_str(), kSettingsValue, nullptr, 0);
+    if (size == 0)
+        return "";
+    std::string file(size, '\0');
+    const DWORD length = WinRegistryValueFile(HKEY_CURRENT_USER, key.c_str(), kSettingsValue, file.data(), size);
+    file.resize(length < size ? length : 0);
+    return file;
+}
+
+std::string WriteFailure(const char* what, LONG error)
+{
+    return std::string("cWin32Screensaver::WriteSettings : ") + what + " '" + KeyPath() + "', kept in '" +
+           SettingsFile() + "': " + ErrorText(static_cast<DWORD>(error));
 }
 
 // The stored record over the defaults: only a binary value of at least the
@@ -124,6 +136,18 @@ sStoredSettings ReadSettingsValue(HKEY key, sSettings& settings)
     if (type == REG_BINARY && size >= kSettingsUsedBytes && size <= kMaxStoredSettings)
         std::memcpy(&settings, stored.bytes.data(), std::min<size_t>(size, sizeof(sSettings)));
     return stored;
+}
+
+// The process's current folder, of any length; empty when it cannot be had.
+std::string CurrentFolder()
+{
+    const DWORD size = ::GetCurrentDirectory(0, nullptr);
+    if (size == 0)
+        return "";
+    std::string folder(size, '\0');
+    const DWORD length = ::GetCurrentDirectory(size, folder.data());
+    folder.resize(length < size ? length : 0);
+    return folder;
 }
 
 f32 Clamped(f32 value, f32 low, f32 high, f32 fallback)
@@ -194,6 +218,8 @@ void cWin32Settings::Sanitize(sSettings& settings)
     settings.bUsePixelShaders = Flag(settings.bUsePixelShaders);
     settings.fGamma = Clamped(settings.fGamma, -1.0f, 1.0f, 0.0f);
     settings.fVolume = Clamped(settings.fVolume, 0.0f, 1.0f, 1.0f);
+    if (settings.nTextureQuality >= std::size(kQualityNames))
+        settings.nTextureQuality = 1;
 }
 
 std::string cWin32Settings::GetKeyName()
@@ -236,12 +262,7 @@ void cWin32Settings::ReadWorkingDirectory(HKEY key)
         folder = buffer;
     }
     if (folder.empty())
-    {
-        char current[MAX_PATH + 1] = {};
-        const DWORD length = ::GetCurrentDirectory(MAX_PATH, current);
-        if (length > 0 && length < MAX_PATH)
-            folder = current;
-    }
+        folder = CurrentFolder();
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     g_WorkingDirectory = folder;
@@ -249,31 +270,33 @@ void cWin32Settings::ReadWorkingDirectory(HKEY key)
 
 bool cWin32Settings::WriteSettings(const sSettings& settings)
 {
+    const std::string failure = StoreSettings(settings);
+    if (!failure.empty())
+        ::MessageBox(nullptr, failure.c_str(), nullptr, MB_ICONERROR);
+    return failure.empty();
+}
+
+std::string cWin32Settings::StoreSettings(const sSettings& settings)
+{
     HKEY key = nullptr;
     const LONG created = ::RegCreateKeyEx(HKEY_CURRENT_USER, GetKeyName().c_str(), 0, nullptr,
                                           REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (created != ERROR_SUCCESS)
-    {
-        ShowWriteFailure("failed to create registry key", created);
-        return false;
-    }
+        return WriteFailure("failed to create registry key", created);
     cRegistryKey guard(key);
     const LONG written = ::RegSetValueEx(key, kSettingsValue, 0, REG_BINARY,
                                          reinterpret_cast<const BYTE*>(&settings), sizeof(settings));
     if (written != ERROR_SUCCESS)
-    {
-        ShowWriteFailure("failed to write registry value \"Settings\" of", written);
-        return false;
-    }
-    return true;
+        return WriteFailure("failed to write registry value \"Settings\" of", written);
+    return "";
 }
 
-bool cWin32Settings::WriteChangedSettings(const sSettings& settings, const sStoredSettings& stored)
+std::string cWin32Settings::WriteChangedSettings(const sSettings& settings, const sStoredSettings& stored)
 {
     const BYTE* record = reinterpret_cast<const BYTE*>(&settings);
     if (stored.unreadable || std::equal(stored.bytes.begin(), stored.bytes.end(), record, record + sizeof(settings)))
-        return true;
-    return WriteSettings(settings);
+        return "";
+    return StoreSettings(settings);
 }
 
 bool cWin32Settings::SetupScreensaver()

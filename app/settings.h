@@ -81,18 +81,23 @@ class cWin32Settings
 {
 public:
     static void SetDefaults(sSettings& settings);
-    // Keeps values in their ranges: gamma -1..1, volume 0..1, flags 0 or 1.
+    // Keeps values in their ranges: gamma -1..1, volume 0..1, flags 0 or 1,
+    // texture quality 0..2 (else Medium).
     static void Sanitize(sSettings& settings);
     // Defaults, then the stored value over them; also sets g_WorkingDirectory.
     // A value that cannot be read is logged, and the defaults stay. Returns
     // what was stored. Throws cException when the key can be neither opened
     // nor created.
     static sStoredSettings ReadSettings(sSettings& settings);
-    // Shows a message box and returns false when the key cannot be created.
+    // Shows a message box and returns false when the settings cannot be stored.
     static bool WriteSettings(const sSettings& settings);
+    // Stores the settings; the message naming the key, its file and the
+    // reason when that fails, else empty.
+    static std::string StoreSettings(const sSettings& settings);
     // The write at the end of a run: only when the record differs from what
-    // was stored, and never over a value that could not be read.
-    static bool WriteChangedSettings(const sSettings& settings, const sStoredSettings& stored);
+    // was stored, and never over a value that could not be read. The message
+    // as StoreSettings gives it.
+    static std::string WriteChangedSettings(const sSettings& settings, const sStoredSettings& stored);
     // Runs dialog 104; throws cException when it cannot be shown. False when
     // OK could not store the settings.
     static bool SetupScreensaver();

@@ -196,7 +196,7 @@ bool cWin32Screensaver::CreateScreensaverWindow(HINSTANCE instance, HWND parent)
                     std::to_string(height) + "): " + LastErrorText());
     ::ShowWindow(m_window, SW_SHOW);
     ::SetFocus(m_window);
-    ::SetCursorPos(50, 50);
+    m_pointerMoved = ::GetCursorPos(&m_pointerBefore) && ::SetCursorPos(50, 50) && ::GetCursorPos(&m_pointerAtStart);
     if (!::IsWindow(m_window))
         return Fail("the screensaver window was closed as it opened");
     return true;
@@ -217,7 +217,7 @@ void cWin32Screensaver::ReadSettings()
     m_storedSettings = cWin32Settings::ReadSettings(g_Settings);
 }
 
-bool cWin32Screensaver::WriteSettings() const
+std::string cWin32Screensaver::WriteSettings() const
 {
     return cWin32Settings::WriteChangedSettings(g_Settings, m_storedSettings);
 }
@@ -246,7 +246,7 @@ LRESULT CALLBACK cWin32Screensaver::WindowProc(HWND window, UINT message, WPARAM
     case WM_DESTROY:
         // A window closed from outside ends the run; a failed start goes on
         // to show its message.
-        if (!g_pScreensaver || !static_cast<cWin32Screensaver*>(g_pScreensaver)->m_creatingEngine)
+        if (!g_pScreensaver || !static_cast<cWin32Screensaver*>(g_pScreensaver)->EndsItself())
             ::PostQuitMessage(0);
         break;
     default:
@@ -267,6 +267,7 @@ void cWin32Screensaver::ReleaseFonts()
 
 void cWin32Screensaver::Shutdown()
 {
+    m_shuttingDown = true;
     ReleaseFonts();
     if (m_engine)
     {
@@ -282,4 +283,9 @@ void cWin32Screensaver::Shutdown()
         ::UnregisterClass(kWindowClass, m_instance);
     m_classRegistered = false;
     m_instance = nullptr;
+    // Last: the window system may move the pointer while the window goes.
+    if (m_pointerMoved)
+        ::SetCursorPos(m_pointerBefore.x, m_pointerBefore.y);
+    m_pointerMoved = false;
+    m_shuttingDown = false;
 }

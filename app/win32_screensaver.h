@@ -72,9 +72,10 @@ public:
     // Reads g_Settings from the registry and keeps what was stored there.
     void ReadSettings();
     // Writes g_Settings to the registry when the run changed them, never over
-    // a stored value that could not be read; false (after a message) when
-    // the write fails.
-    bool WriteSettings() const;
+    // a stored value that could not be read; the message naming the failure,
+    // empty when stored or left alone. The caller shows it once the
+    // screensaver's window is gone.
+    std::string WriteSettings() const;
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Keeps the engine's parts; Init calls it once the engine exists.
@@ -117,11 +118,18 @@ protected:
     quorbel::video::IFont* m_overlayFont = nullptr;
     quorbel::sVector2 m_firstMouse{-1.0f, -1.0f};
     bool m_mouseSeen = false;
+    // The pointer (screen pixels) before the window moved it, put back at
+    // the end; and where the move left it, the first position of the run.
+    POINT m_pointerBefore{0, 0};
+    POINT m_pointerAtStart{0, 0};
+    bool m_pointerMoved = false;
     std::string m_failure;
     sStoredSettings m_storedSettings;
 
 private:
     void WindowSize(int& width, int& height) const;
+    // Whether a window destroyed now is the program's own doing.
+    bool EndsItself() const { return m_creatingEngine || m_shuttingDown; }
 
     bool m_classRegistered = false;
     bool m_usePixelShaders = false;
@@ -129,4 +137,7 @@ private:
     // While CreateEngine runs: a failed engine destroys the window it was
     // attached to, which then ends no run.
     bool m_creatingEngine = false;
+    // While Shutdown runs: the window's end is the run's own, and posts no
+    // WM_QUIT that a message box shown after it would take.
+    bool m_shuttingDown = false;
 };

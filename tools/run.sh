@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh" release
+if [ $# -eq 0 ]; then set -- /S; fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # Headless: a bounded run whose frames are saved to look at.
   export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
@@ -12,7 +13,10 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   export QUORBEL_FRAMES=${QUORBEL_FRAMES:-300}
   export QUORBEL_CAPTURE=${QUORBEL_CAPTURE:-$root/build/run-frames}
   export QUORBEL_CAPTURE_EVERY=${QUORBEL_CAPTURE_EVERY:-50}
-  echo "No display: running headless for $QUORBEL_FRAMES frames, saving every ${QUORBEL_CAPTURE_EVERY}th frame in $QUORBEL_CAPTURE"
+  # Only "/S" draws frames.
+  case "$1" in
+    /[sS]*) echo "No display: running headless for $QUORBEL_FRAMES frames (the loading screen's included)," \
+              "saving every ${QUORBEL_CAPTURE_EVERY}th frame in $QUORBEL_CAPTURE" ;;
+  esac
 fi
-if [ $# -eq 0 ]; then set -- /S; fi
 exec "$root/build/release/package/screensaver" "$@"

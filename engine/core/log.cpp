@@ -38,8 +38,11 @@ void LogWithColor(const sColor& color, const char* format, va_list args)
 {
     char message[kMaxMessage];
     FormatV(message, format, args);
-    std::fputs(message, stdout);
-    std::fflush(stdout);
+    // Standard output that failed once (a reader that went away) is left.
+    if (!std::ferror(stdout)) {
+        std::fputs(message, stdout);
+        std::fflush(stdout);
+    }
     g_Log.Print(color, "%s", message);
 }
 

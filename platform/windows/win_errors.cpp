@@ -50,6 +50,7 @@ const sErrorText kErrorTexts[] = {
     {ERROR_ENVVAR_NOT_FOUND, "The environment variable is not set."},
     {ERROR_FILENAME_EXCED_RANGE, "The name is too long."},
     {ERROR_DIRECTORY, "Not a folder."},
+    {ERROR_DIRECTORY_NOT_SUPPORTED, "The name is a folder."},
     {ERROR_STOPPED_ON_SYMLINK, "The name is a symbolic link, which is not followed."},
     {ERROR_MORE_DATA, "More data than the buffer holds."},
     {ERROR_NO_MORE_ITEMS, "No more items."},

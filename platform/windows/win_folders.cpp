@@ -6,6 +6,7 @@
 #include "win_errors.h"
 #include "win_handles.h"
 #include "win_paths.h"
+#include "win_wide_text.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -279,3 +281,31 @@ HRESULT SHGetFolderPath(HWND, int folder, HANDLE, DWORD flags, LPSTR path)
     std::memcpy(path, documents.c_str(), documents.size() + 1);
     return S_OK;
 }
+
+const KNOWNFOLDERID FOLDERID_Documents = {0xFDD39AD0, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
+
+HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID folder, DWORD flags, HANDLE, PWSTR* path)
+{
+    if (!path)
+        return E_INVALIDARG;
+    *path = nullptr;
+    if (std::memcmp(&folder, &FOLDERID_Documents, sizeof(KNOWNFOLDERID)) != 0)
+        return E_INVALIDARG;
+    const std::string documents = winsub::DocumentsFolder();
+    std::error_code ec;
+    if (flags & KF_FLAG_CREATE)
+        std::filesystem::create_directories(documents, ec);
+    if (ec)
+        return HRESULT_FROM_WIN32(winsub::ErrorFromErrno(ec.value()));
+    if (!(flags & KF_FLAG_DONT_VERIFY) && !std::filesystem::is_directory(documents, ec))
+        return HRESULT_FROM_WIN32(ec ? winsub::ErrorFromErrno(ec.value()) : ERROR_FILE_NOT_FOUND);
+    const std::u16string wide = winsub::WideFromNarrow(documents);
+    auto* copy = static_cast<PWSTR>(std::malloc((wide.size() + 1) * sizeof(WCHAR)));
+    if (!copy)
+        return E_OUTOFMEMORY;
+    std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+    *path = copy;
+    return S_OK;
+}
+
+void CoTaskMemFree(LPVOID memory) { std::free(memory); }

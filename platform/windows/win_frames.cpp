@@ -7,6 +7,8 @@
 #include "win_internal.h"
 #include "win_test_hooks.h"
 
+#include <algorithm>
+
 namespace {
 
 long g_framesPresented = 0;
@@ -22,8 +24,11 @@ void WinInternalFramePresented()
 {
     ++g_framesPresented;
     WinInternalAdvanceFrameClock();
+    // The message loop draws the frame of the pass in which WM_QUIT arrives:
+    // posted with the frame before, the limit's frame is the last. The loop
+    // begins after the loading screen, so a run draws at least one frame more.
     const long limit = WinInternalFrameLimit();
-    if (limit > 0 && g_framesPresented == limit)
+    if (limit > 0 && g_framesPresented == std::max(limit - 1, 1L))
         PostQuitMessage(0);
 }
 

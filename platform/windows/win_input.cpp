@@ -6,6 +6,8 @@
 #include "win_windows.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <cstring>
 
@@ -51,6 +53,29 @@ void SetKeyIn(BYTE* keys, BYTE virtualKey, bool down)
     SetSideKeys(keys, virtualKey, down);
 }
 
+// Where the X server has the pointer now, asked through the connection of
+// one of the program's windows; false without one.
+bool QueryX11Pointer(POINT& point)
+{
+    for (HWND window : TopLevelWindows())
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        sWindow* record = FindWindowRecord(window);
+        if (!record || !record->sdl || !SDL_GetWindowWMInfo(record->sdl, &info) || info.subsystem != SDL_SYSWM_X11)
+            continue;
+        Display* display = info.info.x11.display;
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0, windowX = 0, windowY = 0;
+        unsigned int buttons = 0;
+        if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &buttons))
+            return false;
+        point = POINT{x, y};
+        return true;
+    }
+    return false;
+}
+
 bool IsAsyncDown(BYTE virtualKey) { return Input().asyncKeys[virtualKey] & 0x80; }
 
 } // namespace
@@ -80,6 +105,8 @@ WPARAM MouseKeyFlags()
 }
 
 void SetCursorScreenPosition(POINT point) { Input().cursor = point; }
+
+POINT CursorScreenPosition() { return Input().cursor; }
 
 void ResetInput()
 {
@@ -117,6 +144,11 @@ BOOL GetCursorPos(LPPOINT point)
 {
     if (!point)
         return winsub::Fail(ERROR_INVALID_PARAMETER);
+    // On a display the pointer is where the window system has it, moved by
+    // any program; headless, where the last event or SetCursorPos put it.
+    POINT now{};
+    if (winsub::VideoStarted() && !winsub::IsHeadless() && winsub::QueryX11Pointer(now))
+        winsub::Input().cursor = now;
     *point = winsub::Input().cursor;
     return TRUE;
 }

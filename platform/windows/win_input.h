@@ -16,6 +16,9 @@ bool IsCapsLockOn();             // message state
 // MK_* flags of the buttons and modifier keys now down (asynchronous state).
 WPARAM MouseKeyFlags();
 void SetCursorScreenPosition(POINT point);
+// Where the last event or SetCursorPos put the pointer, without asking the
+// window system.
+POINT CursorScreenPosition();
 void ResetInput();
 
 } // namespace winsub

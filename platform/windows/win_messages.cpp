@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <deque>
 
 namespace winsub {
@@ -20,9 +21,35 @@ namespace {
 // The status of a program ended at once by a signal.
 constexpr int kEndedAtOnceStatus = 1;
 
+// A signal that comes again within this time is the same request delivered
+// twice (to the process and to its group, as timeout and a closing terminal
+// send it), not a second one.
+constexpr long long kRepeatNs = 100'000'000;
+
 volatile std::sig_atomic_t g_quitSignal = 0;
 volatile std::sig_atomic_t g_windowMade = 0;
 pid_t g_signalOwner = 0;
+// The last termination signal and when it came; only the handler, with the
+// termination signals held, touches them.
+int g_lastSignal = 0;
+long long g_lastSignalNs = 0;
+
+long long MonotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Whether signal repeats the last one within kRepeatNs; notes it either way.
+bool IsRepeat(int signal)
+{
+    const long long now = MonotonicNs();
+    const bool repeat = signal == g_lastSignal && now - g_lastSignalNs < kRepeatNs;
+    g_lastSignal = signal;
+    g_lastSignalNs = now;
+    return repeat;
+}
 
 extern "C" void OnTerminationSignal(int signal)
 {
@@ -33,12 +60,17 @@ extern "C" void OnTerminationSignal(int signal)
         std::raise(signal);
         return;
     }
+    const bool repeat = IsRepeat(signal);
     // Before any window there is nothing to close; a second signal while the
     // first is pending asks for no more waiting.
-    if (!g_windowMade || g_quitSignal)
+    if (!g_windowMade || (g_quitSignal && !repeat))
         EndProcessAbruptly(kEndedAtOnceStatus);
     g_quitSignal = 1;
 }
+
+// Caught rather than ignored: a program started from here gets the default
+// action back.
+extern "C" void OnWriteFailureSignal(int) {}
 
 } // namespace
 
@@ -52,6 +84,11 @@ void InstallSignalHandlers()
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : kTerminationSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int signal : kTerminationSignals)
+        sigaction(signal, &action, nullptr);
+    action.sa_handler = OnWriteFailureSignal;
+    for (int signal : kWriteFailureSignals)
         sigaction(signal, &action, nullptr);
 }
 
@@ -81,8 +118,7 @@ sQueue& Queue()
 
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG msg{window, message, wParam, lParam, timeGetTime(), {}};
-    GetCursorPos(&msg.pt);
+    MSG msg{window, message, wParam, lParam, timeGetTime(), CursorScreenPosition()};
     return msg;
 }
 

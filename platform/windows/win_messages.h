@@ -10,10 +10,11 @@ namespace winsub {
 void DeliverKey(HWND window, BYTE virtualKey, bool down, bool repeat, int scancode);
 void DeliverMouseButton(HWND window, BYTE buttonKey, bool down, int x, int y);
 void DeliverMouseMove(HWND window, int x, int y);
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT from then on: before the first window
-// they end the program at once with status 1 (as an abrupt end, see
-// win_process_end.h); after it they post WM_QUIT, and a second one ends the
-// program at once the same way.
+// The termination signals (win_process_end.h) from then on: before the first
+// window they end the program at once with status 1 (as an abrupt end); after
+// it they post WM_QUIT, and a second one ends the program at once the same
+// way (the same signal again within a tenth of a second is the first one sent
+// twice). A closed pipe or a file too large fails the write and ends nothing.
 void InstallSignalHandlers();
 // A window exists: signals post WM_QUIT from now on.
 void NoteWindowMade();

@@ -36,7 +36,15 @@ private:
     sigset_t m_previous;
 };
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT.
-inline constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals whose default action ends the process and that come from
+// outside it: a person (SIGINT, SIGQUIT), the session and the system
+// (SIGTERM, SIGHUP, SIGPWR), limits and timers (SIGXCPU, SIGALRM, SIGVTALRM)
+// and other programs (SIGUSR1, SIGUSR2). SIGPROF is left to profilers.
+inline constexpr int kTerminationSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPWR,
+                                              SIGXCPU, SIGALRM, SIGVTALRM, SIGUSR1, SIGUSR2};
+// Signals that only report a failed write: a closed pipe (SIGPIPE) and a file
+// past its size limit (SIGXFSZ). Caught and dropped, the write fails with
+// EPIPE or EFBIG instead.
+inline constexpr int kWriteFailureSignals[] = {SIGPIPE, SIGXFSZ};
 
 } // namespace winsub

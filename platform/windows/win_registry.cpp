@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,24 @@ LONG ResolveKey(std::string folder, const char* subKey, bool create, std::string
         return ERROR_FILE_NOT_FOUND;
     result = folder;
     return ERROR_SUCCESS;
+}
+
+// The folders of subKey below folder, those that exist as they are spelled
+// on disk, the others as given.
+std::string KeyPathBelow(std::string folder, const char* subKey)
+{
+    const std::string path = subKey ? subKey : "";
+    for (std::size_t start = 0; start < path.size();)
+    {
+        const std::size_t end = std::min(path.find('\\', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty())
+            continue;
+        const std::string found = FindEntry(folder, part, true);
+        folder = found.empty() ? folder + "/" + part : found;
+    }
+    return folder;
 }
 
 HKEY AddOpenKey(const std::string& folder)
@@ -317,6 +336,8 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* da
     }
     if (!IsDirectory(folder))
         return ERROR_BADKEY; // the key was removed behind its handle
+    if (IsDirectory(ValueFile(folder, valueName)))
+        return ERROR_DIRECTORY_NOT_SUPPORTED;
     std::vector<BYTE> bytes(data, data + dataSize);
     if ((type == REG_SZ || type == REG_EXPAND_SZ) && (bytes.empty() || bytes.back() != 0))
         bytes.push_back(0);
@@ -340,6 +361,22 @@ LONG RegCloseKey(HKEY key)
     if (key == HKEY_CURRENT_USER)
         return ERROR_SUCCESS;
     return Registry().openKeys.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+DWORD WinRegistryValueFile(HKEY key, LPCSTR subKey, LPCSTR valueName, LPSTR buffer, DWORD size)
+{
+    std::string folder;
+    LONG error = ERROR_SUCCESS;
+    if (!KeyFolder(key, folder, error))
+    {
+        SetLastError(static_cast<DWORD>(error));
+        return 0;
+    }
+    const std::string path = ValueFile(KeyPathBelow(folder, subKey), valueName);
+    if (!buffer || size <= path.size())
+        return static_cast<DWORD>(path.size() + 1);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
 }
 
 void WinTestFailRegistryWriteAfter(long bytes) { Registry().failWriteAfter = bytes; }

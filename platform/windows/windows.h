@@ -45,6 +45,9 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
+typedef char16_t WCHAR;
+typedef WCHAR* PWSTR;
+typedef const WCHAR* LPCWSTR;
 typedef char* LPTSTR;
 typedef const char* LPCTSTR;
 typedef BYTE* LPBYTE;
@@ -220,6 +223,7 @@ typedef struct tagSIZE
 #define ERROR_FILE_TOO_LARGE 223L
 #define ERROR_ENVVAR_NOT_FOUND 203L
 #define ERROR_FILENAME_EXCED_RANGE 206L
+#define ERROR_DIRECTORY_NOT_SUPPORTED 336L
 #define ERROR_DIRECTORY 267L
 #define ERROR_STOPPED_ON_SYMLINK 681L
 #define ERROR_MORE_DATA 234L
@@ -367,6 +371,37 @@ DWORD GetModuleFileName(HMODULE module, LPSTR fileName, DWORD size);
 // CSIDL_FLAG_CREATE is given; SHGFP_TYPE_DEFAULT without it names the folder
 // whether or not it exists. path receives at least MAX_PATH characters.
 HRESULT SHGetFolderPath(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);
+
+typedef struct _GUID
+{
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+} GUID;
+typedef GUID KNOWNFOLDERID;
+#define REFKNOWNFOLDERID const KNOWNFOLDERID&
+
+extern const KNOWNFOLDERID FOLDERID_Documents;
+
+#define KF_FLAG_DONT_VERIFY 0x00004000
+#define KF_FLAG_CREATE 0x00008000
+
+// FOLDERID_Documents, as SHGetFolderPath's CSIDL_PERSONAL but of any length:
+// *path receives the folder, to be freed with CoTaskMemFree (null after a
+// failure). KF_FLAG_CREATE makes it when missing; KF_FLAG_DONT_VERIFY names
+// it whether or not it exists.
+HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID folder, DWORD flags, HANDLE token, PWSTR* path);
+void CoTaskMemFree(LPVOID memory);
+
+#define CP_ACP 0
+#define CP_UTF8 65001
+
+// CP_ACP and CP_UTF8 alike: the substitute's narrow strings (see
+// win_wide_text.h). wideCount -1 converts up to and including the
+// terminator; multiBytes 0 asks the size.
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multi, int multiBytes,
+                        LPCSTR defaultChar, LPBOOL usedDefault);
 
 inline HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile)
@@ -822,6 +857,8 @@ inline LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
 BOOL GetKeyboardState(PBYTE keyState);
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
+// On a display, the window system's pointer; headless, where the last event
+// or SetCursorPos put it.
 BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
 BOOL ScreenToClient(HWND window, LPPOINT point);
@@ -1011,6 +1048,12 @@ LONG RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
 LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 LONG RegDeleteValue(HKEY key, LPCSTR valueName);
 LONG RegCloseKey(HKEY key);
+// The substitute's own: each value is a file, and this is the path of the
+// file that holds (or would hold) valueName of subKey below key, whether or
+// not it exists, for messages that name it. As GetCurrentDirectory: the
+// length copied, or the size needed when the buffer is too small; 0 with
+// the error code for a key handle it does not know.
+DWORD WinRegistryValueFile(HKEY key, LPCSTR subKey, LPCSTR valueName, LPSTR buffer, DWORD size);
 
 inline LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result)
 {

@@ -210,6 +210,9 @@ public:
         ReleaseFonts();
     }
 
+    // The input's pointer where the window put it (client pixels, y up).
+    void KeepThePointerAtTheStart() { input.mouse = sVector2(50.0f, static_cast<f32>(engine.GetHeight() - 50)); }
+
     // The file Shutdown deletes as the extracted archive.
     void SetArchivePath(const std::string& path) { m_archivePath = path; }
     bool HasCamera() const { return m_camera != nullptr; }

@@ -131,6 +131,23 @@ TEST_F(DialogTest, ShowsTheStoredSettings)
     }});
 }
 
+// A damaged record: every list still shows a row, and OK stores what it shows.
+TEST_F(DialogTest, ADamagedRecordShowsASelectionInEveryList)
+{
+    for (const int fill : {0x05, 0xFF})
+    {
+        SCOPED_TRACE(fill);
+        std::vector<BYTE> stored(sizeof(sSettings), static_cast<BYTE>(fill));
+        StoreValue("Settings", REG_BINARY, stored.data(), static_cast<DWORD>(stored.size()));
+        Run({[](HWND dialog) {
+                 EXPECT_EQ(SendDlgItemMessage(dialog, IDC_TEXTURE_QUALITY, CB_GETCURSEL, 0, 0), 1);
+                 EXPECT_GE(SendDlgItemMessage(dialog, IDC_VIDEO_MODE, CB_GETCURSEL, 0, 0), 0);
+             },
+             Click(IDC_OK)});
+        EXPECT_EQ(Stored().nTextureQuality, 1u);
+    }
+}
+
 TEST_F(DialogTest, EditsGoIntoTheSettingsAndOkStoresThem)
 {
     struct sCase

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "app_fakes.h"
 #include "app_fixture.h"
@@ -55,8 +57,10 @@ TEST_F(EntryTest, DispatchByTheCommandLine)
     {
         const char* line;
         bool dialog;
+        bool usage; // one line on standard error naming what the program takes
     } cases[] = {
-        {"/p", false}, {"/P 1234", false}, {"", false}, {"/x", false}, {"/c", true}, {"/C:4711", true},
+        {"/p", false, false}, {"/P 1234", false, false}, {"", false, true},       {"/x", false, true},
+        {"-S", false, true},  {"--help", false, true},   {"/c", true, false},     {"/C:4711", true, false},
     };
     for (const auto& c : cases)
     {
@@ -64,11 +68,23 @@ TEST_F(EntryTest, DispatchByTheCommandLine)
         WinTestReset();
         m_dialogPasses = 0;
         std::filesystem::remove_all(m_dir.Path() / "registry");
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(ScreensaverMain(nullptr, c.line), 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(m_dialogPasses > 0, c.dialog);
         // The dialog's OK stores the settings; nothing else touches the registry.
         EXPECT_EQ(StoredSettings().size(), c.dialog ? 356u : 0u);
         EXPECT_EQ(g_pScreensaver, nullptr);
+        if (!c.usage)
+        {
+            EXPECT_EQ(said.find("Nothing to do"), std::string::npos) << said;
+            continue;
+        }
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.back(), '\n');
+        for (const char* mode : {"/S", "/C", "/P"})
+            EXPECT_NE(said.find(mode), std::string::npos) << said;
+        EXPECT_NE(said.find(c.line), std::string::npos) << said;
     }
 }
 
@@ -154,6 +170,7 @@ TEST_F(EntryTest, AKeyPressEndsTheRunAfterOneMoreFrame)
     testsupport::WriteFileBytes(archive, "PK");
     saver.SetArchivePath(archive);
     ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    saver.KeepThePointerAtTheStart();
     g_Settings.bShowFPS = 1; // a change made during the run is stored
 
     WinTestInjectKey(saver.GetWindow(), 'A', true);
@@ -231,6 +248,72 @@ TEST_F(EntryTest, AStoredValueThatCannotBeReadIsLoggedAndNeverWrittenOver)
     }
 }
 
+// Settings that cannot be stored at the end are shown once everything is shut
+// down, naming the registry key, its file and the reason.
+TEST_F(EntryTest, ASettingsWriteThatFailsIsShownAfterTheShutdown)
+{
+    cTestScreensaver saver;
+    saver.ReadSettings();
+    g_Settings.bShowFPS = !g_Settings.bShowFPS;
+    const std::string value = m_dir.File("registry/Software/Mirel-Quandet/Test Saver/Settings.val");
+    std::filesystem::remove(value);
+    std::filesystem::create_directory(value);
+    saver.scene.AddPath("only", 0.1f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    saver.SelectNextPath();
+    const std::string archive = m_dir.File(".pk");
+    testsupport::WriteFileBytes(archive, "PK");
+    saver.SetArchivePath(archive);
+    ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    saver.KeepThePointerAtTheStart();
+
+    WinTestInjectKey(saver.GetWindow(), 'A', true);
+    ::testing::internal::CaptureStderr();
+    g_pScreensaver = &saver;
+    EXPECT_FALSE(RunScreensaver(saver));
+    g_pScreensaver = nullptr;
+    // The window's end left no WM_QUIT behind that would end the box at once.
+    MSG quit;
+    EXPECT_FALSE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: cWin32Screensaver::WriteSettings : failed to write registry value \"Settings\" of "
+              "'HKEY_CURRENT_USER\\Software\\Mirel-Quandet\\Test Saver', kept in '" +
+                  value + "': The name is a folder.\n");
+    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_FALSE(IsWindow(saver.GetWindow()));
+}
+
+// The pointer moved after the window came (during the loading) ends the run
+// at its first frame; the run puts the pointer back where it found it.
+TEST_F(EntryTest, ThePointerCountsFromTheWindowOnAndIsPutBack)
+{
+    for (const bool moved : {false, true})
+    {
+        SCOPED_TRACE(moved ? "moved" : "still");
+        WinTestReset();
+        cTestScreensaver saver;
+        cWin32Settings::ReadSettings(g_Settings);
+        saver.scene.AddPath("only", 0.1f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+        saver.SelectNextPath();
+        ASSERT_TRUE(SetCursorPos(300, 400));
+        ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+        POINT pointer{};
+        ASSERT_TRUE(GetCursorPos(&pointer));
+        EXPECT_EQ(pointer.x, 50);
+        EXPECT_EQ(pointer.y, 50);
+        saver.KeepThePointerAtTheStart();
+        if (moved)
+            saver.input.mouse.y -= 6.0f;
+        else
+            WinTestInjectKey(saver.GetWindow(), 'A', true);
+
+        RunScreensaver(saver);
+        EXPECT_EQ(std::count(saver.renderer.calls.begin(), saver.renderer.calls.end(), "end frame"), moved ? 0 : 1);
+        ASSERT_TRUE(GetCursorPos(&pointer));
+        EXPECT_EQ(pointer.x, 300);
+        EXPECT_EQ(pointer.y, 400);
+    }
+}
+
 TEST_F(EntryTest, AFailingFrameShutsDownWithoutStoringTheSettings)
 {
     cTestScreensaver saver;
@@ -240,6 +323,7 @@ TEST_F(EntryTest, AFailingFrameShutsDownWithoutStoringTheSettings)
     testsupport::WriteFileBytes(archive, "PK");
     saver.SetArchivePath(archive);
     ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+    saver.KeepThePointerAtTheStart();
     g_Settings.bShowFPS = 1;
 
     testing::internal::CaptureStderr();

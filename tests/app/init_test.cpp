@@ -77,7 +77,8 @@ TEST_F(InitTest, BaseInitAppliesTheSettingsForThisRunOnly)
     } cases[] = {
         {0, true, {2, 450.0f, 25.0f}},  {1, true, {1, 350.0f, 50.0f}},  {2, true, {0, 250.0f, 75.0f}},
         {0, false, {2, 450.0f, 150.0f}}, {1, false, {1, 350.0f, 250.0f}}, {2, false, {0, 250.0f, 350.0f}},
-        {7, true, {0, 250.0f, 25.0f}},  {7, false, {0, 250.0f, 25.0f}},
+        // A stored quality past High is read as Medium.
+        {7, true, {1, 350.0f, 50.0f}},  {7, false, {1, 350.0f, 250.0f}},
     };
     for (const auto& c : cases)
     {

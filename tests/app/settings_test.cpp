@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "app_fixture.h"
@@ -78,6 +79,15 @@ TEST_F(SettingsTest, StoredValuesAreCheckedBeforeUse)
         {"flags as non-zero", REG_BINARY, 356,
          [](sSettings& s) { s.bShowFPS = 7; s.bEnableSound = 0; s.bUsePixelShaders = 200; },
          [](sSettings& s) { s.bShowFPS = 1; s.bEnableSound = 0; }},
+        {"texture quality past High", REG_BINARY, 356, [](sSettings& s) { s.nTextureQuality = 3; }, [](sSettings&) {}},
+        {"every byte 0xFF", REG_BINARY, 356, [](sSettings& s) { std::memset(&s, 0xFF, sizeof(s)); },
+         [](sSettings& s) {
+             std::memset(&s, 0xFF, sizeof(s));
+             s.bEnableSound = s.bSameAsDesktop = s.bShowFPS = s.bShowClock = s.bUsePixelShaders = 1;
+             s.fGamma = 0.0f;
+             s.fVolume = 1.0f;
+             s.nTextureQuality = 1;
+         }},
     };
     for (const sCase& c : cases)
     {
@@ -137,10 +147,22 @@ TEST_F(SettingsTest, AnUnusableRegistryIsReported)
         EXPECT_EQ(e.GetMessage(), "cWin32Settings::ReadSettings : failed to open registry key " + key + "No such file.");
     }
     EXPECT_FALSE(cWin32Settings::WriteSettings(g_Settings));
-    // Each failed write was shown, with the key and the system's reason.
-    const std::string shown = "Error: cWin32Screensaver::WriteSettings : failed to create registry key " + key +
-                              "No such folder on the path.\n";
+    // Each failed write was shown, with the key, its file and the system's reason.
+    const std::string shown = "Error: cWin32Screensaver::WriteSettings : failed to create registry key " +
+                              key.substr(0, key.size() - 2) + ", kept in '" + file +
+                              "/Software/Mirel-Quandet/Test Saver/Settings.val': No such folder on the path.\n";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), shown + shown);
+}
+
+TEST_F(SettingsTest, AFolderInPlaceOfTheValueIsNamedWithItsReason)
+{
+    const std::string folder = m_dir.File("registry/Software/Mirel-Quandet/Test Saver/Settings.val");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(cWin32Settings::StoreSettings(g_Settings),
+              "cWin32Screensaver::WriteSettings : failed to write registry value \"Settings\" of "
+              "'HKEY_CURRENT_USER\\Software\\Mirel-Quandet\\Test Saver', kept in '" +
+                  folder + "': The name is a folder.");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(SettingsTest, VideoModeTable)

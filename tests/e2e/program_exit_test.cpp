@@ -85,14 +85,26 @@ protected:
     // test's screensaver reads.
     void StoreMode(quorbel::u32 width, quorbel::u32 height) const
     {
+        StoreSettings([&](sSettings& settings) {
+            settings.bSameAsDesktop = 0;
+            settings.nWidth = width;
+            settings.nHeight = height;
+        });
+    }
+
+    // Stores the settings, edited, in the registry the test's screensaver reads.
+    template <class Edit>
+    void StoreSettings(Edit edit) const
+    {
         sSettings settings{};
-        settings.bSameAsDesktop = 0;
+        settings.bSameAsDesktop = 1;
         settings.bShowClock = 1;
         settings.fVolume = 1.0f;
-        settings.nWidth = width;
-        settings.nHeight = height;
+        settings.nWidth = 800;
+        settings.nHeight = 600;
         settings.nBits = 32;
         settings.nTextureQuality = 1;
+        edit(settings);
         ::setenv("QUORBEL_REGISTRY", (Root() / "registry").c_str(), 1);
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Mirel-Quandet\\Island Flight", 0, nullptr,
@@ -324,7 +336,7 @@ TEST_F(ProgramTest, TerminationSignalsEndTheRunCleanly)
         std::unique_ptr<e2e::cChild> child;
     };
     std::vector<sRun> runs;
-    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT})
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGXCPU})
     {
         sRun run{signal, Root() / ("home" + std::to_string(signal)), Root() / ("out" + std::to_string(signal)), {}};
         e2e::sChildSpec spec = Spec("/S");
@@ -354,6 +366,165 @@ TEST_F(ProgramTest, TerminationSignalsEndTheRunCleanly)
         EXPECT_FALSE(fs::exists(run.home / "Documents" / ".pk.lock"));
         // The settings were written back as after any run.
         EXPECT_TRUE(fs::exists(run.home / "registry"));
+    }
+}
+
+// A reader of the log that stops early (a pager, head) on a private X server:
+// the run goes on to its last frame and ends as usual, its files removed.
+TEST_F(ProgramTest, AClosedStandardOutputEndsNothing)
+{
+    e2e::cXServer server;
+    if (server.Display().empty() || !fs::exists("/bin/bash"))
+        GTEST_SKIP() << "no Xvfb or bash";
+    e2e::sChildSpec spec = DisplaySpec("/S", "DISPLAY", server.Display());
+    spec.environment["QUORBEL_FRAMES"] = "30";
+    spec.environment["QUORBEL_CAPTURE"] = (Root() / "frames").string();
+    spec.environment["QUORBEL_CAPTURE_EVERY"] = "30";
+    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_FRAMES"), spec.unset.end());
+    spec.unset.erase(std::remove(spec.unset.begin(), spec.unset.end(), "QUORBEL_CAPTURE"), spec.unset.end());
+    // Its standard output into head; its errors and its status to the test.
+    spec.arguments = {"-c", "\"$0\" /S 2>\"$1\" | head -5 >/dev/null; exit ${PIPESTATUS[0]}", spec.program,
+                      (Root() / "errors.txt").string()};
+    spec.program = "/bin/bash";
+    spec.timeLimit = 240s;
+    const e2e::sChildResult result = e2e::RunChild(spec);
+    const std::string errors = testsupport::ReadFileBytes(Root() / "errors.txt");
+    ASSERT_TRUE(result.exited) << errors;
+    EXPECT_EQ(result.exitCode, 0) << errors;
+    EXPECT_TRUE(fs::exists(Root() / "frames" / "frame_000030.png")) << errors;
+    EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+    EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+}
+
+// The program in a folder, and the home and documents folders, with paths
+// far longer than MAX_PATH: the run uses them whole. A home the file system
+// cannot make is refused with a message that names it.
+TEST_F(ProgramTest, LongPathsAreTakenWhole)
+{
+    const std::string part(120, 'p');
+    const fs::path folder = Root() / part / part / part;
+    fs::create_directories(folder);
+    fs::copy_file(QUORBEL_PACKED_SCREENSAVER, folder / "screensaver");
+    e2e::sChildSpec spec = Spec("/S");
+    spec.program = (folder / "screensaver").string();
+    spec.workingFolder = folder.string();
+    spec.environment["HOME"] = (folder / "home").string();
+    spec.environment["QUORBEL_FRAMES"] = "2";
+    for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "QUORBEL_REGISTRY"})
+    {
+        spec.environment.erase(name);
+        spec.unset.push_back(name);
+    }
+    spec.timeLimit = 240s;
+    e2e::sChildResult result = e2e::RunChild(spec);
+    ASSERT_TRUE(result.exited) << OutputText();
+    EXPECT_EQ(result.exitCode, 0) << OutputText();
+    EXPECT_TRUE(fs::is_directory(folder / "home" / "Documents"));
+    EXPECT_FALSE(fs::exists(folder / "home" / "Documents" / ".pk"));
+    EXPECT_FALSE(fs::exists(folder / "home" / "Documents" / ".pk.lock"));
+    EXPECT_TRUE(fs::exists(folder / "home" / ".config" / "quorbel-registry"));
+
+    // A name longer than a file system's names are, and a path longer than
+    // the system's paths (named by its beginning and its end).
+    const fs::path refused = Root() / std::string(300, 'h');
+    spec.environment["HOME"] = refused.string();
+    ExpectRefusal(spec, "Error: cScreensaver::ExtractData : failed to get archive folder path '" + refused.string() +
+                            "/Documents': The name is too long.");
+    std::string deep = Root().string();
+    while (deep.size() < 4200)
+        deep += "/" + std::string(200, 'd');
+    spec.environment["HOME"] = deep;
+    ExpectRefusal(spec, "Error: cScreensaver::ExtractData : failed to get archive folder path '" + deep.substr(0, 300));
+    EXPECT_NE(OutputText().find("/Documents': The name is too long."), std::string::npos) << OutputText();
+}
+
+// Settings that cannot be stored when a key ends the run, on a private X
+// server: the box comes once the screensaver's window, its archive and its
+// lock are gone, and names the file that could not be written.
+TEST_F(ProgramTest, AFailedSettingsWriteIsShownAfterTheWindowIsGone)
+{
+    if (!fs::exists("/usr/bin/xwininfo") || !fs::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no xwininfo or xdotool";
+    e2e::cXServer server("640x480x24");
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    // A damaged record, so that the one written at the end differs from it.
+    StoreSettings([](sSettings& settings) { settings.nTextureQuality = 5; });
+    e2e::cChild child(CapturingSpec(server.Display()));
+    ASSERT_TRUE(child.Started()) << child.Error();
+    ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000002.png"); })) << OutputText();
+    const fs::path value = Root() / "registry" / "Software" / "Mirel-Quandet" / "Island Flight" / "Settings.val";
+    fs::remove(value);
+    fs::create_directory(value);
+
+    std::string pressed;
+    server.Run("/usr/bin/xdotool", {"key", "a"}, (Root() / "key.txt").string(), pressed);
+    const std::string windows = WaitForErrorBox(child, server);
+    ASSERT_FALSE(windows.empty()) << OutputText();
+    // It waits for the user.
+    std::this_thread::sleep_for(1s);
+    ASSERT_FALSE(child.Ended()) << OutputText();
+    EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+    EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+    EXPECT_EQ(windows.find(" 640x480+0+0"), std::string::npos) << windows;
+
+    const size_t line = windows.rfind('\n', windows.find("\"Error\"")) + 1;
+    std::istringstream words(windows.substr(line));
+    std::string box;
+    words >> box;
+    server.Run("/usr/bin/xdotool", {"keydown", "--window", box, "Return"}, (Root() / "key.txt").string(), pressed);
+    const e2e::sChildResult result = child.Wait(30s);
+    ASSERT_TRUE(result.exited) << OutputText();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(OutputText().find("Error: cWin32Screensaver::WriteSettings : failed to write registry value \"Settings\" "
+                                "of 'HKEY_CURRENT_USER\\Software\\Mirel-Quandet\\Island Flight', kept in '" +
+                                value.string() + "': The name is a folder."),
+              std::string::npos)
+        << OutputText();
+}
+
+// The pointer on a private X server: moved while the scene loads, it ends the
+// run; either way the run puts it back where it was before the window came.
+TEST_F(ProgramTest, ThePointerEndsTheRunFromTheWindowOnAndIsPutBack)
+{
+    if (!fs::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no xdotool";
+    // Not reset when its last client goes: the pointer is looked at after it.
+    e2e::cXServer server("640x480x24", {"-noreset"});
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb";
+    const auto pointer = [&] {
+        std::string where;
+        server.Run("/usr/bin/xdotool", {"getmouselocation"}, (Root() / "pointer.txt").string(), where);
+        return where.substr(0, where.find(" screen"));
+    };
+    for (const bool moved : {false, true})
+    {
+        SCOPED_TRACE(moved ? "moved during the loading" : "still, ended by a signal");
+        fs::remove_all(Root() / "frames");
+        std::string done;
+        server.Run("/usr/bin/xdotool", {"mousemove", "300", "200", "sleep", "0.2"}, (Root() / "pointer.txt").string(), done);
+        ASSERT_EQ(pointer(), "x:300 y:200");
+        e2e::cChild child(CapturingSpec(server.Display()));
+        ASSERT_TRUE(child.Started()) << child.Error();
+        // The window has put the pointer at (50, 50).
+        ASSERT_TRUE(WaitFor(child, [&] { return pointer() == "x:50 y:50"; })) << OutputText();
+        if (moved)
+        {
+            // Right away: the scene takes seconds to load.
+            server.Run("/usr/bin/xdotool", {"mousemove", "200", "150", "sleep", "0.2"}, (Root() / "pointer.txt").string(), done);
+        }
+        else
+        {
+            ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Root() / "frames" / "frame_000030.png"); }))
+                << OutputText();
+            child.Signal(SIGTERM);
+        }
+        const e2e::sChildResult result = child.Wait(240s);
+        ASSERT_TRUE(result.exited) << OutputText();
+        EXPECT_EQ(result.exitCode, 0) << OutputText();
+        EXPECT_EQ(pointer(), "x:300 y:200");
+        EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
     }
 }
 

@@ -422,4 +422,64 @@ TEST(WinFolders, DocumentsFolderIsCreated)
     EXPECT_EQ(SHGetFolderPath(nullptr, 0x1a, nullptr, SHGFP_TYPE_CURRENT, path), E_INVALIDARG);
 }
 
+// Any name the file system takes, longer than MAX_PATH and with bytes that
+// are not UTF-8, comes back whole; one it refuses fails with its reason and
+// can still be named.
+TEST(WinFolders, KnownFolderPathsOfAnyLength)
+{
+    TempDir root;
+    const std::string part(200, 'd');
+    const std::string home = root.File(part + "/" + part + "/h\xE4\xFF\xC3\xA4me");
+    cScopedEnv homeEnv("HOME", home);
+    cScopedEnv configEnv("XDG_CONFIG_HOME", root.File("config"));
+    unsetenv("XDG_DOCUMENTS_DIR");
+    const auto folder = [](DWORD flags, std::string& narrow) {
+        PWSTR path = nullptr;
+        const HRESULT result = SHGetKnownFolderPath(FOLDERID_Documents, flags, nullptr, &path);
+        if (SUCCEEDED(result))
+        {
+            const int size = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
+            narrow.assign(static_cast<size_t>(size), '\0');
+            EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, path, -1, narrow.data(), size, nullptr, nullptr), size);
+            narrow.pop_back();
+        }
+        else
+            EXPECT_EQ(path, nullptr);
+        CoTaskMemFree(path);
+        return result;
+    };
+    std::string path;
+    EXPECT_EQ(folder(0, path), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    ASSERT_EQ(folder(KF_FLAG_DONT_VERIFY, path), S_OK);
+    EXPECT_EQ(path, home + "/Documents");
+    ASSERT_EQ(folder(KF_FLAG_CREATE, path), S_OK);
+    EXPECT_EQ(path, home + "/Documents");
+    EXPECT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+
+    // A name longer than a file system's names are.
+    const std::string tooLong = root.File(std::string(300, 'n'));
+    cScopedEnv longEnv("HOME", tooLong);
+    EXPECT_EQ(folder(KF_FLAG_CREATE, path), HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE));
+    ASSERT_EQ(folder(KF_FLAG_DONT_VERIFY, path), S_OK);
+    EXPECT_EQ(path, tooLong + "/Documents");
+
+    const GUID other{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    PWSTR none = nullptr;
+    EXPECT_EQ(SHGetKnownFolderPath(other, 0, nullptr, &none), E_INVALIDARG);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(WinFolders, ModuleFileNameOfAShortBuffer)
+{
+    char whole[4096] = {};
+    const DWORD length = GetModuleFileName(nullptr, whole, sizeof(whole));
+    ASSERT_GT(length, 4u);
+    ASSERT_LT(length, sizeof(whole));
+    char cut[4] = {};
+    EXPECT_EQ(GetModuleFileName(nullptr, cut, sizeof(cut)), sizeof(cut));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::string(cut), std::string(whole, 3));
+}
+
 } // namespace

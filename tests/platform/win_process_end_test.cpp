@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -106,7 +108,11 @@ TEST(WinProcessEnd, SignalsBeforeAnyWindowOrASecondOneEndAtOnce)
         MSG msg;
         PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); // installs the handlers
         for (int i = 0; i < times; ++i)
+        {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
             std::raise(signal);
+        }
     };
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
     {
@@ -123,6 +129,22 @@ TEST(WinProcessEnd, SignalsBeforeAnyWindowOrASecondOneEndAtOnce)
               nullptr);
     // The first signal posts WM_QUIT, the second ends the program.
     EXPECT_EQ(StatusOfChild([&] { openLockAndRaise(SIGTERM, 2); }), 1);
+    EXPECT_FALSE(fs::exists(lock));
+    // The same signal sent twice at once (to the process and to its group)
+    // is one: the program goes on to its own end.
+    EXPECT_EQ(StatusOfChild([&] {
+                  if (OpenToDeleteOnClose(lock) == INVALID_HANDLE_VALUE)
+                      _exit(98);
+                  MSG msg;
+                  PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
+                  std::raise(SIGHUP);
+                  std::raise(SIGHUP);
+                  int quits = 0;
+                  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                      quits += msg.message == WM_QUIT;
+                  winsub::EndProcessAbruptly(quits == 1 ? 5 : 6);
+              }),
+              5);
     EXPECT_FALSE(fs::exists(lock));
     WinTestReset();
 }

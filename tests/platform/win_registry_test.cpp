@@ -81,6 +81,32 @@ TEST_F(WinRegistryTest, KeysAreCreatedThenOpened)
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key), ERROR_ACCESS_DENIED);
 }
 
+// The file of a value, named before the key exists, as spelled on disk after,
+// and a folder in its place refused with that reason.
+TEST_F(WinRegistryTest, TheFileOfAValueIsNamed)
+{
+    const auto file = [](HKEY key, const char* subKey, const char* value) {
+        const DWORD size = WinRegistryValueFile(key, subKey, value, nullptr, 0);
+        std::string path(size, '\0');
+        EXPECT_EQ(WinRegistryValueFile(key, subKey, value, path.data(), size), size - 1);
+        path.pop_back();
+        return path;
+    };
+    const std::string folder = (m_dir.Path() / "reg/Software/Mirel-Quandet/Landscape").string();
+    EXPECT_EQ(file(HKEY_CURRENT_USER, kKey, "Settings"), folder + "/Settings.val");
+    HKEY key = Create();
+    EXPECT_EQ(file(HKEY_CURRENT_USER, "SOFTWARE\\mirel-quandet\\LANDSCAPE", "Settings"), folder + "/Settings.val");
+    EXPECT_EQ(file(key, nullptr, "a/b"), folder + "/a%2Fb.val");
+    EXPECT_EQ(WinRegistryValueFile(reinterpret_cast<HKEY>(0x1234), nullptr, "x", nullptr, 0), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+    std::filesystem::create_directory(folder + "/Settings.val");
+    const BYTE data[2] = {1, 2};
+    EXPECT_EQ(RegSetValueEx(key, "Settings", 0, REG_BINARY, data, sizeof(data)), ERROR_DIRECTORY_NOT_SUPPORTED);
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/Settings.val"));
+    RegCloseKey(key);
+}
+
 TEST_F(WinRegistryTest, ValuesRoundTripWithTypeAndSize)
 {
     HKEY key = Create();

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -362,15 +363,26 @@ TEST_F(WinWindowTest, CursorCounter)
     EXPECT_EQ(point.y, 50);
 }
 
-TEST_F(WinWindowTest, FramesPostQuitAfterTheLimit)
+// The loop draws one more frame after WM_QUIT: it comes with the frame before
+// the limit's (with the first when the limit is 1).
+TEST_F(WinWindowTest, FramesPostQuitWithTheFrameBeforeTheLimit)
 {
-    setenv("QUORBEL_FRAMES", "3", 1);
-    WinInternalFramePresented();
-    WinInternalFramePresented();
-    EXPECT_TRUE(Pump());
-    WinInternalFramePresented();
-    EXPECT_FALSE(Pump());
-    EXPECT_EQ(WinTestFramesPresented(), 3);
+    for (const auto& [limit, postedAt] : {std::pair{"3", 2}, std::pair{"1", 1}, std::pair{"2", 1}})
+    {
+        SCOPED_TRACE(limit);
+        WinTestResetFrames();
+        setenv("QUORBEL_FRAMES", limit, 1);
+        for (int frame = 1; frame < postedAt; ++frame)
+        {
+            WinInternalFramePresented();
+            EXPECT_TRUE(Pump());
+        }
+        WinInternalFramePresented();
+        EXPECT_FALSE(Pump());
+        WinInternalFramePresented();
+        EXPECT_TRUE(Pump());
+        EXPECT_EQ(WinTestFramesPresented(), postedAt + 1);
+    }
     unsetenv("QUORBEL_FRAMES");
 }
 
