@@ -135,9 +135,9 @@ TEST(ScriptSymbols, BuiltinOperatorLookup)
 {
     cNamespace root(nullptr);
     AddBuiltinOperators(root);
-    EXPECT_EQ(root.GetOperators().size(), 37u);
+    EXPECT_EQ(root.GetOperators().size(), 40u);
     AddBuiltinOperators(root);
-    EXPECT_EQ(root.GetOperators().size(), 37u);
+    EXPECT_EQ(root.GetOperators().size(), 40u);
 
     cTypeDef* b = GetBuiltinType(TYPE_BOOL);
     struct sCase { const char* name; bool unary; cTypeDef* left; cTypeDef* right; int opcode; cTypeDef* result; };
@@ -153,6 +153,10 @@ TEST(ScriptSymbols, BuiltinOperatorLookup)
         {"-", true, nullptr, Int(), OP_NEG, Int()},
         {"-", true, nullptr, Float(), OP_NEGF, Float()},
         {"!", true, nullptr, Float(), OP_NOTF, b},
+        {"!", true, nullptr, b, OP_NOTB, b},
+        {"&&", false, b, b, OP_ANDB, b},
+        {"||", false, b, b, OP_ORB, b},
+        {"&&", false, Int(), Int(), -1, nullptr},
         {"+", false, Int(), Float(), -1, nullptr},
         {"&", false, Float(), Float(), -1, nullptr},
         {"!", false, Int(), Int(), -1, nullptr},
