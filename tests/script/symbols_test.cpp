@@ -193,6 +193,39 @@ TEST(ScriptSymbols, OperatorWildcardsAndParentOrder)
     EXPECT_EQ(ThrownMessage([&] { root.AddOperator(nullptr); }), "cNamespace::AddOperator : NULL pointer to operator");
 }
 
+// In a diamond the shared base is found through its first path; a class's
+// alignment follows a base that raised its own after it was taken.
+TEST(ScriptSymbols, SharedBasesAndLaterAlignment)
+{
+    cNamespace root(nullptr);
+    cTypeDef* top = root.CreateType("Top", 0, TYPE_FLAG_CLASS);
+    top->AddField(Int(), "x", -1, 0);
+    cTypeDef* left = root.CreateType("Left", 0, TYPE_FLAG_CLASS);
+    cTypeDef* right = root.CreateType("Right", 0, TYPE_FLAG_CLASS);
+    cTypeDef* bottom = root.CreateType("Bottom", 0, TYPE_FLAG_CLASS);
+    left->AddBase(top);
+    left->AddField(Int(), "l", -1, 0);
+    right->AddBase(top);
+    right->AddField(Int(), "r", -1, 0);
+    bottom->AddBase(left);
+    bottom->AddBase(right);
+
+    u32 part = 99;
+    EXPECT_EQ(bottom->FindMember("x", &part), top->GetMembers().FindVariable("x", false));
+    EXPECT_EQ(part, 0u);
+    EXPECT_EQ(bottom->FindMember("r", &part), right->GetMembers().FindVariable("r", false));
+    EXPECT_EQ(part, 8u);
+    EXPECT_EQ(bottom->FindMember("missing", &part), nullptr);
+
+    EXPECT_EQ(bottom->GetAlignment(), 1u);
+    top->RaiseAlignment(4);
+    EXPECT_EQ(bottom->GetAlignment(), 4u);
+    EXPECT_EQ(right->GetAlignment(), 4u);
+    bottom->RaiseAlignment(8);
+    EXPECT_EQ(bottom->GetAlignment(), 8u);
+    EXPECT_EQ(left->GetAlignment(), 4u);
+}
+
 TEST(ScriptSymbols, ClassBasesFieldsAndMembers)
 {
     cNamespace root(nullptr);
