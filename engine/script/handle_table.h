@@ -32,6 +32,15 @@ public:
             m_entries[handle - 1] = nullptr;
     }
 
+    // The handle of a live object; 0 when the table doesn't hold it.
+    u32 Find(const T* object) const
+    {
+        for (std::size_t i = m_entries.size(); object && i > 0; --i)
+            if (m_entries[i - 1] == object)
+                return static_cast<u32>(i);
+        return 0;
+    }
+
     T* Get(u32 handle) const
     {
         if (handle == 0 || handle > m_entries.size())

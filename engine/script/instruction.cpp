@@ -12,6 +12,7 @@ const char* const kOpcodeNames[OP_COUNT] = {
     "bitand", "bitxor", "bitor",
     "push", "pushr", "unref", "loop", "jmp", "gto",
     "ret", "reti", "retf", "call", "mtdcall", "brk",
+    "notb", "andb", "orb",
 };
 
 } // namespace

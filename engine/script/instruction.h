@@ -13,6 +13,7 @@ enum eOpcode : u32
     OP_BITAND, OP_BITXOR, OP_BITOR,
     OP_PUSH, OP_PUSHR, OP_UNREF, OP_LOOP, OP_JMP, OP_GTO,
     OP_RET, OP_RETI, OP_RETF, OP_CALL, OP_MTDCALL, OP_BRK,
+    OP_NOTB, OP_ANDB, OP_ORB,
     OP_COUNT
 };
 
@@ -24,7 +25,8 @@ const char* GetOpcodeName(u32 opcode);
 // the address that the result cell holds.
 //
 // Operand conventions:
-// - neg, negf, not, notf read operand A and write R.
+// - neg, negf, not, notf, notb read operand A and write R.
+// - notb, andb, orb read and write bools (one byte each).
 // - push pushes `extra` bytes of A (0 means 4); reti copies `extra` bytes of
 //   A (0 means 4) into the return value cell.
 // - unref writes into one of the machine's reference cells only.

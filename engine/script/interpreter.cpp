@@ -384,6 +384,12 @@ bool OperandUse(const sInstruction& in, sOperandUse& use)
     case OP_NOT: case OP_NOTF:
         use = {true, false, true, 4, 0, 1};
         return true;
+    case OP_NOTB:
+        use = {true, false, true, 1, 0, 1};
+        return true;
+    case OP_ANDB: case OP_ORB:
+        use = {true, true, true, 1, 1, 1};
+        return true;
     case OP_PUSH:
         use = {true, false, false, PushSize(in.extra), 0, 0};
         return true;
@@ -654,7 +660,13 @@ void cInterpreter::ExecuteFloat(const sInstruction& in)
 void cInterpreter::ExecuteCompare(const sInstruction& in)
 {
     bool value;
-    if (in.opcode == OP_NOT)
+    if (in.opcode == OP_NOTB)
+        value = *OperandA(in, 1) == 0;
+    else if (in.opcode == OP_ANDB)
+        value = *OperandA(in, 1) != 0 && *OperandB(in, 1) != 0;
+    else if (in.opcode == OP_ORB)
+        value = *OperandA(in, 1) != 0 || *OperandB(in, 1) != 0;
+    else if (in.opcode == OP_NOT)
         value = Load<s32>(OperandA(in, 4)) == 0;
     else if (in.opcode == OP_NOTF)
         value = Load<f32>(OperandA(in, 4)) == 0.0f;
@@ -698,6 +710,7 @@ bool cInterpreter::ExecuteInstruction(const sInstruction& in, u32& pc)
         return false;
     case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NQ: case OP_NOT:
     case OP_LTF: case OP_LEF: case OP_GTF: case OP_GEF: case OP_EQF: case OP_NQF: case OP_NOTF:
+    case OP_NOTB: case OP_ANDB: case OP_ORB:
         ExecuteCompare(in);
         return false;
     case OP_PUSH: case OP_PUSHR: case OP_UNREF:
@@ -766,7 +779,7 @@ void cInterpreter::Execute()
         &&op_mdivf, &&op_negf, &&op_lt, &&op_le, &&op_gt, &&op_ge, &&op_eq, &&op_nq, &&op_not, &&op_ltf,
         &&op_lef, &&op_gtf, &&op_gef, &&op_eqf, &&op_nqf, &&op_notf, &&op_bitand, &&op_bitxor, &&op_bitor,
         &&op_push, &&op_pushr, &&checked, &&op_loop, &&checked, &&checked, &&op_ret, &&op_reti, &&checked,
-        &&op_call, &&op_mtdcall, &&op_brk, &&checked,
+        &&op_call, &&op_mtdcall, &&op_brk, &&op_notb, &&op_andb, &&op_orb, &&checked,
     };
     static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kChecked + 1, "one handler an opcode");
 
@@ -778,7 +791,7 @@ void cInterpreter::Execute()
         &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
         &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
         &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
-        &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
+        &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded, &&guarded,
     };
     static_assert(sizeof(kGuarded) == sizeof(kHandlers), "one guard an opcode");
 
@@ -790,7 +803,7 @@ void cInterpreter::Execute()
         &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
         &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
         &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
-        &&counted, &&counted, &&counted, &&counted, &&counted,
+        &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted, &&counted,
     };
     static_assert(sizeof(kCounted) == sizeof(kHandlers), "one count an opcode");
     u64 budget = g_instructionBudget;
@@ -960,6 +973,15 @@ op_not:
     QUORBEL_NEXT();
 op_notf:
     *QUORBEL_R = Load<f32>(QUORBEL_A) == 0.0f ? 1 : 0;
+    QUORBEL_NEXT();
+op_notb:
+    *QUORBEL_R = *QUORBEL_A == 0 ? 1 : 0;
+    QUORBEL_NEXT();
+op_andb:
+    *QUORBEL_R = *QUORBEL_A != 0 && *QUORBEL_B != 0 ? 1 : 0;
+    QUORBEL_NEXT();
+op_orb:
+    *QUORBEL_R = *QUORBEL_A != 0 || *QUORBEL_B != 0 ? 1 : 0;
     QUORBEL_NEXT();
 op_push:
     Push(QUORBEL_A, op->size);

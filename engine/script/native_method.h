@@ -52,11 +52,14 @@ public:
     u32 GetArgumentBytes() const;
     // The alignment the object of a method needs (1 for a free function).
     u32 GetObjectAlignment() const { return m_objectAlignment; }
+    // A method that leaves its object alone (a const member function).
+    bool IsConst() const { return m_const; }
 
 protected:
     std::vector<sNativeParam> m_params;
     sNativeParam m_result{eNativeKind::Void, false};
     u32 m_objectAlignment = 1;
+    bool m_const = false;
 };
 
 // Size of a result written by a native call: enough for a reference.
@@ -308,6 +311,7 @@ public:
     {
         native_detail::FillSignature<R, A...>(m_params, m_result);
         m_objectAlignment = alignof(C);
+        m_const = std::is_const_v<C>;
     }
 
     bool IsMethod() const override { return true; }

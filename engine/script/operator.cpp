@@ -18,7 +18,7 @@ bool SlotMatches(const cTypeDef* query, const cTypeDef* own)
 struct sBuiltinOperator
 {
     const char* name;
-    u32 operands;   // TYPE_INT or TYPE_FLOAT
+    u32 operands;   // TYPE_INT, TYPE_FLOAT or TYPE_BOOL
     u32 result;
     u32 opcode;
     u32 group;
@@ -67,6 +67,10 @@ const sBuiltinOperator kBuiltinOperators[] = {
     {"-", TYPE_FLOAT, TYPE_FLOAT, OP_NEGF, 11, kUnary},
     {"!", TYPE_INT, TYPE_BOOL, OP_NOT, 12, kUnary},
     {"!", TYPE_FLOAT, TYPE_BOOL, OP_NOTF, 12, kUnary},
+    {"!", TYPE_BOOL, TYPE_BOOL, OP_NOTB, 12, kUnary},
+    // Both operands are evaluated.
+    {"&&", TYPE_BOOL, TYPE_BOOL, OP_ANDB, 13, kBinary},
+    {"||", TYPE_BOOL, TYPE_BOOL, OP_ORB, 13, kBinary},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/exception.h"
 #include "script/func_def.h"
+#include "script/handle_table.h"
 #include "script/namespace.h"
 #include "script/native_method.h"
 #include "script/type_def.h"
@@ -30,6 +31,12 @@ bool cRegistrator::RegisterVariable(const std::string& type, const std::string& 
     const sTypeDecl decl = m_parser.ParseType(type);
     if (!decl.type)
         ThrowException("cRegistrator::RegisterVariable( %s ) : '%s' isn't a valid type", name.c_str(), type.c_str());
+    // A "function" value is a definition, kept by handle: it may belong to
+    // a script that is released before the variable.
+    const bool function = decl.type->GetId() == TYPE_FUNCTION && !decl.isReference;
+    const u32 handle = function ? cHandleTable<cFuncDef>::Instance().Find(static_cast<cFuncDef*>(address)) : 0;
+    if (function && !handle)
+        ThrowException("cRegistrator::RegisterVariable( %s ) : no function at this address", name.c_str());
     std::string last;
     cNamespace* scope = m_parser.CreateNamespace(name, last);
     u16 flags = VAR_FLAG_GLOBAL | VAR_FLAG_HOST_DATA;
@@ -37,7 +44,10 @@ bool cRegistrator::RegisterVariable(const std::string& type, const std::string& 
         flags |= VAR_FLAG_REFERENCE;
     if (decl.isConst)
         flags |= VAR_FLAG_CONST;
-    return scope->AllocateVariable(decl.type, last, flags, address) != nullptr;
+    cVariable* variable = scope->AllocateVariable(decl.type, last, flags, address);
+    if (variable)
+        variable->SetFunctionHandle(handle);
+    return variable != nullptr;
 }
 
 bool cRegistrator::RegisterFunction(const std::string&, const std::string&, const std::string&,
@@ -67,6 +77,10 @@ cTypeDef* cRegistrator::RegisterClass(const std::string& name, u32 size, std::un
         if (!decl.type->IsClass())
             ThrowException("cRegistrator::RegisterClass : '%s' isn't a valid type for inheritance", parent.c_str());
         base = decl.type;
+        // The object holds its parent's part, head included, at its start.
+        if (size < base->GetSize())
+            ThrowException("cRegistrator::RegisterClass : size %u of '%s' is smaller than its parent '%s' (%u bytes)",
+                           size, name.c_str(), parent.c_str(), base->GetSize());
     }
     if (constructor && m_slots->used + kHandleSize > m_slots->capacity)
         ThrowException("cRegistrator::RegisterClass : method table is full, constructor of '%s'", name.c_str());

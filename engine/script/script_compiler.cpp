@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <set>
 
 #include "core/exception.h"
@@ -52,6 +52,16 @@ bool IntegerBits(const std::string& text, bool negated, u32& bits)
     if (errno == ERANGE || value > largest)
         return false;
     bits = static_cast<u32>(value);
+    return true;
+}
+
+// The bits of a float constant; false when it lies past the float range.
+bool FloatBits(const std::string& text, u32& bits)
+{
+    const f32 value = std::strtof(text.c_str(), nullptr);
+    if (std::isinf(value))
+        return false;
+    std::memcpy(&bits, &value, 4);
     return true;
 }
 
@@ -256,6 +266,11 @@ bool cScriptCompiler::AddBases(const cSyntaxNode& node, cTypeDef* type)
             Error(base->GetLine(), "invalid superclass '%s'", base->GetText().c_str());
             return false;
         }
+        if (type->IsInheritedFrom(baseType)) {
+            Error(base->GetLine(), "class '%s' : '%s' is already a base class", type->GetName().c_str(),
+                  base->GetText().c_str());
+            return false;
+        }
         if (!FitsInClass(type, baseType->GetSize(), base->GetLine()))
             return false;
         type->AddBase(baseType);
@@ -320,7 +335,7 @@ void cScriptCompiler::CompileDeclaration(const cSyntaxNode& node, tNodes& out, i
         }
 
         // Scripts run no host constructors.
-        if (type->IsClass() && !reference && HoldsClass(type, HasHostConstructor)) {
+        if (type->IsClass() && !reference && HoldsHostConstructor(type)) {
             Error(line, "can't create an object of class '%s' in a script", type->GetName().c_str());
             continue;
         }
@@ -443,7 +458,7 @@ sCodeNode* cScriptCompiler::CompileInitializer(cVariable* variable, const cSynta
     if (!value)
         return nullptr;
     if (variable->IsReference()) {
-        if (value->kind != CNT_VARIABLE || !value->children.empty() || value->variable->GetFunction()) {
+        if (value->kind != CNT_VARIABLE || value->variable->GetFunction()) {
             Error(line, "initialization, variable expected");
             return nullptr;
         }
@@ -454,7 +469,8 @@ sCodeNode* cScriptCompiler::CompileInitializer(cVariable* variable, const cSynta
         }
         if (!BindsConst(*variable, value->readOnly, line))
             return nullptr;
-        m_aliases[variable] = value->variable;
+        // The whole place: the part and the object of a member too.
+        m_aliases[variable] = value;
         return nullptr;
     }
     if (value->type != variable->GetType()) {
@@ -506,7 +522,7 @@ void cScriptCompiler::InitializeGlobal(cVariable* variable, const cSyntaxNode& i
             return;
         void* address = target->HasFlag(VAR_FLAG_HOST_DATA) ? target->GetData() : memory + target->GetOffset();
         WriteMemory(variable->GetOffset(), &address, sizeof(address));
-        m_aliases[variable] = target;
+        m_aliases[variable] = MakeVariableNode(target, nullptr, line);
         return;
     }
     u32 bits = 0;
@@ -566,7 +582,8 @@ cVariable* cScriptCompiler::AllocateVariable(cTypeDef* type, const std::string& 
             return nullptr;
         }
         const bool reference = (flags & VAR_FLAG_REFERENCE) != 0;
-        if (!reference && type->IsClass() && HoldsClass(type, [owner](const cTypeDef* held) { return held == owner; })) {
+        // Classes declared before this one can't hold it.
+        if (!reference && type == owner) {
             Error(line, "'%s::%s' : class '%s' can't contain an object of itself", owner->GetName().c_str(),
                   name.c_str(), owner->GetName().c_str());
             return nullptr;
@@ -668,31 +685,25 @@ bool cScriptCompiler::CollectFieldHeaders(const cTypeDef* type, u32 offset, std:
     return true;
 }
 
-// Whether an object of type holds a part or an object of a class that
-// passes test, type itself included: through its bases and the classes of
-// its fields.
-bool cScriptCompiler::HoldsClass(const cTypeDef* type, const std::function<bool(const cTypeDef*)>& test)
+// Whether an object of type holds a part or an object of a host class
+// with a constructor, type itself included: through its bases and the
+// classes of its fields. Each class is looked at once a compile.
+bool cScriptCompiler::HoldsHostConstructor(const cTypeDef* type)
 {
-    std::vector<const cTypeDef*> pending{type};
-    std::set<const cTypeDef*> seen{type};
-    while (!pending.empty()) {
-        const cTypeDef* current = pending.back();
-        pending.pop_back();
-        if (test(current))
-            return true;
-        auto visit = [&](const cTypeDef* inner) {
-            if (seen.insert(inner).second)
-                pending.push_back(inner);
-        };
-        for (const cTypeDef* base : current->GetBases())
-            visit(base);
-        for (const auto& entry : current->GetMembers().GetVariables()) {
-            const cVariable* field = entry.second.get();
-            if (IsObjectField(*field))
-                visit(field->GetType());
-        }
+    auto known = m_holdsConstructor.find(type);
+    if (known != m_holdsConstructor.end())
+        return known->second;
+    // A class met again on its own path adds nothing.
+    m_holdsConstructor[type] = false;
+    bool holds = HasHostConstructor(type);
+    for (const cTypeDef* base : type->GetBases())
+        holds = holds || HoldsHostConstructor(base);
+    for (const auto& entry : type->GetMembers().GetVariables()) {
+        const cVariable* field = entry.second.get();
+        holds = holds || (IsObjectField(*field) && HoldsHostConstructor(field->GetType()));
     }
-    return false;
+    m_holdsConstructor[type] = holds;
+    return holds;
 }
 
 // A class grows by at most bytes (and its alignment); false (after an
@@ -731,7 +742,8 @@ std::vector<u32> cScriptCompiler::ObjectParts(const cTypeDef* type) const
 // base.
 const cTypeDef* cScriptCompiler::HostPart(const cTypeDef* type) const
 {
-    for (; type && type != ObjectClass(); type = type->GetBases().empty() ? nullptr : type->GetBases().front())
+    const cTypeDef* object = ObjectClass();
+    for (; type && type != object; type = type->GetBases().empty() ? nullptr : type->GetBases().front())
         if (type->IsHostClass())
             return type;
     return nullptr;
@@ -897,8 +909,8 @@ sCodeNode* cScriptCompiler::CompileFor(const cSyntaxNode& node)
     return loop;
 }
 
-// A condition ends in an instruction that writes a bool: anything else is
-// compared with zero.
+// A condition ends in an instruction that writes a bool: a bool value is
+// negated twice, anything else is compared with zero.
 sCodeNode* cScriptCompiler::CompileCondition(const cSyntaxNode* node, u32 line)
 {
     if (!node) {
@@ -912,8 +924,23 @@ sCodeNode* cScriptCompiler::CompileCondition(const cSyntaxNode* node, u32 line)
     if (!condition)
         return nullptr;
     cTypeDef* boolType = GetBuiltinType(TYPE_BOOL);
-    if (condition->type == boolType && (condition->kind == CNT_OPERATOR || condition->kind == CNT_PRE_OPERATOR))
+    if (condition->type == boolType) {
+        if (condition->kind == CNT_OPERATOR || condition->kind == CNT_PRE_OPERATOR)
+            return condition;
+        const cOperator* negate = CurrentNamespace()->FindOperator("!", true, nullptr, nullptr, boolType, true);
+        if (!negate) {
+            Error(node->GetLine(), "'!' : no matching operator found");
+            return nullptr;
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            sCodeNode* negated = m_tree->AllocateNode(CNT_PRE_OPERATOR, boolType);
+            negated->op = negate;
+            negated->line = node->GetLine();
+            negated->AddChild(condition);
+            condition = negated;
+        }
         return condition;
+    }
     cTypeDef* type = IsAssignment(condition) ? condition->GetChild(0)->type : condition->type;
     const cOperator* op = CurrentNamespace()->FindOperator("!=", false, nullptr, type, type, true);
     if (!op) {
@@ -1091,7 +1118,8 @@ sCodeNode* cScriptCompiler::CompileIdentifier(const cSyntaxNode& node)
         Error(node.GetLine(), "undeclared identifier '%s'", node.GetText().c_str());
         return nullptr;
     }
-    sCodeNode* result = MakeVariableNode(found.variable, nullptr, node.GetLine(), found.part);
+    sCodeNode* result = found.bound ? CopyVariableNode(*found.bound, node.GetLine())
+                                    : MakeVariableNode(found.variable, nullptr, node.GetLine(), found.part);
     result->readOnly = result->readOnly || found.readOnly;
     result->text = node.GetText();
     return result;
@@ -1195,6 +1223,15 @@ sCodeNode* cScriptCompiler::CompileCall(const cSyntaxNode& node, cNamespace* sco
         return nullptr;
     }
     cFuncDef* function = variable->GetFunction();
+    const bool named = variable->GetType()->GetId() == TYPE_FUNCTION && !variable->HasFlag(VAR_FLAG_METHOD);
+    if (!function && named && variable->IsReference()) {
+        Error(line, "'%s' : calls through a 'function&' aren't supported", name.c_str());
+        return nullptr;
+    }
+    if (!function && named && variable->HasFlag(VAR_FLAG_HOST_DATA)) {
+        Error(line, "'%s' names a function that no longer exists", name.c_str());
+        return nullptr;
+    }
     if (!function) {
         if (owner)
             Error(line, "'%s::%s' not a function", owner->GetName().c_str(), name.c_str());
@@ -1222,6 +1259,13 @@ sCodeNode* cScriptCompiler::CompileCall(const cSyntaxNode& node, cNamespace* sco
             return nullptr;
         }
         part += at;
+    }
+    // Script methods have no const; a host method that changes its object
+    // isn't called on a const one.
+    if (method && object && object->readOnly && function->GetNative() && !function->GetNative()->IsConst()) {
+        Error(line, "method '%s' isn't const, it can't be called on const object '%s'", name.c_str(),
+              object->text.c_str());
+        return nullptr;
     }
     const std::vector<cVariable*>& parameters = function->GetArguments();
     if (parameters.size() != node.GetChildCount()) {
@@ -1287,8 +1331,10 @@ sCodeNode* cScriptCompiler::CompileNumber(const cSyntaxNode& node, bool negated)
     const bool isFloat = (node.GetTokenFlags() & NUMBER_FLAG_FLOAT) || text.find('.') != std::string::npos;
     u32 bits = 0;
     if (isFloat) {
-        const f32 value = std::strtof(text.c_str(), nullptr);
-        std::memcpy(&bits, &value, 4);
+        if (!FloatBits(text, bits)) {
+            Error(node.GetLine(), "'%s' : floating-point constant too large", text.c_str());
+            return nullptr;
+        }
         return MakeConstant(CNT_CONST_FLOAT, GetBuiltinType(TYPE_FLOAT), bits, text, node.GetLine());
     }
     if (!IntegerBits(text, negated, bits)) {
@@ -1340,6 +1386,20 @@ sCodeNode* cScriptCompiler::MakeVariableNode(cVariable* variable, sCodeNode* obj
     return node;
 }
 
+// A copy of a variable node and of the object nodes it is reached through.
+sCodeNode* cScriptCompiler::CopyVariableNode(const sCodeNode& node, u32 line)
+{
+    sCodeNode* copy = m_tree->AllocateNode(CNT_VARIABLE, node.type);
+    copy->variable = node.variable;
+    copy->part = node.part;
+    copy->readOnly = node.readOnly;
+    copy->text = node.text;
+    copy->line = line;
+    if (const sCodeNode* object = node.GetChild(0))
+        copy->AddChild(CopyVariableNode(*object, line));
+    return copy;
+}
+
 // ---------------------------------------------------------------- names
 
 cScriptCompiler::sName cScriptCompiler::LookupName(const std::string& name) const
@@ -1354,8 +1414,9 @@ cScriptCompiler::sName cScriptCompiler::LookupName(const std::string& name) cons
             continue;
         auto alias = m_aliases.find(variable);
         if (alias == m_aliases.end())
-            return {variable, part, variable->IsConst()};
-        return {alias->second, 0, variable->IsConst() || alias->second->IsConst()};
+            return {variable, part, variable->IsConst(), nullptr};
+        const sCodeNode* bound = alias->second;
+        return {bound->variable, bound->part, variable->IsConst() || bound->readOnly, bound};
     }
     return {};
 }
@@ -1452,9 +1513,10 @@ bool cScriptCompiler::EvaluateConstant(const cSyntaxNode& node, cTypeDef* type, 
     if (node.GetType() == SNT_NUMBER) {
         const bool isFloat = (node.GetTokenFlags() & NUMBER_FLAG_FLOAT) || node.GetText().find('.') != std::string::npos;
         if (type->GetId() == TYPE_FLOAT) {
-            const f32 value = std::strtof(node.GetText().c_str(), nullptr);
-            std::memcpy(&bits, &value, 4);
-            return true;
+            if (FloatBits(node.GetText(), bits))
+                return true;
+            Error(line, "'%s' : floating-point constant too large", node.GetText().c_str());
+            return false;
         }
         source = GetBuiltinType(isFloat ? TYPE_FLOAT : TYPE_INT);
         if (!isFloat && type->GetId() == TYPE_INT) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,9 +54,10 @@ private:
     // A name as the code reaches it.
     struct sName
     {
-        cVariable* variable = nullptr;   // a local reference stands for the variable it was bound to
+        cVariable* variable = nullptr;   // a reference stands for the variable it was bound to
         u32 part = 0;                    // a member of the current object: the offset of its part
         bool readOnly = false;           // reached through a const name or reference
+        const sCodeNode* bound = nullptr;   // a local reference: the place it was bound to
     };
 
     // Messages.
@@ -100,7 +100,7 @@ private:
                         std::vector<const cTypeDef*>& path) const;
     bool CollectFieldHeaders(const cTypeDef* type, u32 offset, std::vector<sObjectHeader>& headers,
                              std::vector<const cTypeDef*>& path) const;
-    static bool HoldsClass(const cTypeDef* type, const std::function<bool(const cTypeDef*)>& test);
+    bool HoldsHostConstructor(const cTypeDef* type);
     static bool HasHostConstructor(const cTypeDef* type);
     bool FitsInClass(const cTypeDef* owner, u32 bytes, u32 line);
     // The environment's "object" and where its parts lie in an object of type.
@@ -137,6 +137,7 @@ private:
     sCodeNode* CompileLiteral(const cSyntaxNode& node);
     sCodeNode* MakeConstant(u32 kind, cTypeDef* type, u32 bits, const std::string& text, u32 line);
     sCodeNode* MakeVariableNode(cVariable* variable, sCodeNode* object, u32 line, u32 part = 0);
+    sCodeNode* CopyVariableNode(const sCodeNode& node, u32 line);
     bool CheckAssignable(const sCodeNode* left, const std::string& op, u32 line);
 
     // Names.
@@ -157,8 +158,10 @@ private:
     std::vector<cTypeDef*> m_classes;
     std::vector<sFunction> m_functions;
     std::vector<cNamespace*> m_localScopes;
-    // Local references stand for the variable they were bound to.
-    std::map<const cVariable*, cVariable*> m_aliases;
+    // References stand for the place they were bound to (a variable node).
+    std::map<const cVariable*, const sCodeNode*> m_aliases;
+    // Classes known to hold (or not) a host class with a constructor.
+    std::map<const cTypeDef*, bool> m_holdsConstructor;
     u16 m_flags = 0;
     int m_loops = 0;
     bool m_fromTop = false;   // the scope path started with "::"

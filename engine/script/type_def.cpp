@@ -31,17 +31,40 @@ cTypeDef* cTypeDef::FromHandle(u32 handle)
     return cHandleTable<cTypeDef>::Instance().Get(handle);
 }
 
+namespace {
+
+// Changes whenever a class whose alignment others may have taken raises
+// it: every remembered alignment is worked out again once.
+u64& AlignmentStamp()
+{
+    static u64 stamp = 1;
+    return stamp;
+}
+
+} // namespace
+
 u32 cTypeDef::GetAlignment() const
 {
-    u32 alignment = m_alignment;
-    for (const cTypeDef* base : m_bases)
-        alignment = std::max(alignment, base->GetAlignment());
-    return alignment;
+    m_alignmentTaken = true;
+    if (m_alignmentStamp != AlignmentStamp()) {
+        u32 alignment = m_alignment;
+        for (const cTypeDef* base : m_bases)
+            alignment = std::max(alignment, base->GetAlignment());
+        m_classAlignment = alignment;
+        m_alignmentStamp = AlignmentStamp();
+    }
+    return m_classAlignment;
 }
 
 void cTypeDef::RaiseAlignment(u32 alignment)
 {
-    m_alignment = std::max(m_alignment, alignment);
+    if (alignment <= m_alignment)
+        return;
+    m_alignment = alignment;
+    if (m_alignmentTaken)
+        ++AlignmentStamp();
+    else
+        m_alignmentStamp = 0;
 }
 
 bool cTypeDef::IsInheritedFrom(const cTypeDef* type) const
@@ -67,6 +90,7 @@ bool cTypeDef::AddBase(cTypeDef* base, bool growSize)
     }
     m_bases.push_back(base);
     m_baseOffsets.push_back(offset);
+    m_alignmentStamp = 0;
     return true;
 }
 
@@ -146,8 +170,29 @@ cVariable* cTypeDef::FindMember(const std::string& name, u32* part) const
             *part = 0;
         return member;
     }
+    if (m_bases.empty())
+        return nullptr;
+    std::set<const cTypeDef*> entered{this};
+    return FindInBases(name, part, entered);
+}
+
+// Depth first in declaration order; a class entered through one path is
+// not searched again through another (a shared base is found, or not, the
+// first time).
+cVariable* cTypeDef::FindInBases(const std::string& name, u32* part, std::set<const cTypeDef*>& entered) const
+{
     for (size_t i = 0; i < m_bases.size(); ++i) {
-        if (cVariable* member = m_bases[i]->FindMember(name, part)) {
+        const cTypeDef* base = m_bases[i];
+        if (!entered.insert(base).second)
+            continue;
+        cVariable* member = base->m_members->FindVariable(name, false);
+        if (member) {
+            if (part)
+                *part = 0;
+        } else {
+            member = base->FindInBases(name, part, entered);
+        }
+        if (member) {
             if (part)
                 *part += m_baseOffsets[i];
             return member;

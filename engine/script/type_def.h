@@ -117,6 +117,7 @@ public:
 
 private:
     bool FindPart(const cTypeDef* part, u32& offset, std::set<const cTypeDef*>& searched) const;
+    cVariable* FindInBases(const std::string& name, u32* part, std::set<const cTypeDef*>& entered) const;
 
     std::vector<cTypeDef*> m_bases;
     std::vector<u32> m_baseOffsets;
@@ -127,7 +128,11 @@ private:
     u32 m_size;
     u8 m_flags;
     u32 m_handle;
-    u32 m_alignment = 1;
+    u32 m_alignment = 1;   // its own, without the bases'
+    // The class's alignment, bases included, as last worked out.
+    mutable u32 m_classAlignment = 1;
+    mutable u64 m_alignmentStamp = 0;
+    mutable bool m_alignmentTaken = false;
     bool m_hostClass = false;
 };
 

@@ -12,8 +12,10 @@ cVariable::cVariable(const std::string& name, cTypeDef* type, u16 flags, void* d
 
 cFuncDef* cVariable::GetFunction() const
 {
-    if (!m_type || m_type->GetId() != TYPE_FUNCTION)
+    if (!m_type || m_type->GetId() != TYPE_FUNCTION || IsReference())
         return nullptr;
+    if (m_functionHandle)
+        return cFuncDef::FromHandle(m_functionHandle);
     return static_cast<cFuncDef*>(m_data);
 }
 

@@ -42,8 +42,12 @@ public:
     // The data pointer as a machine cell (host variables are addressed
     // through it).
     void** GetDataCell() { return &m_data; }
-    // The definition a "function" variable stands for, else null.
+    // The definition a "function" variable stands for, else null (also for
+    // a reference, whose storage holds only the address of a value).
     cFuncDef* GetFunction() const;
+    // A host "function" variable names its definition by handle: one that
+    // was destroyed (its script released) is then no function.
+    void SetFunctionHandle(u32 handle) { m_functionHandle = handle; }
 
     u32 GetOffset() const { return m_offset; }
     void SetOffset(u32 offset) { m_offset = offset; }
@@ -56,6 +60,7 @@ private:
     u16 m_flags;
     void* m_data;
     u32 m_offset = 0;
+    u32 m_functionHandle = 0;
 };
 
 } // namespace quorbel::script

@@ -139,6 +139,159 @@ TEST_F(RunTest, LocalReferencesNameTheirVariable)
     EXPECT_EQ(CallInt("f"), 7);
 }
 
+// The C++ model of the script classes below: each base and object field
+// has its own place; a reference names one of them.
+namespace model {
+
+struct B { int pad = 0; };
+struct C { int y = 0; };
+struct E : C { int e = 0; };
+struct P { int u = 0; int v = 0; };
+struct D { int w = 0; P p; };
+struct A : B, E, D
+{
+    void set(int n) { pad = n; y = n + 1; e = n + 2; w = n + 3; p.u = n + 4; p.v = n + 5; }
+    int sum() const { return pad + y * 3 + e * 7 + w * 13 + p.u * 29 + p.v * 53; }
+    int bump(int& x) { x += 1; return x; }
+    int name() { int& q = y; q = 50; return q + pad; }
+    int scope() { int& q = C::y; q += 7; return q; }
+    int later() { int& q = w; q = 60; return q; }
+    int object() { P& r = p; r.v = 70; return r.u; }
+    int inner() { int& q = p.u; q = 80; return q; }
+    int chain() { P& r = p; int& q = r.v; q = 90; return q + r.u; }
+    int pass() { int& q = e; return bump(q) + bump(C::y); }
+};
+
+} // namespace model
+
+// References bound to fields of every base, to object fields and to their
+// fields, inside methods and outside, read and write the field they name.
+TEST_F(DeepRunTest, ReferencesReachTheFieldTheyAreBoundTo)
+{
+    ASSERT_TRUE(Compile(
+        "class B { int pad; }\n"
+        "class C { int y; }\n"
+        "class E : C { int e; }\n"
+        "class P { int u; int v; }\n"
+        "class D { int w; P p; }\n"
+        "class A : B, E, D {\n"
+        "  void set(int n) { pad = n; y = n + 1; e = n + 2; w = n + 3; p.u = n + 4; p.v = n + 5; }\n"
+        "  int sum() { return pad + y * 3 + e * 7 + w * 13 + p.u * 29 + p.v * 53; }\n"
+        "  int bump(int& x) { x += 1; return x; }\n"
+        "  int name() { int& q = y; q = 50; return q + pad; }\n"
+        "  int scope() { int& q = C::y; q += 7; return q; }\n"
+        "  int later() { int& q = w; q = 60; return q; }\n"
+        "  int object() { P& r = p; r.v = 70; return r.u; }\n"
+        "  int inner() { int& q = p.u; q = 80; return q; }\n"
+        "  int chain() { P& r = p; int& q = r.v; q = 90; return q + r.u; }\n"
+        "  int pass() { int& q = e; return bump(q) + bump(C::y); }\n"
+        "}\n"
+        "A g;\n"
+        "int name() { A a; a.set(1); int r = a.name(); return r * 10000 + a.sum(); }\n"
+        "int scope() { A a; a.set(2); int r = a.scope(); return r * 10000 + a.sum(); }\n"
+        "int later() { A a; a.set(3); int r = a.later(); return r * 10000 + a.sum(); }\n"
+        "int object() { A a; a.set(4); int r = a.object(); return r * 10000 + a.sum(); }\n"
+        "int inner() { A a; a.set(5); int r = a.inner(); return r * 10000 + a.sum(); }\n"
+        "int chain() { A a; a.set(6); int r = a.chain(); return r * 10000 + a.sum(); }\n"
+        "int pass() { A a; a.set(7); int r = a.pass(); return r * 10000 + a.sum(); }\n"
+        "int outside() { A a; a.set(8); int& q = a.y; q = 11; P& s = a.p; s.u = 12; int& r = s.v; r = 13;\n"
+        "  int& t = a.w; t += 1; return a.sum(); }\n"
+        "int global() { g.set(9); int& q = g.e; q = 14; int& r = g.p.v; r += 2; return g.sum(); }\n"))
+        << printed;
+    using model::A;
+    auto method = [](int n, int (A::*run)()) {
+        A a;
+        a.set(n);
+        const int r = (a.*run)();
+        return r * 10000 + a.sum();
+    };
+    const std::pair<const char*, int> cases[] = {
+        {"name", method(1, &A::name)},
+        {"scope", method(2, &A::scope)},
+        {"later", method(3, &A::later)},
+        {"object", method(4, &A::object)},
+        {"inner", method(5, &A::inner)},
+        {"chain", method(6, &A::chain)},
+        {"pass", method(7, &A::pass)},
+        {"outside", [] { A a; a.set(8); int& q = a.y; q = 11; model::P& s = a.p; s.u = 12; int& r = s.v; r = 13;
+                         int& t = a.w; t += 1; return a.sum(); }()},
+        {"global", [] { A g; g.set(9); int& q = g.e; q = 14; int& r = g.p.v; r += 2; return g.sum(); }()},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(CallInt(name), expected) << name;
+}
+
+// A host object whose bool field turns over after a number of ticks.
+struct sSwitch : cObject
+{
+    using cObject::cObject;
+
+    bool on = false;
+    s32 left = 0;
+
+    void Tick()
+    {
+        if (--left <= 0)
+            on = !on;
+    }
+    bool On() const { return on; }
+};
+
+// A bool value of any kind is a condition and an operand of !, && and ||.
+TEST_F(RunTest, BoolValuesAreConditions)
+{
+    cTypeDef* type = env.RegisterClass("Switch", sizeof(sSwitch), nullptr, "object");
+    sSwitch probe;
+    env.RegisterClassField(type, "bool", "on",
+                           static_cast<u32>(reinterpret_cast<u8*>(&probe.on) - reinterpret_cast<u8*>(&probe)));
+    env.RegisterClassMethod(type, "void", "Tick", "", NativeMethod(&sSwitch::Tick));
+    env.RegisterClassMethod(type, "bool", "On", "", NativeMethod(&sSwitch::On));
+    sSwitch lamp(type);
+    bool ready = false;
+    env.RegisterVariable("Switch", "lamp", &lamp);
+    env.RegisterVariable("bool", "ready", &ready);
+    ASSERT_TRUE(Compile("bool yes() { return 1 < 2; }\n"
+                        "bool flag = true;\n"
+                        "int call() { for (; yes(); ) { return 1; } return 2; }\n"
+                        "int global() { for (; flag; ) { return 1; } return 2; }\n"
+                        "int host() { for (; ready; ) { return 1; } return 2; }\n"
+                        "int argument(bool b) { for (; b; ) { return 1; } return 2; }\n"
+                        "int field() { int n; for (; lamp.on; lamp.Tick()) n += 1; return n; }\n"
+                        "int method() { int n; for (; lamp.On(); lamp.Tick()) n += 1; return n; }\n"
+                        "int negated() { int n; for (; !lamp.on; lamp.Tick()) n += 1; return n; }\n"
+                        "bool both(bool a, bool b) { return a && b; }\n"
+                        "bool either(bool a, bool b) { return a || b; }\n"
+                        "bool neither(bool a, bool b) { return !a && !b; }\n"
+                        "int mixed(bool a, int i) { for (; a && yes() || !ready && i > 2; ) { return 1; } return 0; }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("call"), 1);
+    EXPECT_EQ(CallInt("global"), 1);
+    EXPECT_EQ(CallInt("host"), 2);
+    ready = true;
+    EXPECT_EQ(CallInt("host"), 1);
+    EXPECT_EQ(CallInt("argument", {true}), 1);
+    EXPECT_EQ(CallInt("argument", {false}), 2);
+    lamp.on = true;
+    lamp.left = 4;
+    EXPECT_EQ(CallInt("field"), 4);
+    lamp.on = true;
+    lamp.left = 3;
+    EXPECT_EQ(CallInt("method"), 3);
+    lamp.left = 2;
+    EXPECT_EQ(CallInt("negated"), 2);
+    EXPECT_TRUE(lamp.on);
+    for (const bool a : {false, true}) {
+        for (const bool b : {false, true}) {
+            EXPECT_EQ(Call("both", {a, b}).boolValue, a && b) << a << b;
+            EXPECT_EQ(Call("either", {a, b}).boolValue, a || b) << a << b;
+            EXPECT_EQ(Call("neither", {a, b}).boolValue, !a && !b) << a << b;
+            ready = b;
+            for (const s32 i : {2, 3})
+                EXPECT_EQ(CallInt("mixed", {a, i}), (a && true) || (!ready && i > 2) ? 1 : 0) << a << b << i;
+        }
+    }
+}
+
 TEST_F(RunTest, HostVariablesClassesAndNativeMethods)
 {
     counter.value = 3;
@@ -290,6 +443,37 @@ TEST_F(RunTest, CallsReachTheFunctionTheyName)
     ASSERT_TRUE(env.RegisterVariable("function", "elsewhere", other->FindVariable("k")));
     EXPECT_FALSE(Compile("int far() { return elsewhere(); }\n"));
     EXPECT_EQ(printed, "string( 1 ) error : 'elsewhere' names function 'k' of another script\n");
+}
+
+// A "function&" host variable holds the address of a value, not a
+// definition: calling through it is refused. A function variable whose
+// script was released names nothing: calling it is refused too.
+TEST_F(RunTest, FunctionVariablesNameLiveDefinitionsOnly)
+{
+    ASSERT_TRUE(Compile("int h() { return 6; }\n")) << printed;
+    cFuncDef* held = script->FindVariable("h");
+    ASSERT_TRUE(env.RegisterVariable("function&", "byReference", &held));
+    EXPECT_FALSE(Compile("int viaReference() { return byReference(); }\n"));
+    EXPECT_EQ(printed, "string( 1 ) error : 'byReference' : calls through a 'function&' aren't supported\n");
+
+    testing::internal::CaptureStdout();
+    IScript* other = env.CreateScript("other", 256, 256, 64);
+    ASSERT_TRUE(static_cast<cScript*>(other)->CompileText("int k() { return 9; }\n"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(env.RegisterVariable("function", "released", other->FindVariable("k")));
+    other->Release();
+    EXPECT_FALSE(Compile("int viaReleased() { return released(); }\n"));
+    EXPECT_EQ(printed, "string( 1 ) error : 'released' names a function that no longer exists\n");
+
+    // The same after every script of the environment was released.
+    ASSERT_TRUE(env.RegisterVariable("function", "own", script->FindVariable("h")));
+    env.ReleaseScripts();
+    testing::internal::CaptureStdout();
+    script = static_cast<cScript*>(env.CreateScript("again", 256, 256, 64));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(Compile("int viaOwn() { return own(); }\n"));
+    EXPECT_EQ(printed, "string( 1 ) error : 'own' names a function that no longer exists\n");
+    EXPECT_EQ(script->FindVariable("own"), nullptr);
 }
 
 // Integer constants must fit an int; the smallest int is a negated

@@ -92,9 +92,17 @@ TEST_F(EnvFixture, RegistrationErrorsCarryExactTexts)
     EXPECT_EQ(colors->GetSize(), 4u);
     EXPECT_TRUE(colors->IsEnum());
 
+    cTypeDef* widget = env->RegisterClass("Widget", sizeof(sWidget), nullptr, "object");
+    ASSERT_NE(widget, nullptr);
+    const u32 small = sizeof(sWidget) - 1;
+
     struct sCase { std::function<void()> call; const char* message; };
     const sCase cases[] = {
         {[&] { env->RegisterVariable("int", "x", nullptr); }, "cRegistrator::RegisterVariable( x ) : NULL pointer to variable"},
+        {[&] { env->RegisterVariable("function", "x", &host); }, "cRegistrator::RegisterVariable( x ) : no function at this address"},
+        // An object holds its parent's part, head included.
+        {[&] { env->RegisterClass("A", 4, nullptr, "object"); }, "cRegistrator::RegisterClass : size 4 of 'A' is smaller than its parent 'object' (8 bytes)"},
+        {[&] { env->RegisterClass("A", small, nullptr, "Widget"); }, "cRegistrator::RegisterClass : size 11 of 'A' is smaller than its parent 'Widget' (12 bytes)"},
         {[&] { env->RegisterVariable("nope", "x", &host); }, "cRegistrator::RegisterVariable( x ) : 'nope' isn't a valid type"},
         {[&] { env->RegisterClass("object", 8, nullptr, ""); }, "cRegistrator::RegisterClass : redefinition of 'object'"},
         {[&] { env->RegisterClass("A", 8, nullptr, "object&"); }, "cRegistrator::RegisterClass : invalid parent type 'object&'"},
@@ -125,6 +133,8 @@ TEST_F(EnvFixture, RegistrationErrorsCarryExactTexts)
     // Nothing was registered by a failed call.
     EXPECT_EQ(env->GetRootNamespace().FindType("A", false), nullptr);
     EXPECT_EQ(env->GetRootNamespace().FindType("size", false), nullptr);
+    EXPECT_EQ(env->GetRootNamespace().FindVariable("x", false), nullptr);
+    EXPECT_NE(env->RegisterClass("Same", sizeof(sWidget), nullptr, "Widget"), nullptr);
     EXPECT_EQ(object->FindMember("m"), nullptr);
     EXPECT_EQ(object->FindMember("f"), nullptr);
     EXPECT_EQ(env->GetNativeTable().used, 8u);
@@ -247,7 +257,7 @@ TEST_F(EnvFixture, ScriptsSeeTheEnvironmentButNotEachOther)
               "cScript::CallFunction : NULL pointer to function");
 
     // Built-in operators come with every script, once.
-    EXPECT_EQ(concrete->GetNamespace().GetOperators().size(), 37u);
+    EXPECT_EQ(concrete->GetNamespace().GetOperators().size(), 40u);
 }
 
 // A function runs only in the script that compiled it: another script's

@@ -135,9 +135,9 @@ TEST(ScriptSymbols, BuiltinOperatorLookup)
 {
     cNamespace root(nullptr);
     AddBuiltinOperators(root);
-    EXPECT_EQ(root.GetOperators().size(), 37u);
+    EXPECT_EQ(root.GetOperators().size(), 40u);
     AddBuiltinOperators(root);
-    EXPECT_EQ(root.GetOperators().size(), 37u);
+    EXPECT_EQ(root.GetOperators().size(), 40u);
 
     cTypeDef* b = GetBuiltinType(TYPE_BOOL);
     struct sCase { const char* name; bool unary; cTypeDef* left; cTypeDef* right; int opcode; cTypeDef* result; };
@@ -153,6 +153,10 @@ TEST(ScriptSymbols, BuiltinOperatorLookup)
         {"-", true, nullptr, Int(), OP_NEG, Int()},
         {"-", true, nullptr, Float(), OP_NEGF, Float()},
         {"!", true, nullptr, Float(), OP_NOTF, b},
+        {"!", true, nullptr, b, OP_NOTB, b},
+        {"&&", false, b, b, OP_ANDB, b},
+        {"||", false, b, b, OP_ORB, b},
+        {"&&", false, Int(), Int(), -1, nullptr},
         {"+", false, Int(), Float(), -1, nullptr},
         {"&", false, Float(), Float(), -1, nullptr},
         {"!", false, Int(), Int(), -1, nullptr},
@@ -187,6 +191,39 @@ TEST(ScriptSymbols, OperatorWildcardsAndParentOrder)
     // An equal operator is refused.
     EXPECT_FALSE(root.AddOperator(std::make_unique<cOperator>("+", OP_SUB, 8, OPERATOR_FLAG_BINARY, Int(), Int(), Int())));
     EXPECT_EQ(ThrownMessage([&] { root.AddOperator(nullptr); }), "cNamespace::AddOperator : NULL pointer to operator");
+}
+
+// In a diamond the shared base is found through its first path; a class's
+// alignment follows a base that raised its own after it was taken.
+TEST(ScriptSymbols, SharedBasesAndLaterAlignment)
+{
+    cNamespace root(nullptr);
+    cTypeDef* top = root.CreateType("Top", 0, TYPE_FLAG_CLASS);
+    top->AddField(Int(), "x", -1, 0);
+    cTypeDef* left = root.CreateType("Left", 0, TYPE_FLAG_CLASS);
+    cTypeDef* right = root.CreateType("Right", 0, TYPE_FLAG_CLASS);
+    cTypeDef* bottom = root.CreateType("Bottom", 0, TYPE_FLAG_CLASS);
+    left->AddBase(top);
+    left->AddField(Int(), "l", -1, 0);
+    right->AddBase(top);
+    right->AddField(Int(), "r", -1, 0);
+    bottom->AddBase(left);
+    bottom->AddBase(right);
+
+    u32 part = 99;
+    EXPECT_EQ(bottom->FindMember("x", &part), top->GetMembers().FindVariable("x", false));
+    EXPECT_EQ(part, 0u);
+    EXPECT_EQ(bottom->FindMember("r", &part), right->GetMembers().FindVariable("r", false));
+    EXPECT_EQ(part, 8u);
+    EXPECT_EQ(bottom->FindMember("missing", &part), nullptr);
+
+    EXPECT_EQ(bottom->GetAlignment(), 1u);
+    top->RaiseAlignment(4);
+    EXPECT_EQ(bottom->GetAlignment(), 4u);
+    EXPECT_EQ(right->GetAlignment(), 4u);
+    bottom->RaiseAlignment(8);
+    EXPECT_EQ(bottom->GetAlignment(), 8u);
+    EXPECT_EQ(left->GetAlignment(), 4u);
 }
 
 TEST(ScriptSymbols, ClassBasesFieldsAndMembers)
