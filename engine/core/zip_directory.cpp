@@ -30,8 +30,9 @@ std::optional<unz64_file_pos> cZipDirectory::Find(const char* member)
     // Stamped before reading: a change made while it reads is seen next time.
     const sStamp now = StampNow();
     if (m_stamp != now) {
-        Read();
-        m_stamp = now;
+        // One that does not open (no descriptor free, say) is tried again
+        // at the next look-up.
+        m_stamp = Read() ? std::optional<sStamp>(now) : std::nullopt;
     }
     const auto found = m_members.find(FoldZipName(member));
     if (found == m_members.end())
@@ -55,14 +56,15 @@ cZipDirectory::sStamp cZipDirectory::StampNow() const
 }
 
 // The same walk as the ZIP reader's search: from the first entry until the
-// last or the first one that does not read.
-void cZipDirectory::Read()
+// last or the first one that does not read. False when the archive does not open.
+bool cZipDirectory::Read()
 {
     m_members.clear();
-    m_handles = std::make_shared<cZipHandles>(ResolveDiskPath(m_archive));
-    unzFile zip = m_handles->Take();
+    const std::string path = ResolveDiskPath(m_archive);
+    m_handles = std::make_shared<cZipHandles>(path);
+    unzFile zip = unzOpen(path.c_str());
     if (!zip)
-        return;
+        return false;
     for (int result = unzGoToFirstFile(zip); result == UNZ_OK; result = unzGoToNextFile(zip)) {
         char name[kZipNameLimit + 1] = {};
         unz64_file_pos place{};
@@ -74,7 +76,9 @@ void cZipDirectory::Read()
         if (IsSearchableZipName(name))
             m_members.emplace(FoldZipName(name), place);
     }
-    m_handles->Give(zip);
+    // Closed, not kept: an archive only searched through holds no descriptor.
+    unzClose(zip);
+    return true;
 }
 
 } // namespace quorbel

@@ -21,7 +21,8 @@ constexpr unsigned kZipNameLimit = 256;
 // search finds them (letter case ignored, the first entry of a name, none
 // after a damaged entry), without walking the archive's directory each time.
 // The directory is read on the first look-up and again whenever the archive
-// has changed on disk (its size or the time of its last change).
+// has changed on disk (its size or the time of its last change) or did not
+// open the last time.
 class cZipDirectory
 {
 public:
@@ -43,7 +44,7 @@ private:
     };
 
     sStamp StampNow() const;
-    void Read();
+    bool Read();
 
     std::string m_archive;
     // The archive as it was when the directory was last read.

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "core/exception.h"
 #include "core/win32_file_system.h"
 #include "support/temp_dir.h"
@@ -174,6 +177,36 @@ TEST_F(FileSystem, ArchivesChangedOnDiskAreReadAgain)
     EXPECT_EQ(read("data/first.txt"), "(none)");
 }
 
+// An archive that could not be opened at its first look-up (no descriptor
+// free) is opened at the next one, though it has not changed.
+TEST_F(FileSystem, AnArchiveThatDidNotOpenIsTriedAgain)
+{
+    // Read once before, so that the sanitizers' own checks of a read need no
+    // descriptor; registered again, so that no handle of it stays open.
+    ASSERT_TRUE(m_fileSystem.FileExists("data/scene/shadow.txt"));
+    ASSERT_TRUE(m_fileSystem.RemoveArchive(m_archive.c_str()));
+    ASSERT_TRUE(m_fileSystem.AddArchive(m_archive.c_str(), 0));
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit full = limit;
+    full.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
+    const bool foundWithoutDescriptors = m_fileSystem.FileExists("data/scene/shadow.txt");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_FALSE(foundWithoutDescriptors);
+
+    EXPECT_TRUE(m_fileSystem.FileExists("data/scene/shadow.txt"));
+    testing::internal::CaptureStdout();
+    tFilePtr file(m_fileSystem.OpenFile("data/scene/shadow.txt"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadWhole(*file), "from archive");
+}
+
 TEST_F(FileSystem, MembersOpenAtOnceReadApartAndArchivesAreNotHeldOpenWithoutEnd)
 {
     const size_t before = OpenDescriptors();
@@ -201,6 +234,18 @@ TEST_F(FileSystem, MembersOpenAtOnceReadApartAndArchivesAreNotHeldOpenWithoutEnd
     testing::internal::GetCapturedStdout();
     EXPECT_LE(OpenDescriptors(), before + 4);
     m_fileSystem.RemoveArchive(m_archive.c_str());
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(FileSystem, ArchivesOnlySearchedThroughHoldNoDescriptors)
+{
+    const size_t before = OpenDescriptors();
+    for (int i = 0; i < 20; ++i) {
+        const std::string more = m_dir.File("more" + std::to_string(i) + ".zip");
+        testzip::WriteZip(more, {{"data/more.txt", "more", false}});
+        ASSERT_TRUE(m_fileSystem.AddArchive(more.c_str(), 0));
+    }
+    EXPECT_FALSE(m_fileSystem.FileExists("data/none.txt"));
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
