@@ -114,8 +114,13 @@ bool ExtractAppendedArchive(const std::string& programPath, const std::string& d
                        LastErrorText().c_str());
     CopyRange(program.Get(), offset, size - sizeof(magic), output, programPath);
     if (!output.Commit(attributes != INVALID_FILE_ATTRIBUTES))
-        ThrowException("cScreensaver::ExtractData : failed to write '%s': %s", destination.c_str(),
-                       LastErrorText().c_str());
+    {
+        const std::string reason = LastErrorText();
+        // Renamed, but the folder could not be synced: the run has no archive.
+        if (output.IsCommitted())
+            ::DeleteFile(destination.c_str());
+        ThrowException("cScreensaver::ExtractData : failed to write '%s': %s", destination.c_str(), reason.c_str());
+    }
     return true;
 }
 

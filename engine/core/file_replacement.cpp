@@ -78,6 +78,11 @@ void cFileReplacement::Commit()
         Failed();
 }
 
+bool cFileReplacement::IsCommitted() const
+{
+    return m_replacement->IsCommitted();
+}
+
 std::string cFileReplacement::ReasonOf(const cException& e)
 {
     const std::string message = e.GetMessage();

@@ -38,6 +38,8 @@ public:
     // Finish, then renames the temporary file over the target and syncs the
     // folder; throws as Finish. After it the destructor leaves the target alone.
     void Commit();
+    // True once the rename is done, even when the folder sync after it failed.
+    bool IsCommitted() const;
 
     // The system's reason that ends a message thrown by this class.
     static std::string ReasonOf(const cException& e);

@@ -111,7 +111,9 @@ void cSceneSave::Commit()
     try {
         m_scene->Commit();
     } catch (const cException& e) {
-        RestoreTerrain();
+        // Once the scene text is in place, the new pair stands.
+        if (!m_scene->IsCommitted())
+            RestoreTerrain();
         Failed("file", m_sceneName, cFileReplacement::ReasonOf(e));
     }
 }
@@ -145,6 +147,8 @@ void cSceneSave::ReplaceTerrain()
         try {
             m_terrain->Commit();
         } catch (const cException& e) {
+            if (m_terrain->IsCommitted())
+                RestoreTerrain();
             Failed("terrain", m_terrainName, cFileReplacement::ReasonOf(e));
         }
     } else if (m_hadTerrain && !g_pFileSystem->DeleteFile(DiskPath(m_terrainName).c_str())) {

@@ -15,8 +15,9 @@ namespace quorbel::scene {
 // "<folder>.scene", as one: each is written whole under a temporary name of
 // its own, both targets are checked and both new files are on the disk
 // before either target is replaced. A scene without a terrain removes the
-// old terrain file. When the scene file cannot take its place, the terrain
-// file gets its old content back (or goes, when there was none). Only a
+// old terrain file. When the scene file cannot take its place (or the
+// folder cannot be synced after the terrain's rename), the terrain file gets
+// its old content back (or goes, when there was none). Only a
 // process ended between the two replacements leaves a new terrain beside
 // the old scene text. Failures throw cException from
 // "cSceneManager::SaveScene", naming the file and the system's reason.

@@ -135,7 +135,8 @@ DWORD OpenError(int error, int flags, DWORD disposition, const std::string& path
         return ERROR_STOPPED_ON_SYMLINK;
     if (error == ENOENT && !ParentExists(path))
         return ERROR_PATH_NOT_FOUND;
-    return winsub::ErrorFromErrno(error);
+    // An open that may create the file writes to the folder.
+    return (flags & O_CREAT) ? winsub::ErrorFromWriteErrno(error) : winsub::ErrorFromErrno(error);
 }
 
 int DescriptorOf(HANDLE file)

@@ -177,17 +177,22 @@ TEST_F(ArchiveExtractorTest, AFailedWriteSyncOrCloseLeavesNoArchive)
         const char* call;
         int error;
         std::string report;
+        int nth = 1;
+        std::string path = ".pk";
     };
     const sCase cases[] = {
         {"write", ENOSPC, failed + "No space left on the disk."},
         {"fsync", EIO, failed + "Writing to the device failed."},
         {"close", EIO, failed + "Writing to the device failed."},
         {"rename", EIO, failed + "Writing to the device failed."},
+        // The folder's sync after the rename.
+        {"fsync", EIO, failed + "Writing to the device failed.", 2, m_dir.Path().string()},
     };
     for (const sCase& c : cases)
     {
-        SCOPED_TRACE(c.call);
-        const testsupport::sChildResult child = Extract({.call = c.call, .error = c.error, .path = ".pk"}, program);
+        SCOPED_TRACE(testing::Message() << c.call << " " << c.nth);
+        const testsupport::sChildResult child =
+            Extract({.call = c.call, .nth = c.nth, .error = c.error, .path = c.path}, program);
         EXPECT_EQ(child.status, 0);
         EXPECT_EQ(child.report, c.report);
         EXPECT_FALSE(std::filesystem::exists(Destination()));

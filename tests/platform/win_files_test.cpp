@@ -234,6 +234,7 @@ TEST(WinFiles, FailedWritesTruncationsAndClosesAreReportedAsWriteFailures)
         {"close", EIO, "write 0, close " + fault},
         {"close", EDQUOT, "write 0, close " + std::to_string(ERROR_DISK_FULL)},
         {"ftruncate", EIO, "create " + fault},
+        {"open", EIO, "create " + fault},
     };
     for (const sCase& c : cases)
     {

@@ -327,6 +327,11 @@ TEST_F(SceneSave, WhenTheSceneTextCannotFollowTheTerrainGetsItsOldContentBack)
          failed + std::strerror(EIO)},
         {true, true, {.call = "fsync", .error = EIO, .path = ".terrain."}, "terrain 1, scene 1",
          "cSceneManager::SaveScene : failed to write terrain 'saved/.terrain' : " + std::string(std::strerror(EIO))},
+        // The folder cannot be synced after a rename: the pair stays one save.
+        {true, true, {.call = "fsync", .nth = 4, .error = EIO, .path = "saved"}, "terrain 1, scene 1",
+         "cSceneManager::SaveScene : failed to write terrain 'saved/.terrain' : " + std::string(std::strerror(EIO))},
+        {true, true, {.call = "fsync", .nth = 5, .error = EIO, .path = "saved"}, "terrain 2, scene 2",
+         failed + std::strerror(EIO)},
         // A process ended: only between the two renames is the pair mixed.
         {true, true, {.call = "write", .nth = 2, .action = "kill-after", .path = "saved/."}, "terrain 1, scene 1", ""},
         {true, true, {.call = "rename", .action = "kill-before", .path = "saved/.terrain"}, "terrain 1, scene 1", ""},
