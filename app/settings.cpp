@@ -54,7 +54,7 @@ namespace {
 const char* const kSettingsValue = "Settings";
 const char* const kWorkingDirectoryValue = "sWorkingDirectory";
 constexpr DWORD kMaxWorkingDirectory = 256;
-// Larger stored values are not read at all.
+// A larger stored value cannot be read: it is no record of this program's.
 constexpr DWORD kMaxStoredSettings = 65536;
 const char* const kQualityNames[] = {"Low", "Medium", "High"};
 
@@ -117,7 +117,9 @@ sStoredSettings ReadSettingsValue(HKEY key, sSettings& settings)
     DWORD type = REG_NONE;
     DWORD size = 0;
     LONG error = ::RegQueryValueEx(key, kSettingsValue, nullptr, &type, nullptr, &size);
-    if (error == ERROR_SUCCESS && size <= kMaxStoredSettings)
+    if (error == ERROR_SUCCESS && size > kMaxStoredSettings)
+        error = ERROR_MORE_DATA;
+    if (error == ERROR_SUCCESS)
     {
         stored.bytes.resize(size);
         error = ::RegQueryValueEx(key, kSettingsValue, nullptr, &type, stored.bytes.data(), &size);

@@ -225,26 +225,42 @@ TEST_F(EntryTest, AStoredValueThatCannotBeReadIsLoggedAndNeverWrittenOver)
     stored.nWidth = 1234;
     StoreValue("Settings", REG_BINARY, &stored, sizeof(stored));
 
-    // A damaged value file, and a folder where the file should be.
-    for (const bool folder : {false, true})
+    // A damaged value file, a folder where the file should be, and a value
+    // larger than any record the program reads.
+    enum class eStored { damaged, folder, huge };
+    struct sCase
     {
-        SCOPED_TRACE(folder ? "folder" : "damaged");
+        eStored stored;
+        const char* reason;
+    };
+    const sCase cases[] = {
+        {eStored::damaged, "A registry value is damaged."},
+        {eStored::folder, "A registry value is damaged."},
+        {eStored::huge, "More data than the buffer holds."},
+    };
+    const std::vector<BYTE> huge(65537, 0x11);
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.stored));
         std::filesystem::remove_all(ValueFile());
-        if (folder)
+        if (c.stored == eStored::folder)
             std::filesystem::create_directory(ValueFile());
-        else
+        else if (c.stored == eStored::damaged)
             testsupport::WriteFileBytes(ValueFile(), "QR damaged");
+        else
+            StoreValue("Settings", REG_BINARY, huge.data(), static_cast<DWORD>(huge.size()));
+        const std::string before = c.stored == eStored::folder ? "" : testsupport::ReadFileBytes(ValueFile());
         cTestScreensaver saver;
         testing::internal::CaptureStdout();
         saver.ReadSettings();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), logged + "A registry value is damaged.\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), logged + c.reason + "\n");
         EXPECT_EQ(g_Settings.nWidth, defaults.nWidth);
 
         RunOneFrame(saver, [](sSettings& s) { s.bShowFPS = 1; });
-        if (folder)
+        if (c.stored == eStored::folder)
             EXPECT_TRUE(std::filesystem::is_directory(ValueFile()));
         else
-            EXPECT_EQ(testsupport::ReadFileBytes(ValueFile()), "QR damaged");
+            EXPECT_EQ(testsupport::ReadFileBytes(ValueFile()), before);
     }
 }
 
