@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/disk_path.h"
@@ -128,6 +130,12 @@ void cSceneSave::KeepOldTerrain()
             Failed("terrain", m_terrainName, std::strerror(EISDIR));
         return;
     }
+    // A pipe or a device would be read without end.
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(ResolveDiskPath(DiskPath(m_terrainName)), error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        ThrowException("%s : failed to read terrain '%s' : not a regular file", kOrigin, m_terrainName.c_str());
     std::vector<char> bytes;
     if (!ReadDiskFile(m_terrainName, bytes)) {
         if (errno == ENOENT)

@@ -3,6 +3,7 @@
 // when the scene text cannot follow it, and nothing left beside them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -223,6 +224,30 @@ TEST_F(SceneSave, AFolderAtEitherNameFailsTheSaveBeforeAnythingIsReplaced)
         EXPECT_EQ(c.message + std::string(std::strerror(EISDIR)), SaveVersion(2, true));
         EXPECT_EQ(c.held, std::string(c.folder) == ".scene" ? TerrainHeld() : SceneHeld());
         EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside"));
+        EXPECT_EQ((std::vector<std::string>{".scene", ".terrain"}), m_files.Entries("saved"));
+    }
+}
+
+// What stands at `.terrain` is copied aside before it is replaced; a pipe or
+// a link to a device is no terrain file and would never end.
+TEST_F(SceneSave, SomethingOtherThanAFileAtTheTerrainNameFailsTheSave)
+{
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "pipe" : "link to /dev/zero");
+        std::filesystem::remove_all(m_files.Root() + "saved");
+        m_files.MakeFolder("saved");
+        EXPECT_EQ("(nothing thrown)", SaveVersion(1, true));
+        const std::string terrain = m_files.Root() + "saved/.terrain";
+        std::filesystem::remove(terrain);
+        if (fifo)
+            ASSERT_EQ(0, mkfifo(terrain.c_str(), 0600));
+        else
+            std::filesystem::create_symlink("/dev/zero", terrain);
+
+        EXPECT_EQ("cSceneManager::SaveScene : failed to read terrain 'saved/.terrain' : not a regular file",
+                  SaveVersion(2, true));
+        EXPECT_EQ("scene 1", SceneHeld());
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(terrain)));
         EXPECT_EQ((std::vector<std::string>{".scene", ".terrain"}), m_files.Entries("saved"));
     }
 }
