@@ -652,6 +652,9 @@ bool cScriptCompiler::CollectHeaders(const cTypeDef* type, u32 offset, std::vect
 {
     if (std::find(path.begin(), path.end(), type) != path.end())
         return false;
+    // Too small for a head: nothing inside it has one either.
+    if (type->GetSize() < kObjectSize)
+        return true;
     path.push_back(type);
     const bool collected = CollectFieldHeaders(type, offset, headers, path);
     path.pop_back();
@@ -671,6 +674,8 @@ bool cScriptCompiler::CollectFieldHeaders(const cTypeDef* type, u32 offset, std:
         const cTypeDef* base = bases[i];
         if (std::find(path.begin(), path.end(), base) != path.end())
             return false;
+        if (base->GetSize() < kObjectSize)
+            continue;
         path.push_back(base);
         const bool collected = CollectFieldHeaders(base, offset + type->GetBaseOffsets()[i], headers, path);
         path.pop_back();

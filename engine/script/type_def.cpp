@@ -98,6 +98,9 @@ std::vector<u32> cTypeDef::GetPartOffsets(const cTypeDef* part) const
 {
     if (this == part)
         return {0};
+    // A class smaller than part can't hold it.
+    if (m_size < part->m_size)
+        return {};
     std::vector<u32> offsets;
     for (size_t i = 0; i < m_bases.size(); ++i)
         for (u32 offset : m_bases[i]->GetPartOffsets(part))

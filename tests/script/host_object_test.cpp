@@ -153,6 +153,33 @@ TEST_F(HostObjectTest, EveryObjectHasItsHead)
     EXPECT_EQ(CallInt("localBox"), counterSize * 1000 + boxSize);
 }
 
+// A host class without parent may take no bytes and has no head. Classes
+// built of it double their parts level by level, yet hold no head: finding
+// the heads of their objects stays linear (40 levels would take years if
+// every part were visited).
+TEST_F(HostObjectTest, PartsWithoutHeadsAreNotVisited)
+{
+    env.RegisterClass("Empty", 0, nullptr, "");
+    std::string fields = "class F0 : Empty { }\n";
+    std::string bases = "class B0 : Empty { }\n";
+    for (int level = 1; level <= 40; ++level) {
+        const std::string n = std::to_string(level), below = std::to_string(level - 1);
+        fields += "class F" + n + " : Empty { F" + below + " a; F" + below + " b; }\n";
+        bases += "class L" + n + " : B" + below + " { } class R" + n + " : B" + below + " { }\n"
+                 "class B" + n + " : L" + n + ", R" + n + " { }\n";
+    }
+    ASSERT_TRUE(Compile(fields + "class Top { F40 parts; int k; }\n"
+                                 "Top g;\n"
+                                 "int run() { Top t; F40 f; t.k = 2; g.k = 3; return t.k * 10 + g.k + t.size; }\n"))
+        << printed;
+    EXPECT_EQ(CallInt("run"), 23 + 12);
+    // Two host parts: refused, and the objects declared after it still end.
+    EXPECT_FALSE(Compile(bases + "class Top2 : B40 { int k; int j; }\n"
+                                 "B40 g2;\nTop2 g3;\nint run2() { B40 b; Top2 t; return 0; }\n"));
+    EXPECT_NE(printed.find("error : class 'B1' : host class 'Empty' must begin the object"), std::string::npos)
+        << printed;
+}
+
 TEST_F(HostObjectTest, ClassesThatNeedMoreAlignmentThanScriptStorageAreRefused)
 {
     cTypeDef* wide = env.RegisterClass("Wide", sizeof(sWide), nullptr, "object");
