@@ -133,6 +133,8 @@ DWORD ErrorFromWriteErrno(int error)
 
 BOOL FailWithErrno() { return FailWithErrno(errno); }
 
+BOOL FailWithWriteErrno() { return Fail(ErrorFromWriteErrno(errno)); }
+
 BOOL FailWithErrno(int error)
 {
     SetLastError(ErrorFromErrno(error));

@@ -409,7 +409,7 @@ BOOL DeleteFile(LPCSTR fileName)
         return TRUE;
     if (errno == ENOENT && !ParentExists(path))
         return winsub::Fail(ERROR_PATH_NOT_FOUND);
-    return winsub::FailWithErrno();
+    return winsub::FailWithWriteErrno();
 }
 
 DWORD GetFileAttributes(LPCSTR fileName)

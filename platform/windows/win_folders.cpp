@@ -161,7 +161,7 @@ BOOL CreateDirectory(LPCSTR pathName, LPSECURITY_ATTRIBUTES)
     const std::string path = winsub::NativePath(pathName);
     if (::mkdir(path.c_str(), 0777) == 0)
         return TRUE;
-    return errno == ENOENT ? winsub::Fail(ERROR_PATH_NOT_FOUND) : winsub::FailWithErrno();
+    return errno == ENOENT ? winsub::Fail(ERROR_PATH_NOT_FOUND) : winsub::FailWithWriteErrno();
 }
 
 BOOL RemoveDirectory(LPCSTR pathName)
@@ -173,10 +173,10 @@ BOOL RemoveDirectory(LPCSTR pathName)
     struct stat link, target;
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(path.c_str(), &target) == 0 &&
         S_ISDIR(target.st_mode))
-        return ::unlink(path.c_str()) == 0 ? TRUE : winsub::FailWithErrno();
+        return ::unlink(path.c_str()) == 0 ? TRUE : winsub::FailWithWriteErrno();
     if (::rmdir(path.c_str()) == 0)
         return TRUE;
-    return errno == ENOTDIR ? winsub::Fail(ERROR_DIRECTORY) : winsub::FailWithErrno();
+    return errno == ENOTDIR ? winsub::Fail(ERROR_DIRECTORY) : winsub::FailWithWriteErrno();
 }
 
 HANDLE FindFirstFile(LPCSTR fileName, LPWIN32_FIND_DATA findData)

@@ -112,7 +112,7 @@ LONG ResolveKey(std::string folder, const char* subKey, bool create, std::string
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (!IsDirectory(folder))
-            return ec ? static_cast<LONG>(winsub::ErrorFromErrno(ec.value())) : ERROR_CANTWRITE;
+            return ec ? static_cast<LONG>(winsub::ErrorFromWriteErrno(ec.value())) : ERROR_CANTWRITE;
     }
     const std::string path = subKey ? subKey : "";
     std::size_t start = 0;
@@ -134,7 +134,7 @@ LONG ResolveKey(std::string folder, const char* subKey, bool create, std::string
                 return ERROR_FILE_NOT_FOUND;
             next = folder + "/" + part;
             if (::mkdir(next.c_str(), 0777) != 0 && errno != EEXIST)
-                return static_cast<LONG>(winsub::ErrorFromErrno(errno));
+                return static_cast<LONG>(winsub::ErrorFromWriteErrno(errno));
             created = true;
         }
         folder = next;

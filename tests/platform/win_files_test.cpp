@@ -246,6 +246,39 @@ TEST(WinFiles, FailedWritesTruncationsAndClosesAreReportedAsWriteFailures)
     }
 }
 
+TEST(WinFilesChild, ChangeFolder)
+{
+    if (!testsupport::IsFaultChild())
+        GTEST_SKIP() << "run by the fault tests";
+    const std::string folder = std::getenv("QUORBEL_TEST_FILE");
+    const std::string file = folder + "/file";
+    const DWORD made = CreateDirectory(folder.c_str(), nullptr) ? 0 : GetLastError();
+    testsupport::WriteFileBytes(file, "x");
+    const DWORD deleted = DeleteFile(file.c_str()) ? 0 : GetLastError();
+    const DWORD removed = RemoveDirectory(folder.c_str()) ? 0 : GetLastError();
+    testsupport::ReportToParent(std::to_string(made) + " " + std::to_string(deleted) + " " + std::to_string(removed));
+}
+
+TEST(WinFiles, FailedDeletesAndFolderChangesAreReportedAsWriteFailures)
+{
+    TempDir dir;
+    const std::string fault = std::to_string(ERROR_WRITE_FAULT);
+    // What the child reports: CreateDirectory, DeleteFile, RemoveDirectory.
+    const std::pair<const char*, std::string> cases[] = {
+        {"mkdir", fault + " " + std::to_string(ERROR_PATH_NOT_FOUND) + " " + std::to_string(ERROR_FILE_NOT_FOUND)},
+        {"unlink", "0 " + fault + " " + std::to_string(ERROR_DIR_NOT_EMPTY)},
+        {"rmdir", "0 0 " + fault},
+    };
+    for (const auto& [call, report] : cases)
+    {
+        const testsupport::sChildResult child =
+            testsupport::RunTestWithFault("WinFilesChild.ChangeFolder", {.call = call, .error = EIO, .path = "made-"},
+                                          {{"QUORBEL_TEST_FILE", dir.File(std::string("made-") + call)}});
+        EXPECT_EQ(child.status, 0);
+        EXPECT_EQ(child.report, report) << call;
+    }
+}
+
 // CopyFile in a child whose files may not grow past limit bytes; the last
 // error, or 0 when it succeeded.
 DWORD CopyWithFileSizeLimit(const std::string& from, const std::string& to, rlim_t limit)

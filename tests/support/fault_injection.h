@@ -10,7 +10,8 @@ namespace testsupport {
 // (see tests/support/fault_shim.c).
 struct sFault
 {
-    std::string call{};           // open, write, fsync, close, rename, ftruncate
+    std::string call{};           // open, write, fsync, close, rename, ftruncate,
+                                  // unlink, mkdir, rmdir
     int nth = 1;                  // the nth call on a matching path
     std::string action = "fail";  // fail, kill-before, kill-after, link
     int error = 5;                // errno of a failed call (EIO)

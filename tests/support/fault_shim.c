@@ -1,8 +1,8 @@
 // Preloaded into a test program: fails one call to the file system, or ends
 // the process around it, as a failing disk or a crash would.
 //
-//   QUORBEL_FAULT_CALL    open, write, fsync, close, rename (also renameat2)
-//                         or ftruncate
+//   QUORBEL_FAULT_CALL    open, write, fsync, close, rename (also renameat2),
+//                         ftruncate, unlink, mkdir or rmdir
 //   QUORBEL_FAULT_NTH     which matching call (1 = the first)
 //   QUORBEL_FAULT_ACTION  fail (the default), kill-before, kill-after, or
 //                         link (open only: a symbolic link to
@@ -20,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -171,6 +172,36 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
     if (decision == 1)
         return Failed();
     const int result = NEXT(renameat2)(fromFolder, from, toFolder, to, flags);
+    After(decision);
+    return result;
+}
+
+int unlink(const char* path)
+{
+    const int decision = Decide(Matches("unlink", path), NULL);
+    if (decision == 1)
+        return Failed();
+    const int result = NEXT(unlink)(path);
+    After(decision);
+    return result;
+}
+
+int mkdir(const char* path, mode_t mode)
+{
+    const int decision = Decide(Matches("mkdir", path), NULL);
+    if (decision == 1)
+        return Failed();
+    const int result = NEXT(mkdir)(path, mode);
+    After(decision);
+    return result;
+}
+
+int rmdir(const char* path)
+{
+    const int decision = Decide(Matches("rmdir", path), NULL);
+    if (decision == 1)
+        return Failed();
+    const int result = NEXT(rmdir)(path);
     After(decision);
     return result;
 }
