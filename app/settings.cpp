@@ -235,9 +235,14 @@ sStoredSettings cWin32Settings::ReadSettings(sSettings& settings)
     const std::string name = GetKeyName();
     LONG error = ERROR_SUCCESS;
     HKEY key = OpenKey(name, error);
+    // A first run offers the defaults once; the end of the run writes them
+    // only when it changed them, so a failed write is not shown twice.
+    std::vector<BYTE> offered;
     if (!key)
     {
         WriteSettings(settings);
+        const BYTE* record = reinterpret_cast<const BYTE*>(&settings);
+        offered.assign(record, record + sizeof(settings));
         key = OpenKey(name, error);
         if (!key)
             ThrowException("cWin32Settings::ReadSettings : failed to open registry key '%s': %s",
@@ -245,6 +250,8 @@ sStoredSettings cWin32Settings::ReadSettings(sSettings& settings)
     }
     cRegistryKey guard(key);
     sStoredSettings stored = ReadSettingsValue(key, settings);
+    if (stored.bytes.empty() && !stored.unreadable)
+        stored.bytes = std::move(offered);
     Sanitize(settings);
     ReadWorkingDirectory(key);
     return stored;

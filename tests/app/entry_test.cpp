@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "app_fixture.h"
 #include "resources.h"
 #include "screensaver_main.h"
+#include "support/file_size_limit.h"
 
 namespace apptest {
 namespace {
@@ -262,6 +264,19 @@ TEST_F(EntryTest, AStoredValueThatCannotBeReadIsLoggedAndNeverWrittenOver)
         else
             EXPECT_EQ(testsupport::ReadFileBytes(ValueFile()), before);
     }
+}
+
+// A first run whose defaults cannot be stored says so once, at the start.
+TEST_F(EntryTest, AFirstRunThatCannotStoreItsDefaultsSaysSoOnce)
+{
+    const testsupport::sLimitedRun run = testsupport::RunWithFileSizeLimit(0, [] {
+        cTestScreensaver saver;
+        saver.ReadSettings();
+        return saver.WriteSettings();
+    });
+    EXPECT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(run.report, "");
+    EXPECT_TRUE(StoredSettings().empty());
 }
 
 // Settings that cannot be stored at the end are shown once everything is shut
