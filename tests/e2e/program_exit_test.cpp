@@ -436,6 +436,26 @@ TEST_F(ProgramTest, LongPathsAreTakenWhole)
     spec.environment["HOME"] = deep;
     ExpectRefusal(spec, "Error: cScreensaver::ExtractData : failed to get archive folder path '" + deep.substr(0, 300));
     EXPECT_NE(OutputText().find("/Documents': The name is too long."), std::string::npos) << OutputText();
+
+    // The program in a folder whose path is longer than the system's paths,
+    // made and removed from a working folder inside it: the reason is named.
+    const fs::path base = Root() / std::string(200, 'b') / std::string(200, 'b');
+    fs::path relative;
+    while ((base / relative).string().size() < 4200)
+        relative /= std::string(200, 'r');
+    fs::create_directories(base);
+    const fs::path previous = fs::current_path();
+    fs::current_path(base);
+    fs::create_directories(relative);
+    fs::copy_file(QUORBEL_PACKED_SCREENSAVER, relative / "screensaver");
+    fs::current_path(previous);
+    spec.environment["HOME"] = (folder / "home").string();
+    spec.program = (relative / "screensaver").string();
+    spec.workingFolder = base.string();
+    ExpectRefusal(spec, "Error: cScreensaver::ExtractData : GetModuleFileName failed: The name is too long.");
+    fs::current_path(base);
+    fs::remove_all(*relative.begin());
+    fs::current_path(previous);
 }
 
 // Settings that cannot be stored when a key ends the run, on a private X
