@@ -336,7 +336,7 @@ TEST_F(ProgramTest, TerminationSignalsEndTheRunCleanly)
         std::unique_ptr<e2e::cChild> child;
     };
     std::vector<sRun> runs;
-    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGXCPU})
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGXCPU, SIGIO, SIGRTMIN + 3})
     {
         sRun run{signal, Root() / ("home" + std::to_string(signal)), Root() / ("out" + std::to_string(signal)), {}};
         e2e::sChildSpec spec = Spec("/S");
