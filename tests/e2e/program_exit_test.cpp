@@ -396,6 +396,27 @@ TEST_F(ProgramTest, AClosedStandardOutputEndsNothing)
     EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
 }
 
+// Standard output and errors closed by the caller: the files the run opens
+// do not take their numbers, so the log goes nowhere, not into the lock.
+TEST_F(ProgramTest, ClosedStandardStreamsTakeNoFileOfTheRun)
+{
+    if (!fs::exists("/bin/sh"))
+        GTEST_SKIP() << "no sh";
+    e2e::sChildSpec spec = Spec("/S");
+    spec.arguments = {"-c", "exec \"$0\" /S >&- 2>&-", spec.program};
+    spec.program = "/bin/sh";
+    e2e::cChild child(spec);
+    ASSERT_TRUE(child.Started()) << child.Error();
+    ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Documents() / ".pk"); })) << OutputText();
+    EXPECT_EQ(fs::file_size(Documents() / ".pk.lock"), 0u);
+    child.Signal(SIGTERM);
+    const e2e::sChildResult result = child.Wait(240s);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+    EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+}
+
 // The program in a folder, and the home and documents folders, with paths
 // far longer than MAX_PATH: the run uses them whole. A home the file system
 // cannot make is refused with a message that names it.
