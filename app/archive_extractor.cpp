@@ -57,7 +57,7 @@ void CopyRange(HANDLE source, u32 begin, u32 end, winsub::cReplacementFile& dest
 {
     std::vector<u8> chunk(kChunkSize);
     if (::SetFilePointer(source, static_cast<LONG>(begin), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
-        ThrowException("cScreensaver::ExtractData : failed to read '%s': %s", programPath.c_str(),
+        ThrowException("cScreensaver::ExtractData : failed to read '%s': %s", ShortenedForMessage(programPath).c_str(),
                        LastErrorText().c_str());
     for (u32 position = begin; position < end;)
     {
@@ -65,10 +65,12 @@ void CopyRange(HANDLE source, u32 begin, u32 end, winsub::cReplacementFile& dest
         DWORD read = 0;
         const BOOL readOk = ::ReadFile(source, chunk.data(), size, &read, nullptr);
         if (!readOk || read != size)
-            ThrowException("cScreensaver::ExtractData : failed to read '%s': %s", programPath.c_str(),
+            ThrowException("cScreensaver::ExtractData : failed to read '%s': %s",
+                           ShortenedForMessage(programPath).c_str(),
                            readOk ? "the file ended early" : LastErrorText().c_str());
         if (!destination.Write(chunk.data(), size))
-            ThrowException("cScreensaver::ExtractData : failed to write '%s': %s", destination.Target().c_str(),
+            ThrowException("cScreensaver::ExtractData : failed to write '%s': %s",
+                           ShortenedForMessage(destination.Target()).c_str(),
                            LastErrorText().c_str());
         position += size;
     }
@@ -81,12 +83,12 @@ bool ExtractAppendedArchive(const std::string& programPath, const std::string& d
     cFileHandle program(::CreateFile(programPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!program.IsValid())
-        ThrowException("cScreensaver::ExtractData : failed to open '%s': %s", programPath.c_str(),
+        ThrowException("cScreensaver::ExtractData : failed to open '%s': %s", ShortenedForMessage(programPath).c_str(),
                        LastErrorText().c_str());
 
     const DWORD size = ::GetFileSize(program.Get(), nullptr);
     if (size == INVALID_FILE_SIZE)
-        ThrowException("cScreensaver::ExtractData : failed to read '%s': %s", programPath.c_str(),
+        ThrowException("cScreensaver::ExtractData : failed to read '%s': %s", ShortenedForMessage(programPath).c_str(),
                        LastErrorText().c_str());
     u8 magic[4] = {};
     if (size < sizeof(magic) || !ReadAt(program.Get(), size - sizeof(magic), magic, sizeof(magic)) ||
@@ -95,22 +97,26 @@ bool ExtractAppendedArchive(const std::string& programPath, const std::string& d
 
     u8 trailer[kArchiveTrailerSize] = {};
     if (size < kArchiveTrailerSize || !ReadAt(program.Get(), size - kArchiveTrailerSize, trailer, sizeof(trailer)))
-        ThrowException("cScreensaver::ExtractData : '%s' is too short for its archive trailer", programPath.c_str());
+        ThrowException("cScreensaver::ExtractData : '%s' is too short for its archive trailer",
+                       ShortenedForMessage(programPath).c_str());
     const u32 offset = Word(trailer + 8);
     if (offset > size - kArchiveTrailerSize)
-        ThrowException("cScreensaver::ExtractData : invalid archive offset %u in '%s'", offset, programPath.c_str());
+        ThrowException("cScreensaver::ExtractData : invalid archive offset %u in '%s'",
+                       offset, ShortenedForMessage(programPath).c_str());
 
     // A symbolic link at the destination is refused and left as it is.
     const DWORD attributes = ::GetFileAttributes(destination.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        ThrowException("cScreensaver::ExtractData : failed to create '%s': %s", destination.c_str(),
+        ThrowException("cScreensaver::ExtractData : failed to create '%s': %s",
+                       ShortenedForMessage(destination).c_str(),
                        ErrorText(ERROR_STOPPED_ON_SYMLINK).c_str());
     // The copy takes the destination's name only once it is whole; a file
     // left there by a run that was killed is replaced, any other name that
     // came in the meantime is not.
     winsub::cReplacementFile output(destination);
     if (!output.IsOpen())
-        ThrowException("cScreensaver::ExtractData : failed to create '%s': %s", destination.c_str(),
+        ThrowException("cScreensaver::ExtractData : failed to create '%s': %s",
+                       ShortenedForMessage(destination).c_str(),
                        LastErrorText().c_str());
     CopyRange(program.Get(), offset, size - sizeof(magic), output, programPath);
     if (!output.Commit(attributes != INVALID_FILE_ATTRIBUTES))
@@ -119,7 +125,8 @@ bool ExtractAppendedArchive(const std::string& programPath, const std::string& d
         // Renamed, but the folder could not be synced: the run has no archive.
         if (output.IsCommitted())
             ::DeleteFile(destination.c_str());
-        ThrowException("cScreensaver::ExtractData : failed to write '%s': %s", destination.c_str(), reason.c_str());
+        ThrowException("cScreensaver::ExtractData : failed to write '%s': %s", ShortenedForMessage(destination).c_str(),
+                       reason.c_str());
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "error_text.h"
 
+#include "core/exception.h"
+
 std::string ErrorText(DWORD code)
 {
     char text[512] = {};
@@ -14,4 +16,12 @@ std::string ErrorText(DWORD code)
 std::string LastErrorText()
 {
     return ErrorText(::GetLastError());
+}
+
+std::string ShortenedForMessage(const std::string& path)
+{
+    constexpr size_t kRoom = quorbel::cException::kMaxMessage / 2;
+    if (path.size() <= kRoom)
+        return path;
+    return path.substr(0, kRoom / 2) + "..." + path.substr(path.size() - kRoom / 2);
 }

@@ -8,3 +8,6 @@
 std::string ErrorText(DWORD code);
 // The same for the last error.
 std::string LastErrorText();
+// A path that would not leave room in a message for what follows it: its
+// beginning and its end, joined by "...".
+std::string ShortenedForMessage(const std::string& path);

@@ -74,16 +74,6 @@ std::string ProgramPath()
     return "";
 }
 
-// A path that would not leave room in a message for what follows it: its
-// beginning and its end, joined by "...".
-std::string ShortenedForMessage(const std::string& path)
-{
-    constexpr size_t kRoom = cException::kMaxMessage / 2;
-    if (path.size() <= kRoom)
-        return path;
-    return path.substr(0, kRoom / 2) + "..." + path.substr(path.size() - kRoom / 2);
-}
-
 struct sTaskMemoryFreer
 {
     void operator()(WCHAR* memory) const { ::CoTaskMemFree(memory); }

@@ -140,9 +140,10 @@ DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD size)
     return static_cast<DWORD>(text.size());
 }
 
-std::string ModulePath(HMODULE module)
+// The module's file; empty with ec set when the program's own path cannot
+// be read (longer than the system takes, say).
+std::string ModulePath(HMODULE module, std::error_code& ec)
 {
-    std::error_code ec;
     if (!module)
         return std::filesystem::read_symlink("/proc/self/exe", ec).string();
     link_map* map = nullptr;
@@ -244,7 +245,10 @@ BOOL SetCurrentDirectory(LPCSTR pathName)
 
 DWORD GetModuleFileName(HMODULE module, LPSTR fileName, DWORD size)
 {
-    const std::string path = ModulePath(module);
+    std::error_code ec;
+    const std::string path = ModulePath(module, ec);
+    if (path.empty() && ec)
+        return winsub::FailWithErrno(ec.value());
     if (path.empty())
         return winsub::Fail(module ? ERROR_MOD_NOT_FOUND : ERROR_INVALID_FUNCTION);
     if (!fileName || size == 0)

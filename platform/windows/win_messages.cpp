@@ -82,11 +82,10 @@ void InstallSignalHandlers()
     g_signalOwner = ::getpid();
     struct sigaction action = {};
     action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kTerminationSignals)
-        sigaddset(&action.sa_mask, signal);
-    for (int signal : kTerminationSignals)
-        sigaction(signal, &action, nullptr);
+    action.sa_mask = TerminationSignalSet();
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&action.sa_mask, signal) == 1)
+            sigaction(signal, &action, nullptr);
     action.sa_handler = OnWriteFailureSignal;
     for (int signal : kWriteFailureSignals)
         sigaction(signal, &action, nullptr);

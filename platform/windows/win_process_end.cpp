@@ -75,12 +75,20 @@ void EndProcessAbruptly(int status)
     ::_exit(status);
 }
 
+sigset_t TerminationSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kTerminationSignals)
+        sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&set, signal);
+    return set;
+}
+
 cTerminationSignalsHeld::cTerminationSignalsHeld()
 {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : kTerminationSignals)
-        sigaddset(&held, signal);
+    const sigset_t held = TerminationSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &held, &m_previous);
 }
 

@@ -39,9 +39,13 @@ private:
 // The signals whose default action ends the process and that come from
 // outside it: a person (SIGINT, SIGQUIT), the session and the system
 // (SIGTERM, SIGHUP, SIGPWR), limits and timers (SIGXCPU, SIGALRM, SIGVTALRM)
-// and other programs (SIGUSR1, SIGUSR2). SIGPROF is left to profilers.
-inline constexpr int kTerminationSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPWR,
-                                              SIGXCPU, SIGALRM, SIGVTALRM, SIGUSR1, SIGUSR2};
+// and other programs (SIGUSR1, SIGUSR2, SIGIO, SIGSTKFLT and the real-time
+// signals, which a service manager may choose to stop a program with).
+// SIGPROF is left to profilers.
+inline constexpr int kTerminationSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPWR,   SIGXCPU,
+                                              SIGALRM, SIGVTALRM, SIGUSR1, SIGUSR2, SIGIO, SIGSTKFLT};
+// kTerminationSignals and the real-time signals.
+sigset_t TerminationSignalSet();
 // Signals that only report a failed write: a closed pipe (SIGPIPE) and a file
 // past its size limit (SIGXFSZ). Caught and dropped, the write fails with
 // EPIPE or EFBIG instead.

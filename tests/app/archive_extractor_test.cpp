@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +113,28 @@ TEST_F(ArchiveExtractorTest, MissingProgramOrUnwritableDestination)
     EXPECT_THROW(ExtractAppendedArchive(m_dir.File("missing.exe"), Destination()), quorbel::cException);
     const std::string program = MakeProgram("image" + Trailer(5));
     EXPECT_THROW(ExtractAppendedArchive(program, m_dir.File("no/such/folder/.pk")), quorbel::cException);
+}
+
+// A destination near the system's longest path: the copy's temporary name is
+// too long, and the message still ends with the reason.
+TEST_F(ArchiveExtractorTest, ADestinationTooLongForItsCopyKeepsTheReason)
+{
+    std::filesystem::path folder = m_dir.Path();
+    while (folder.string().size() < 4070)
+        folder /= std::string(std::min<size_t>(200, 4070 - folder.string().size()), 'd');
+    std::filesystem::create_directories(folder);
+    const std::string program = MakeProgram("image" + Trailer(5));
+    try
+    {
+        ExtractAppendedArchive(program, (folder / ".pk").string());
+        ADD_FAILURE() << "no error";
+    }
+    catch (const quorbel::cException& e)
+    {
+        const std::string message = e.GetMessage();
+        EXPECT_NE(message.find("name is too long"), std::string::npos) << message.substr(message.size() - 100);
+        EXPECT_NE(message.find(".pk'"), std::string::npos);
+    }
 }
 
 // A link at the archive's name, planted before the copy or after it, is

@@ -336,7 +336,7 @@ TEST_F(ProgramTest, TerminationSignalsEndTheRunCleanly)
         std::unique_ptr<e2e::cChild> child;
     };
     std::vector<sRun> runs;
-    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGXCPU})
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGXCPU, SIGIO, SIGRTMIN + 3})
     {
         sRun run{signal, Root() / ("home" + std::to_string(signal)), Root() / ("out" + std::to_string(signal)), {}};
         e2e::sChildSpec spec = Spec("/S");
@@ -396,6 +396,27 @@ TEST_F(ProgramTest, AClosedStandardOutputEndsNothing)
     EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
 }
 
+// Standard output and errors closed by the caller: the files the run opens
+// do not take their numbers, so the log goes nowhere, not into the lock.
+TEST_F(ProgramTest, ClosedStandardStreamsTakeNoFileOfTheRun)
+{
+    if (!fs::exists("/bin/sh"))
+        GTEST_SKIP() << "no sh";
+    e2e::sChildSpec spec = Spec("/S");
+    spec.arguments = {"-c", "exec \"$0\" /S >&- 2>&-", spec.program};
+    spec.program = "/bin/sh";
+    e2e::cChild child(spec);
+    ASSERT_TRUE(child.Started()) << child.Error();
+    ASSERT_TRUE(WaitFor(child, [&] { return fs::exists(Documents() / ".pk"); })) << OutputText();
+    EXPECT_EQ(fs::file_size(Documents() / ".pk.lock"), 0u);
+    child.Signal(SIGTERM);
+    const e2e::sChildResult result = child.Wait(240s);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(fs::exists(Documents() / ".pk"));
+    EXPECT_FALSE(fs::exists(Documents() / ".pk.lock"));
+}
+
 // The program in a folder, and the home and documents folders, with paths
 // far longer than MAX_PATH: the run uses them whole. A home the file system
 // cannot make is refused with a message that names it.
@@ -436,6 +457,26 @@ TEST_F(ProgramTest, LongPathsAreTakenWhole)
     spec.environment["HOME"] = deep;
     ExpectRefusal(spec, "Error: cScreensaver::ExtractData : failed to get archive folder path '" + deep.substr(0, 300));
     EXPECT_NE(OutputText().find("/Documents': The name is too long."), std::string::npos) << OutputText();
+
+    // The program in a folder whose path is longer than the system's paths,
+    // made and removed from a working folder inside it: the reason is named.
+    const fs::path base = Root() / std::string(200, 'b') / std::string(200, 'b');
+    fs::path relative;
+    while ((base / relative).string().size() < 4200)
+        relative /= std::string(200, 'r');
+    fs::create_directories(base);
+    const fs::path previous = fs::current_path();
+    fs::current_path(base);
+    fs::create_directories(relative);
+    fs::copy_file(QUORBEL_PACKED_SCREENSAVER, relative / "screensaver");
+    fs::current_path(previous);
+    spec.environment["HOME"] = (folder / "home").string();
+    spec.program = (relative / "screensaver").string();
+    spec.workingFolder = base.string();
+    ExpectRefusal(spec, "Error: cScreensaver::ExtractData : GetModuleFileName failed: The name is too long.");
+    fs::current_path(base);
+    fs::remove_all(*relative.begin());
+    fs::current_path(previous);
 }
 
 // Settings that cannot be stored when a key ends the run, on a private X
