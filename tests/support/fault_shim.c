@@ -115,35 +115,27 @@ int open64(const char* path, int flags, ...)
     return OpenWith(NEXT(open64), path, flags, mode);
 }
 
+// The call, failed or with the process ended around it as the environment
+// asks.
+#define AROUND(type, matches, call)                 \
+    do                                              \
+    {                                               \
+        const int decision = Decide(matches, NULL); \
+        if (decision == 1)                          \
+            return Failed();                        \
+        const type result = call;                   \
+        After(decision);                            \
+        return result;                              \
+    } while (0)
+
 ssize_t write(int fd, const void* data, size_t size)
 {
-    const int decision = Decide(MatchesDescriptor("write", fd), NULL);
-    if (decision == 1)
-        return Failed();
-    const ssize_t written = NEXT(write)(fd, data, size);
-    After(decision);
-    return written;
+    AROUND(ssize_t, MatchesDescriptor("write", fd), NEXT(write)(fd, data, size));
 }
 
-int fsync(int fd)
-{
-    const int decision = Decide(MatchesDescriptor("fsync", fd), NULL);
-    if (decision == 1)
-        return Failed();
-    const int result = NEXT(fsync)(fd);
-    After(decision);
-    return result;
-}
+int fsync(int fd) { AROUND(int, MatchesDescriptor("fsync", fd), NEXT(fsync)(fd)); }
 
-int ftruncate(int fd, off_t length)
-{
-    const int decision = Decide(MatchesDescriptor("ftruncate", fd), NULL);
-    if (decision == 1)
-        return Failed();
-    const int result = NEXT(ftruncate)(fd, length);
-    After(decision);
-    return result;
-}
+int ftruncate(int fd, off_t length) { AROUND(int, MatchesDescriptor("ftruncate", fd), NEXT(ftruncate)(fd, length)); }
 
 // A failed close has still closed the descriptor, as the system's does.
 int close(int fd)
@@ -158,50 +150,17 @@ int close(int fd)
 
 int rename(const char* from, const char* to)
 {
-    const int decision = Decide(Matches("rename", from) || Matches("rename", to), NULL);
-    if (decision == 1)
-        return Failed();
-    const int result = NEXT(rename)(from, to);
-    After(decision);
-    return result;
+    AROUND(int, Matches("rename", from) || Matches("rename", to), NEXT(rename)(from, to));
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
 {
-    const int decision = Decide(Matches("rename", from) || Matches("rename", to), NULL);
-    if (decision == 1)
-        return Failed();
-    const int result = NEXT(renameat2)(fromFolder, from, toFolder, to, flags);
-    After(decision);
-    return result;
+    AROUND(int, Matches("rename", from) || Matches("rename", to),
+           NEXT(renameat2)(fromFolder, from, toFolder, to, flags));
 }
 
-int unlink(const char* path)
-{
-    const int decision = Decide(Matches("unlink", path), NULL);
-    if (decision == 1)
-        return Failed();
-    const int result = NEXT(unlink)(path);
-    After(decision);
-    return result;
-}
+int unlink(const char* path) { AROUND(int, Matches("unlink", path), NEXT(unlink)(path)); }
 
-int mkdir(const char* path, mode_t mode)
-{
-    const int decision = Decide(Matches("mkdir", path), NULL);
-    if (decision == 1)
-        return Failed();
-    const int result = NEXT(mkdir)(path, mode);
-    After(decision);
-    return result;
-}
+int mkdir(const char* path, mode_t mode) { AROUND(int, Matches("mkdir", path), NEXT(mkdir)(path, mode)); }
 
-int rmdir(const char* path)
-{
-    const int decision = Decide(Matches("rmdir", path), NULL);
-    if (decision == 1)
-        return Failed();
-    const int result = NEXT(rmdir)(path);
-    After(decision);
-    return result;
-}
+int rmdir(const char* path) { AROUND(int, Matches("rmdir", path), NEXT(rmdir)(path)); }
