@@ -135,7 +135,7 @@ sStoredSettings ReadSettingsValue(HKEY key, sSettings& settings)
                  KeyPath().c_str(), ErrorText(static_cast<DWORD>(error)).c_str());
         return stored;
     }
-    if (type == REG_BINARY && size >= kSettingsUsedBytes && size <= kMaxStoredSettings)
+    if (type == REG_BINARY && size >= kSettingsUsedBytes)
         std::memcpy(&settings, stored.bytes.data(), std::min<size_t>(size, sizeof(sSettings)));
     return stored;
 }

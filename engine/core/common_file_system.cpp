@@ -12,19 +12,6 @@
 
 namespace quorbel {
 
-namespace {
-
-bool IsAbsolute(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    if (path[0] == '/' || path[0] == '\\')
-        return true;
-    return path.size() >= 2 && path[1] == ':';
-}
-
-} // namespace
-
 void cCommonFileSystem::SetWorkingDirectory(const char* path)
 {
     m_workingDirectory = path ? path : "";
@@ -34,10 +21,7 @@ void cCommonFileSystem::SetWorkingDirectory(const char* path)
 
 std::string cCommonFileSystem::GetFullPath(const char* path) const
 {
-    const std::string name = path ? path : "";
-    if (IsAbsolute(name) || name.compare(0, m_workingDirectory.size(), m_workingDirectory) == 0)
-        return name;
-    return m_workingDirectory + name;
+    return InWorkingFolder(m_workingDirectory, path ? path : "");
 }
 
 IFile* cCommonFileSystem::OpenFile(void* data, u32 size)

@@ -93,4 +93,12 @@ bool IsReadableDiskFile(const std::string& path)
     return true;
 }
 
+std::string InWorkingFolder(const std::string& folder, const std::string& name)
+{
+    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
+    if (absolute || name.compare(0, folder.size(), folder) == 0)
+        return name;
+    return folder + name;
+}
+
 } // namespace quorbel

@@ -10,29 +10,15 @@
 
 namespace quorbel {
 
-namespace {
-
-bool IsAbsolute(const std::string& path)
-{
-    return !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'));
-}
-
-// The path the file system opens for a name: the working folder in front of
-// a relative one that does not hold it already.
-std::string FullPath(const std::string& name)
+std::string FileSystemPath(const std::string& name)
 {
     const char* working = g_pFileSystem ? g_pFileSystem->GetWorkingDirectory() : nullptr;
-    const std::string folder = working ? working : "";
-    if (IsAbsolute(name) || folder.empty() || name.compare(0, folder.size(), folder) == 0)
-        return name;
-    return folder + name;
+    return InWorkingFolder(working ? working : "", name);
 }
-
-} // namespace
 
 cFileReplacement::cFileReplacement(std::string target) : m_target(std::move(target))
 {
-    m_replacement = std::make_unique<winsub::cReplacementFile>(ResolveDiskPath(FullPath(m_target)));
+    m_replacement = std::make_unique<winsub::cReplacementFile>(ResolveDiskPath(FileSystemPath(m_target)));
     std::FILE* stream = m_replacement->OpenStream();
     if (!stream)
         ThrowException("failed to open file '%s' for writing : %s", m_target.c_str(),

@@ -13,6 +13,10 @@ class cReplacementFile;
 
 namespace quorbel {
 
+// The path the engine's file system opens for a name (the working folder in
+// front of a relative one), for the operations that take paths as given.
+std::string FileSystemPath(const std::string& name);
+
 // New content for a kept file: written under a unique temporary name beside
 // it (created exclusively, never through a link) and put in its place only
 // by Commit. The temporary file goes on every other path.

@@ -101,7 +101,8 @@ void cGUIExporter::Export(const std::string& file)
     try {
         output.emplace(file);
     } catch (const cException& e) {
-        ThrowException("cGUIExporter::Export : failed to open file '%s' : %s", file.c_str(), cFileReplacement::ReasonOf(e).c_str());
+        ThrowException("cGUIExporter::Export : failed to open file '%s' : %s", file.c_str(),
+                       cFileReplacement::ReasonOf(e).c_str());
     }
     try {
         const u32 size = static_cast<u32>(text.size());

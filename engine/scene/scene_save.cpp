@@ -21,22 +21,10 @@ namespace {
 
 const char* const kOrigin = "cSceneManager::SaveScene";
 
-// The path the file system opens for a name (the working folder in front of
-// a relative one), for the operations that take paths as given.
-std::string DiskPath(const std::string& name)
-{
-    const char* working = g_pFileSystem ? g_pFileSystem->GetWorkingDirectory() : nullptr;
-    const std::string folder = working ? working : "";
-    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
-    if (absolute || folder.empty() || name.compare(0, folder.size(), folder) == 0)
-        return name;
-    return folder + name;
-}
-
 // A folder of its own at the name, not a link to one.
 bool IsFolder(const std::string& name)
 {
-    const DWORD attributes = GetFileAttributes(DiskPath(name).c_str());
+    const DWORD attributes = GetFileAttributes(FileSystemPath(name).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
@@ -51,7 +39,7 @@ bool IsFolder(const std::string& name)
 // read.
 bool ReadDiskFile(const std::string& name, std::vector<char>& bytes)
 {
-    std::FILE* file = std::fopen(ResolveDiskPath(DiskPath(name)).c_str(), "rb");
+    std::FILE* file = std::fopen(ResolveDiskPath(FileSystemPath(name)).c_str(), "rb");
     if (!file)
         return false;
     char buffer[65536];
@@ -133,7 +121,7 @@ void cSceneSave::KeepOldTerrain()
     // A pipe or a device would be read without end.
     std::error_code error;
     const std::filesystem::file_status status =
-        std::filesystem::status(ResolveDiskPath(DiskPath(m_terrainName)), error);
+        std::filesystem::status(ResolveDiskPath(FileSystemPath(m_terrainName)), error);
     if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         ThrowException("%s : failed to read terrain '%s' : not a regular file", kOrigin, m_terrainName.c_str());
     std::vector<char> bytes;
@@ -159,7 +147,7 @@ void cSceneSave::ReplaceTerrain()
                 RestoreTerrain();
             Failed("terrain", m_terrainName, cFileReplacement::ReasonOf(e));
         }
-    } else if (m_hadTerrain && !g_pFileSystem->DeleteFile(DiskPath(m_terrainName).c_str())) {
+    } else if (m_hadTerrain && !g_pFileSystem->DeleteFile(FileSystemPath(m_terrainName).c_str())) {
         ThrowException("%s : failed to remove terrain '%s' : %s", kOrigin, m_terrainName.c_str(),
                        std::strerror(errno));
     }
@@ -171,7 +159,7 @@ void cSceneSave::RestoreTerrain()
     try {
         if (m_oldTerrain)
             m_oldTerrain->Commit();
-        else if (m_terrain && !g_pFileSystem->DeleteFile(DiskPath(m_terrainName).c_str()))
+        else if (m_terrain && !g_pFileSystem->DeleteFile(FileSystemPath(m_terrainName).c_str()))
             ThrowException("failed to remove file '%s' : %s", m_terrainName.c_str(), std::strerror(errno));
     } catch (const cException& e) {
         LogError("%s : the old terrain '%s' could not be put back : %s\n", kOrigin, m_terrainName.c_str(),

@@ -130,16 +130,6 @@ bool ListMatches(const std::string& folder, std::string pattern, std::vector<WIN
     return true;
 }
 
-// Copies text with its terminator when it fits. Returns the length copied, or
-// the size needed (terminator included) when the buffer is too small.
-DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD size)
-{
-    if (!buffer || size <= text.size())
-        return static_cast<DWORD>(text.size() + 1);
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return static_cast<DWORD>(text.size());
-}
-
 // The module's file; empty with ec set when the program's own path cannot
 // be read (longer than the system takes, say).
 std::string ModulePath(HMODULE module, std::error_code& ec)
@@ -232,7 +222,7 @@ DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer)
         winsub::FailWithErrno(ec.value());
         return 0;
     }
-    return CopyOut(current, buffer, bufferLength);
+    return winsub::CopyOut(current, buffer, bufferLength);
 }
 
 BOOL SetCurrentDirectory(LPCSTR pathName)

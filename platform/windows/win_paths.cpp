@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace winsub {
@@ -47,6 +48,14 @@ std::string DocumentsFromUserDirs(const std::string& home)
 }
 
 } // namespace
+
+DWORD CopyOut(const std::string& text, char* buffer, DWORD size)
+{
+    if (!buffer || size <= text.size())
+        return static_cast<DWORD>(text.size() + 1);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<DWORD>(text.size());
+}
 
 std::string NativePath(const char* path)
 {

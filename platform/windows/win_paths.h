@@ -2,9 +2,15 @@
 
 // Folder names of the user's environment and path conversion.
 
+#include "windows.h"
+
 #include <string>
 
 namespace winsub {
+
+// Copies text with its terminator when it fits. Returns the length copied, or
+// the size needed (terminator included) when the buffer is too small.
+DWORD CopyOut(const std::string& text, char* buffer, DWORD size);
 
 // A Windows-style path with '/' in place of every '\\'.
 std::string NativePath(const char* path);

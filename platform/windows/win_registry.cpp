@@ -372,11 +372,7 @@ DWORD WinRegistryValueFile(HKEY key, LPCSTR subKey, LPCSTR valueName, LPSTR buff
         SetLastError(static_cast<DWORD>(error));
         return 0;
     }
-    const std::string path = ValueFile(KeyPathBelow(folder, subKey), valueName);
-    if (!buffer || size <= path.size())
-        return static_cast<DWORD>(path.size() + 1);
-    std::memcpy(buffer, path.c_str(), path.size() + 1);
-    return static_cast<DWORD>(path.size());
+    return winsub::CopyOut(ValueFile(KeyPathBelow(folder, subKey), valueName), buffer, size);
 }
 
 void WinTestFailRegistryWriteAfter(long bytes) { Registry().failWriteAfter = bytes; }

@@ -44,6 +44,19 @@ protected:
         EXPECT_TRUE(RunScreensaver(saver));
     }
 
+    // One path to fly, an archive file for the end to delete, the window
+    // made and the pointer kept where it put it.
+    void PrepareRun(cTestScreensaver& saver, std::string& archive)
+    {
+        saver.scene.AddPath("only", 0.1f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+        saver.SelectNextPath();
+        archive = m_dir.File(".pk");
+        testsupport::WriteFileBytes(archive, "PK");
+        saver.SetArchivePath(archive);
+        ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
+        saver.KeepThePointerAtTheStart();
+    }
+
     int m_dialogPasses = 0;
 };
 
@@ -166,13 +179,8 @@ TEST_F(EntryTest, AKeyPressEndsTheRunAfterOneMoreFrame)
 {
     cTestScreensaver saver;
     saver.ReadSettings();
-    saver.scene.AddPath("only", 0.1f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-    saver.SelectNextPath();
-    const std::string archive = m_dir.File(".pk");
-    testsupport::WriteFileBytes(archive, "PK");
-    saver.SetArchivePath(archive);
-    ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
-    saver.KeepThePointerAtTheStart();
+    std::string archive;
+    ASSERT_NO_FATAL_FAILURE(PrepareRun(saver, archive));
     g_Settings.bShowFPS = 1; // a change made during the run is stored
 
     WinTestInjectKey(saver.GetWindow(), 'A', true);
@@ -286,16 +294,11 @@ TEST_F(EntryTest, ASettingsWriteThatFailsIsShownAfterTheShutdown)
     cTestScreensaver saver;
     saver.ReadSettings();
     g_Settings.bShowFPS = !g_Settings.bShowFPS;
-    const std::string value = m_dir.File("registry/Software/Mirel-Quandet/Test Saver/Settings.val");
+    const std::string value = ValueFile();
     std::filesystem::remove(value);
     std::filesystem::create_directory(value);
-    saver.scene.AddPath("only", 0.1f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-    saver.SelectNextPath();
-    const std::string archive = m_dir.File(".pk");
-    testsupport::WriteFileBytes(archive, "PK");
-    saver.SetArchivePath(archive);
-    ASSERT_TRUE(saver.CreateScreensaverWindow(nullptr, nullptr));
-    saver.KeepThePointerAtTheStart();
+    std::string archive;
+    ASSERT_NO_FATAL_FAILURE(PrepareRun(saver, archive));
 
     WinTestInjectKey(saver.GetWindow(), 'A', true);
     ::testing::internal::CaptureStderr();
